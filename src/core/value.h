@@ -1,0 +1,75 @@
+// Value: one value of the kinds that procedures pass each other.
+//
+// Procedures take positional arguments as a span of values (Args); an
+// argument that was left out reads as nothing through arg().
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/allocator.h"
+
+namespace qn::core {
+
+class Value;
+using List = Vector<Value>;
+using Args = std::span<const Value>;
+
+enum class Kind { kNil, kLogical, kNumber, kText, kList, kDate };
+
+class Value {
+ public:
+  // Nothing.
+  Value() = default;
+
+  static Value logical(bool b);
+  static Value integer(std::int64_t i);
+  static Value number(double d);  // a floating-point number
+  static Value text(std::string_view s);
+  static Value list(List items);
+  // A calendar date, kept as year, month and day (no check of the calendar).
+  static Value date(int year, int month, int day);
+
+  Kind kind() const { return kind_; }
+  bool isNil() const { return kind_ == Kind::kNil; }
+  bool isLogical() const { return kind_ == Kind::kLogical; }
+  bool isNumber() const { return kind_ == Kind::kNumber; }
+  bool isText() const { return kind_ == Kind::kText; }
+  bool isList() const { return kind_ == Kind::kList; }
+  bool isDate() const { return kind_ == Kind::kDate; }
+  // A number held as an integer (as opposed to a floating-point number).
+  bool isInteger() const { return kind_ == Kind::kNumber && !isDouble_; }
+  bool isDouble() const { return kind_ == Kind::kNumber && isDouble_; }
+
+  // Readers; each returns a neutral value (false, 0, empty) for another kind.
+  bool asLogical() const { return isLogical() && logical_; }
+  std::int64_t asInteger() const;  // a double is truncated toward zero, saturated
+  double asDouble() const;
+  std::string_view asText() const {
+    return isText() ? std::string_view(text_) : std::string_view();
+  }
+  const List& asList() const;
+  List& mutableList();  // the list of a list value; a value of another kind becomes an empty list
+  std::int32_t dateNumber() const { return isDate() ? date_ : 0; }  // yyyymmdd
+
+ private:
+  Kind kind_ = Kind::kNil;
+  bool logical_ = false;
+  bool isDouble_ = false;
+  std::int64_t integer_ = 0;
+  double double_ = 0.0;
+  std::int32_t date_ = 0;
+  String text_;
+  List list_;
+};
+
+// Argument i of a call, or nothing when the call had fewer arguments.
+const Value& arg(Args args, std::size_t i);
+
+// A text argument of length 1 or more, or nothing.
+inline bool isNonEmptyText(const Value& v) {
+  return v.isText() && !v.asText().empty();
+}
+
+}  // namespace qn::core

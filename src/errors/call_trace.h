@@ -1,0 +1,73 @@
+// CallTrace: the stack of active procedures and operations.
+//
+// Whoever calls a named operation enters a frame for it under the
+// operation's name (line 0) and leaves it when the call returns; a procedure
+// sets its own frame's line at each numbered step. The error report and the
+// unrecoverable-error exit print the chain. Frame names must have static
+// storage duration (they are the operations' names).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "core/allocator.h"
+#include "core/value.h"
+
+namespace qn::errors {
+
+struct TraceFrame {
+  const char* name;
+  std::uint16_t line;
+};
+
+class CallTrace {
+ public:
+  void enter(const char* name);
+  void leave();
+  // Sets the line of the innermost frame (nothing when there is none).
+  void setLine(std::uint16_t line);
+
+  std::size_t depth() const { return frames_.size(); }
+  // Frame i counted from the bottom (0 is the bottom frame).
+  const TraceFrame& frame(std::size_t i) const { return frames_[i]; }
+
+  // The trace walk of PROCNAME and PROCLINE, where the innermost frame is
+  // the query's own: step to the caller level + 1 times; null when the walk
+  // would pass below the bottom frame.
+  const TraceFrame* walk(std::uint32_t level) const;
+
+  // Empties the trace and releases its memory.
+  void clear();
+
+ private:
+  core::Vector<TraceFrame> frames_;
+};
+
+// The program-wide trace.
+CallTrace& callTrace();
+
+// Enters a frame for its lifetime.
+class Frame {
+ public:
+  explicit Frame(const char* name) { callTrace().enter(name); }
+  ~Frame() { callTrace().leave(); }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+};
+
+// Calls `fn(args...)` in a frame named `name`.
+template <class Fn, class... A>
+decltype(auto) call(const char* name, Fn&& fn, A&&... args) {
+  Frame frame(name);
+  return std::forward<Fn>(fn)(std::forward<A>(args)...);
+}
+
+// PROCNAME(level) and PROCLINE(level), to be called in their own frames (see
+// call()). Level 0, also when left out, is the frame of the procedure that
+// asks. Beyond the bottom frame: empty text and 0.
+core::Value PROCNAME(core::Args args);
+core::Value PROCLINE(core::Args args);
+
+}  // namespace qn::errors

@@ -1,0 +1,72 @@
+// The error hook, the launcher and the raising functions.
+//
+// One hook is installed at a time. A raiser builds an Error and launches it;
+// the launcher calls the hook in an "__EVAL" frame and turns its answer into
+// an ErrorAction. When the hook has set the quit request, the launcher never
+// returns: it runs the shutdown path that the program handed it at start-up.
+// When the launch protocol breaks down, errorInternal ends the process with
+// exit status 1 and a message on the standard error stream.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/value.h"
+#include "errors/error.h"
+
+namespace qn::errors {
+
+// A hook: a function that receives the record by reference and answers with
+// a value (true: retry, false: default, or a substitute value), and the line
+// its installing procedure had reached, shown as the line of its frame.
+struct Hook {
+  core::Value (*fn)(Error& error) = nullptr;
+  std::uint16_t line = 0;
+};
+
+// Installs `hook` and returns the one installed before (or nothing). Without
+// a hook (nullopt) only returns the installed one.
+std::optional<Hook> ERRORBLOCK(std::optional<Hook> hook = std::nullopt);
+// Empties the hook slot (shutdown).
+void clearErrorHook();
+
+// The shutdown path, handed in by the program at start-up; it never returns
+// to the launcher.
+using ShutdownPath = void (*)();
+void setShutdownPath(ShutdownPath path);
+
+// The number of hook calls in progress.
+int launchDepth();
+
+ErrorAction errorLaunch(Error& error);
+core::Value errorLaunchSubstitute(Error& error);
+
+// Writes the unrecoverable-error message to the standard error stream and
+// ends the process with status 1, without shutdown. `message` may hold up
+// to two "%s", replaced by `arg1` and `arg2` in order; no text is ever used
+// as a format. A null message gives the table's text for the code.
+[[noreturn]] void errorInternal(std::uint32_t code, const char* message = nullptr,
+                                std::string_view arg1 = {}, std::string_view arg2 = {});
+
+// Codes of errorInternal.
+inline constexpr std::uint32_t kRecoveryFailure = 9001;
+inline constexpr std::uint32_t kNoErrorBlock = 9002;
+inline constexpr std::uint32_t kTooManyRecursive = 9003;
+inline constexpr std::uint32_t kRddFailed = 9004;
+inline constexpr std::uint32_t kNoStartingProcedure = 9013;
+
+// Each builds a record with errorNewRuntime and severity 2, launches it and
+// releases it. Null description or operation take the defaults.
+ErrorAction raiseBaseError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
+                           const char* operation);
+ErrorAction raiseBaseErrorEx(std::uint16_t genCode, std::uint16_t subCode, const char* description,
+                             const char* operation, std::uint16_t osCode, std::uint32_t flags);
+core::Value raiseBaseErrorSubstitute(std::uint16_t genCode, std::uint16_t subCode,
+                                     const char* description, const char* operation);
+ErrorAction raiseTermError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
+                           const char* operation, std::uint16_t osCode, std::uint32_t flags);
+ErrorAction raiseDbCmdError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
+                            const char* operation);
+
+}  // namespace qn::errors

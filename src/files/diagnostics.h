@@ -1,0 +1,22 @@
+// The diagnostic output: the standard error stream of the program, reached
+// through the file layer. Lines are separated with CR LF.
+#pragma once
+
+#include <string_view>
+
+#include "files/file_layer.h"
+
+namespace qn::files {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// The handle that diagnostics go to: 2 at start, or what the STDERR switch
+// selects.
+Handle diagnosticHandle();
+void setDiagnosticHandle(Handle handle);
+
+// Writes `text` to the diagnostic handle through the program-wide file
+// layer; failures are ignored. Does nothing when no layer is installed.
+void writeDiagnostic(std::string_view text);
+
+}  // namespace qn::files

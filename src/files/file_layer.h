@@ -1,0 +1,157 @@
+// FileLayer: the program's only road to the file system.
+//
+// It hands out small integer handles into a fixed table of 50 descriptor
+// slots and keeps one program-wide 16-bit last-error code. It does no
+// buffering: every read or write is one call of the platform. Failures are
+// reported only through the result and lastError(); nothing is raised.
+//
+// The slot table is the limit the test program measures: the standard
+// streams take slots 0 to 2 at start-up, so 47 files can be open at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace qn::files {
+
+using Handle = int;
+inline constexpr Handle kNoHandle = -1;
+inline constexpr int kSlotStorage = 50;
+
+// Open modes: one access value plus one sharing value.
+inline constexpr std::uint16_t ModeRead = 0;
+inline constexpr std::uint16_t ModeWrite = 1;
+inline constexpr std::uint16_t ModeReadWrite = 2;
+inline constexpr std::uint16_t ShareCompatible = 0x00;
+inline constexpr std::uint16_t ShareExclusive = 0x10;
+inline constexpr std::uint16_t ShareDenyWrite = 0x20;
+inline constexpr std::uint16_t ShareDenyRead = 0x30;
+inline constexpr std::uint16_t ShareDenyNone = 0x40;
+
+// Create attributes: only AttrReadOnly has an effect.
+inline constexpr std::uint16_t AttrNormal = 0;
+inline constexpr std::uint16_t AttrReadOnly = 1;
+
+// Seek origins; bit 1 wins over bit 0, so 3 means from the end.
+inline constexpr std::uint16_t SeekStart = 0;
+inline constexpr std::uint16_t SeekCurrent = 1;
+inline constexpr std::uint16_t SeekEnd = 2;
+
+inline constexpr std::uint16_t LockRegion = 0;
+inline constexpr std::uint16_t UnlockRegion = 1;
+
+inline constexpr std::uint16_t DeviceBinary = 1;
+inline constexpr std::uint16_t DeviceText = 2;
+
+// The result of readLong/writeLong on failure.
+inline constexpr std::uint32_t kLongFailure = 0xFFFFFFFFu;
+
+// Last-error codes the layer leaves (see the error table in the source).
+namespace Code {
+inline constexpr std::uint16_t kNone = 0;
+inline constexpr std::uint16_t kNotFound = 2;
+inline constexpr std::uint16_t kEraseDefault = 3;
+inline constexpr std::uint16_t kTooManyOpen = 4;
+inline constexpr std::uint16_t kAccess = 5;
+inline constexpr std::uint16_t kBadHandle = 6;
+inline constexpr std::uint16_t kNoMemory = 8;
+inline constexpr std::uint16_t kInvalid = 19;
+inline constexpr std::uint16_t kSeek = 25;
+inline constexpr std::uint16_t kNoSpace = 28;
+inline constexpr std::uint16_t kExists = 35;
+}  // namespace Code
+
+// Maps a Win32 error number to a last-error code (0 to 49). Numbers above
+// 298 count as 1.
+std::uint16_t mapOsError(std::uint32_t osError);
+
+class FileLayer {
+ public:
+  // Sets up the slot table from `platform`: the inherited descriptor block
+  // when the process has one, else the three standard handles, kept as
+  // devices whose OS handles are never closed. The capacity is the smaller of
+  // 50 and what setHandleCount(50) answers.
+  explicit FileLayer(platform::Platform& platform);
+  FileLayer(const FileLayer&) = delete;
+  FileLayer& operator=(const FileLayer&) = delete;
+
+  int slotCapacity() const { return capacity_; }
+  platform::Platform& platform() { return platform_; }
+
+  // Opens an existing file. Access value 3 is refused with code 19 before any
+  // OS call. When the OS opens the file but no slot is free, the OS handle is
+  // closed again and the result is -1 with code 4.
+  Handle open(std::string_view name, std::uint16_t mode);
+
+  // Makes a new file, or truncates an existing one, open for reading and
+  // writing. The free slot is looked for first: when there is none, the
+  // result is -1 with code 4 and the disk is not touched.
+  Handle create(std::string_view name, std::uint16_t attribute);
+
+  // Closes the handle. A failed OS close leaves the slot taken.
+  void close(Handle handle);
+
+  // One OS read of `count` bytes; the number delivered (0 at the end), 0 on
+  // failure.
+  std::uint16_t read(Handle handle, void* buffer, std::uint16_t count);
+  // One OS write of `count` bytes; the number written, 0 on failure. A count
+  // of 0 sets the file's length to the current position (cutting it, or
+  // extending it with zero bytes) and returns 0.
+  std::uint16_t write(Handle handle, const void* buffer, std::uint16_t count);
+  // As read and write with 32-bit counts; kLongFailure on failure.
+  std::uint32_t readLong(Handle handle, void* buffer, std::uint32_t count);
+  std::uint32_t writeLong(Handle handle, const void* buffer, std::uint32_t count);
+
+  // Moves the file position; the new position, 0 on failure. A negative
+  // offset from the start does not move: the current position comes back
+  // with code 25.
+  std::uint32_t seek(Handle handle, std::int32_t offset, std::uint16_t origin);
+
+  // Flushes by duplicating the OS handle into the lowest free slot and
+  // closing that at once. No free slot: code 4, nothing else happens.
+  void commit(Handle handle);
+
+  // LockFile/UnlockFile of a byte range; any other mode succeeds doing
+  // nothing.
+  bool lockRange(Handle handle, std::uint32_t start, std::uint32_t length, std::uint16_t mode);
+
+  // 0 or -1.
+  int remove(std::string_view name);
+  int rename(std::string_view from, std::string_view to);
+
+  // True when the name exists (a directory too); never for a name with '*'
+  // or '?'. The last-error code is left as it was.
+  bool exists(std::string_view name);
+
+  void setDeviceMode(Handle handle, std::uint16_t mode);
+
+  std::uint16_t lastError() const { return lastError_; }
+  void setLastError(std::uint16_t code) { lastError_ = code; }
+
+ private:
+  struct Slot {
+    std::uint32_t mode = 0;  // 0: free
+    platform::OsHandle os = platform::kInvalidHandle;
+  };
+  // Copies `name` into a NUL-terminated buffer; false (code 2) when it does
+  // not fit.
+  bool terminate(std::string_view name, std::array<char, 1024>& out);
+  int freeSlot() const;
+  Slot* slotOf(Handle handle);  // null (code 6) outside the table or free
+
+  platform::Platform& platform_;
+  std::array<Slot, kSlotStorage> slots_{};
+  int capacity_ = kSlotStorage;
+  std::uint16_t lastError_ = 0;
+};
+
+// The program-wide file layer, set up at start-up.
+FileLayer& fileLayer();
+// Installs `layer` as the program-wide file layer (null to remove it); the
+// caller keeps ownership.
+void installFileLayer(FileLayer* layer);
+
+}  // namespace qn::files

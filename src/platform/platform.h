@@ -1,0 +1,208 @@
+// The operating system, as the runtime sees it.
+//
+// Every call that the runtime makes of the operating system goes through this
+// interface; no other part of the program includes an OS header. The calls are
+// shaped after the Win32 functions the runtime was designed against, so that
+// one implementation forwards to KERNEL32/USER32 and another emulates the same
+// behaviour on POSIX. A third, FaultPlatform (fault_platform.h), wraps either
+// of them for tests: it records every call and can fail any chosen one.
+//
+// Errors: a call that fails returns its failure value and leaves a Win32 error
+// number (see Win32Error) for lastError(), like GetLastError. A successful call
+// may leave lastError() unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace qn::platform {
+
+// An operating-system file handle: a Win32 HANDLE, or a POSIX descriptor.
+using OsHandle = std::intptr_t;
+inline constexpr OsHandle kInvalidHandle = -1;
+
+// A window handle; 0 is no window.
+using WindowHandle = std::intptr_t;
+
+// Win32 error numbers that the runtime meets. The POSIX platform maps errno
+// onto these, so that the file layer's error table applies unchanged.
+namespace Win32Error {
+inline constexpr std::uint32_t kSuccess = 0;
+inline constexpr std::uint32_t kInvalidFunction = 1;
+inline constexpr std::uint32_t kFileNotFound = 2;
+inline constexpr std::uint32_t kPathNotFound = 3;
+inline constexpr std::uint32_t kTooManyOpenFiles = 4;
+inline constexpr std::uint32_t kAccessDenied = 5;
+inline constexpr std::uint32_t kInvalidHandle = 6;
+inline constexpr std::uint32_t kNotEnoughMemory = 8;
+inline constexpr std::uint32_t kWriteProtect = 19;
+inline constexpr std::uint32_t kReadFault = 30;  // no closer row: maps to code 19
+inline constexpr std::uint32_t kSharingViolation = 32;
+inline constexpr std::uint32_t kLockViolation = 33;
+inline constexpr std::uint32_t kFileExists = 80;
+inline constexpr std::uint32_t kInvalidParameter = 87;
+inline constexpr std::uint32_t kOpenFailed = 110;
+inline constexpr std::uint32_t kDiskFull = 112;
+inline constexpr std::uint32_t kInvalidName = 123;
+inline constexpr std::uint32_t kAlreadyExists = 183;
+inline constexpr std::uint32_t kFilenameTooLong = 206;
+}  // namespace Win32Error
+
+// Access rights for createFile (GENERIC_READ, GENERIC_WRITE), as bits.
+inline constexpr std::uint32_t kAccessRead = 1;
+inline constexpr std::uint32_t kAccessWrite = 2;
+
+// Sharing for createFile (FILE_SHARE_READ, FILE_SHARE_WRITE), as bits.
+inline constexpr std::uint32_t kShareRead = 1;
+inline constexpr std::uint32_t kShareWrite = 2;
+
+// File attributes (FILE_ATTRIBUTE_*).
+inline constexpr std::uint32_t kAttrReadOnly = 0x01;
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+inline constexpr std::uint32_t kAttrNormal = 0x80;
+// What getFileAttributes returns for a name that does not exist.
+inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+
+enum class Disposition {
+  kOpenExisting,  // OPEN_EXISTING: fail when the file is missing
+  kCreateAlways,  // CREATE_ALWAYS: make the file, or truncate it to length 0
+};
+
+enum class FileType { kUnknown, kDisk, kChar, kPipe };
+
+enum class MoveMethod { kBegin, kCurrent, kEnd };
+
+enum class StdStream { kInput, kOutput, kError };
+
+// Message box styles (MB_*).
+inline constexpr std::uint32_t kMbIconHand = 0x10;
+inline constexpr std::uint32_t kMbIconInformation = 0x40;
+
+struct LocalTime {
+  std::uint16_t year = 0;    // e.g. 2025
+  std::uint16_t month = 0;   // 1 to 12
+  std::uint16_t day = 0;     // 1 to 31
+  std::uint16_t hour = 0;    // 0 to 23
+  std::uint16_t minute = 0;  // 0 to 59
+  std::uint16_t second = 0;  // 0 to 59
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // ---- Files (KERNEL32) ----
+
+  // CreateFileA. `access` is a sum of kAccess* bits, `share` of kShare* bits,
+  // `attributes` the kAttr* value given to a new file. The handle is made
+  // inheritable when `inheritable` is true. Names are 8-bit strings passed
+  // unchanged; "\" and "/" both separate path parts; a name containing '*' or
+  // '?' is refused with kInvalidName. Returns kInvalidHandle on failure.
+  virtual OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
+                              Disposition disposition, std::uint32_t attributes,
+                              bool inheritable) = 0;
+
+  // CloseHandle. False on failure.
+  virtual bool closeHandle(OsHandle handle) = 0;
+
+  // ReadFile: one read of up to `count` bytes into `buffer`; `*done` is the
+  // number delivered (0 at the end of the file). False on failure.
+  virtual bool readFile(OsHandle handle, void* buffer, std::uint32_t count,
+                        std::uint32_t* done) = 0;
+
+  // WriteFile: one write of `count` bytes; `*done` is the number written.
+  // False on failure.
+  virtual bool writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
+                         std::uint32_t* done) = 0;
+
+  // SetFilePointer with no high part. On success `*position` is the new
+  // position from the start of the file. False on failure (a position before
+  // the start, or beyond what 32 bits hold).
+  virtual bool setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
+                              std::uint32_t* position) = 0;
+
+  // SetEndOfFile: the file's length becomes its current position.
+  virtual bool setEndOfFile(OsHandle handle) = 0;
+
+  // GetFileSize (low 32 bits only). False on failure.
+  virtual bool getFileSize(OsHandle handle, std::uint32_t* size) = 0;
+
+  // GetFileType.
+  virtual FileType getFileType(OsHandle handle) = 0;
+
+  // GetFileAttributesA: kInvalidAttributes when the name does not exist
+  // (always for a name containing '*' or '?').
+  virtual std::uint32_t getFileAttributes(const char* name) = 0;
+
+  // DeleteFileA, MoveFileA. False on failure.
+  virtual bool deleteFile(const char* name) = 0;
+  virtual bool moveFile(const char* from, const char* to) = 0;
+
+  // LockFile / UnlockFile on a byte range. False on failure (a range that
+  // another open of the file holds gives kLockViolation).
+  virtual bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                        std::uint32_t lengthLow, std::uint32_t lengthHigh) = 0;
+  virtual bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                          std::uint32_t lengthLow, std::uint32_t lengthHigh) = 0;
+
+  // DuplicateHandle within the current process (GetCurrentProcess as source
+  // and target), same access, inheritable. False on failure.
+  virtual bool duplicateHandle(OsHandle handle, OsHandle* duplicate) = 0;
+
+  // GetLastError: the Win32 error number left by the last failed call.
+  virtual std::uint32_t lastError() = 0;
+
+  // ---- Process (KERNEL32) ----
+
+  // GetStdHandle. May return kInvalidHandle or 0 when the stream is missing.
+  virtual OsHandle getStdHandle(StdStream stream) = 0;
+
+  // GetStartupInfoA's cbReserved2/lpReserved2: the inherited descriptor block
+  // as raw bytes, empty when there is none (always empty on POSIX). The block
+  // is a 32-bit count, count flag bytes, then count handles of
+  // sizeof(OsHandle) bytes each.
+  virtual std::span<const std::uint8_t> inheritedBlock() = 0;
+
+  // SetHandleCount: returns the number of handles available (its argument on
+  // POSIX and on 32-bit Windows).
+  virtual std::uint32_t setHandleCount(std::uint32_t count) = 0;
+
+  // GetModuleFileNameA: the full path of the program's own file.
+  virtual std::string moduleFileName() = 0;
+
+  // GetLocalTime.
+  virtual LocalTime localTime() = 0;
+
+  // The value of an environment variable, or nothing when it is not set.
+  virtual std::optional<std::string> getEnv(const char* name) = 0;
+
+  // The standard process exit: flushes and closes the standard streams and
+  // ends the process with `code`. Never returns.
+  [[noreturn]] virtual void exitProcess(int code) = 0;
+
+  // ---- Windows (USER32) ----
+
+  // GetActiveWindow: the calling thread's active window, or 0.
+  virtual WindowHandle activeWindow() = 0;
+
+  // MessageBoxA: shows a modal box and returns the button that closed it
+  // (1 for OK), or 0 when no box could be shown. `style` is kMbIcon* (MB_OK
+  // is 0).
+  virtual int messageBox(WindowHandle owner, const char* text, const char* title,
+                         std::uint32_t style) = 0;
+};
+
+// The platform the program runs on, installed by the process entry (or by a
+// test) before anything else runs. The caller keeps ownership.
+Platform& current();
+void setCurrent(Platform* platform);
+
+// Thrown by FaultPlatform::exitProcess when a test asks for it, so that a
+// test can watch the runtime end the process without ending itself.
+struct ProcessExit {
+  int code;
+};
+
+}  // namespace qn::platform

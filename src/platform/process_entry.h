@@ -1,0 +1,19 @@
+// The meeting point of the process entry and the program.
+//
+// The platform owns the process entry (main on POSIX, WinMain on Windows): it
+// builds the system platform and calls runProgram, which the program defines.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace qn::platform {
+
+// Runs the program on `platform`. `commandLine` is the command line as
+// Windows hands it to a GUI program: the words after the program's own name,
+// as one text. Normally never returns, since the program ends the process
+// itself; the entry returns the result as exit code if it does.
+int runProgram(Platform& platform, std::string_view commandLine);
+
+}  // namespace qn::platform
