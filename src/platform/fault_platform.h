@@ -1,0 +1,175 @@
+// A platform for tests: wraps another platform, records every call made of it
+// and can make chosen calls fail or fall short.
+//
+// FaultPlatform forwards each call to the platform it wraps, unless a failure
+// or a fixed answer was set up for that call. Everything is deterministic:
+// calls are counted per kind in the order they arrive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qn::platform {
+
+// The calls of Platform, one per member function.
+enum class Call {
+  kCreateFile,
+  kCloseHandle,
+  kReadFile,
+  kWriteFile,
+  kSetFilePointer,
+  kSetEndOfFile,
+  kGetFileSize,
+  kGetFileType,
+  kGetFileAttributes,
+  kDeleteFile,
+  kMoveFile,
+  kLockFile,
+  kUnlockFile,
+  kDuplicateHandle,
+  kLastError,
+  kGetStdHandle,
+  kInheritedBlock,
+  kSetHandleCount,
+  kModuleFileName,
+  kLocalTime,
+  kGetEnv,
+  kExitProcess,
+  kActiveWindow,
+  kMessageBox
+};
+
+// The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...
+const char* callName(Call call);
+
+// One call as it was made and how it ended.
+struct CallRecord {
+  Call call;
+  // The file name; "old|new" for MoveFile; the variable name for getEnv; the
+  // text of a message box. Empty for the other calls.
+  std::string text;
+  // The handle the call worked on, or the handle it returned (createFile,
+  // getStdHandle, duplicateHandle's new handle); kInvalidHandle when none.
+  OsHandle handle;
+  // The count (read/write/setHandleCount), distance (setFilePointer), access
+  // (createFile), offset (lock/unlock), stream (getStdHandle), exit code or
+  // message box style.
+  std::int64_t a;
+  // Bytes done (read/write), the move method (setFilePointer), the
+  // disposition (createFile), the length (lock/unlock), the answer of a box.
+  std::int64_t b;
+  // The call succeeded.
+  bool ok;
+};
+
+class FaultPlatform : public Platform {
+ public:
+  // Wraps `inner`, which must outlive this object.
+  explicit FaultPlatform(Platform& inner);
+
+  // Every call made so far, in order (lastError() included).
+  const std::vector<CallRecord>& calls() const;
+  // Forgets the recorded calls (not the failures still pending).
+  void clearCalls();
+  // The number of recorded calls of one kind.
+  std::size_t count(Call call) const;
+
+  // Fails the nth call from now (1 = the next one) of kind `call`, or of any
+  // kind when `call` is nullopt, with Win32 error `error`: the inner platform
+  // is not asked (for closeHandle: not asked either, the handle stays open),
+  // the failure value is returned and lastError() gives `error`.
+  // Calls without a failure value (lastError, getStdHandle -> kInvalidHandle,
+  // inheritedBlock -> empty, setHandleCount -> 0, moduleFileName -> "",
+  // localTime -> all zero, getEnv -> nothing, activeWindow -> 0,
+  // messageBox -> 0) give those values; exitProcess cannot fail.
+  void failCall(std::optional<Call> call, int nth, std::uint32_t error);
+
+  // Cuts the nth readFile/writeFile from now short: at most `count` bytes go
+  // through to the inner platform, and success is reported.
+  void shortenCall(Call call, int nth, std::uint32_t count);
+
+  // A fixed date and time in place of the inner platform's.
+  void setLocalTime(LocalTime t);
+  // Overrides the inner platform's variable `name`: set to `value`, or unset
+  // when `value` is nothing.
+  void setEnv(std::string name, std::optional<std::string> value);
+  // The inherited descriptor block inheritedBlock() gives (raw bytes).
+  void setInheritedBlock(std::vector<std::uint8_t> block);
+  // The answer setHandleCount gives, without asking the inner platform.
+  void setHandleCountAnswer(std::uint32_t answer);
+  // When set: a message box is recorded and answered with `answer` without
+  // asking the inner platform; nothing restores forwarding.
+  void setMessageBoxAnswer(std::optional<int> answer);
+  // On (the default): exitProcess throws ProcessExit{code} instead of ending
+  // the process. Off: exitProcess forwards to the inner platform.
+  void setExitThrows(bool on);
+
+  OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
+                      Disposition disposition, std::uint32_t attributes, bool inheritable) override;
+  bool closeHandle(OsHandle handle) override;
+  bool readFile(OsHandle handle, void* buffer, std::uint32_t count, std::uint32_t* done) override;
+  bool writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
+                 std::uint32_t* done) override;
+  bool setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
+                      std::uint32_t* position) override;
+  bool setEndOfFile(OsHandle handle) override;
+  bool getFileSize(OsHandle handle, std::uint32_t* size) override;
+  FileType getFileType(OsHandle handle) override;
+  std::uint32_t getFileAttributes(const char* name) override;
+  bool deleteFile(const char* name) override;
+  bool moveFile(const char* from, const char* to) override;
+  bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
+  bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                  std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
+  bool duplicateHandle(OsHandle handle, OsHandle* duplicate) override;
+  std::uint32_t lastError() override;
+  OsHandle getStdHandle(StdStream stream) override;
+  std::span<const std::uint8_t> inheritedBlock() override;
+  std::uint32_t setHandleCount(std::uint32_t count) override;
+  std::string moduleFileName() override;
+  LocalTime localTime() override;
+  std::optional<std::string> getEnv(const char* name) override;
+  [[noreturn]] void exitProcess(int code) override;
+  WindowHandle activeWindow() override;
+  int messageBox(WindowHandle owner, const char* text, const char* title,
+                 std::uint32_t style) override;
+
+ private:
+  struct Pending {
+    std::optional<Call> call;  // nothing: any kind
+    int remaining;             // calls (of the kind) still to pass before this one
+    bool shorten;              // true: cut short to `value` bytes; false: fail with `value`
+    std::uint32_t value;
+  };
+
+  // Counts this call against the pending failures; returns the error to fail
+  // with when one falls due.
+  std::optional<std::uint32_t> dueFailure(Call call);
+  // The same for shortened reads and writes: the byte limit when one is due.
+  std::optional<std::uint32_t> dueShortening(Call call);
+  void record(Call call, std::string text, OsHandle handle, std::int64_t a, std::int64_t b,
+              bool ok);
+
+  Platform& inner_;
+  std::vector<CallRecord> calls_;
+  std::vector<Pending> pending_;
+  // The error of the last injected failure, reported by lastError() until a
+  // later call reaches the inner platform and fails or succeeds there.
+  std::optional<std::uint32_t> injectedError_;
+  std::optional<LocalTime> localTime_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> env_;
+  std::optional<std::vector<std::uint8_t>> inheritedBlock_;
+  std::optional<std::uint32_t> handleCountAnswer_;
+  std::optional<int> messageBoxAnswer_;
+  bool exitThrows_ = true;
+};
+
+}  // namespace qn::platform
