@@ -178,6 +178,13 @@ class Platform {
   // The value of an environment variable, or nothing when it is not set.
   virtual std::optional<std::string> getEnv(const char* name) = 0;
 
+  // A short name of the operating system and its version, for the
+  // identification lines of the INFO switch.
+  virtual std::string systemName() { return "unknown"; }
+
+  // The physical memory available now, in bytes; 0 when not known.
+  virtual std::uint64_t availableMemory() { return 0; }
+
   // The standard process exit: flushes and closes the standard streams and
   // ends the process with `code`. Never returns.
   [[noreturn]] virtual void exitProcess(int code) = 0;
