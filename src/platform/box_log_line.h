@@ -1,0 +1,21 @@
+// The record of one message box, as written to the box log.
+//
+// Both platforms record every box they are asked to show as one line of JSON,
+// so that an unattended run leaves the same transcript on every system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qn::platform {
+
+// One box as one line: {"title": T, "text": X, "style": N} followed by a line
+// feed, with title and text as JSON strings. '"' and '\' are escaped with a
+// backslash; the control bytes 0x00 to 0x1F as \b, \f, \n, \r, \t or \u00XX;
+// the bytes 0x80 to 0xFF, taken as the characters U+0080 to U+00FF, as \u0080
+// to \u00FF; every other byte stands as it is. The line is therefore plain
+// ASCII whatever the texts hold.
+std::string boxLogLine(std::string_view title, std::string_view text, std::uint32_t style);
+
+}  // namespace qn::platform
