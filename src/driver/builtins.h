@@ -1,0 +1,26 @@
+// The small procedures that the test driver uses besides the table commands.
+#pragma once
+
+#include "core/value.h"
+
+namespace qn::driver {
+
+// SETHANDLECOUNT(n): passes n to the system's SetHandleCount and returns its
+// answer as a number. Changes nothing else: the file layer keeps its size.
+// A missing or non-numeric argument, or one outside 0 to 2^32-1, asks for 0.
+core::Value SETHANDLECOUNT(core::Args args);
+
+// AADD(list, value): appends the value to the list and returns the value.
+core::Value AADD(core::Value& list, core::Value value);
+
+// STR(number [, width [, decimals]]): the number right-aligned in a field of
+// `width` characters (10 by default) with `decimals` digits after the point
+// (0 by default for integers, 2 for floating-point numbers). A number that
+// does not fit gives `width` asterisks. A non-numeric argument gives "".
+core::Value STR(core::Args args);
+
+// ALLTRIM(text): the text without blanks at either end; "" for a
+// non-text argument.
+core::Value ALLTRIM(core::Args args);
+
+}  // namespace qn::driver

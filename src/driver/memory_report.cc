@@ -1,0 +1,64 @@
+#include "driver/memory_report.h"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "files/diagnostics.h"
+
+namespace qn::driver {
+namespace {
+
+// The report is assembled outside the counting allocator, so that writing it
+// does not change what it reports.
+using Text = std::string;
+
+void appendNumber(Text& out, std::int64_t n) {
+  char buffer[24];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, n);
+  out.append(buffer, r.ptr);
+}
+
+}  // namespace
+
+void writeMemoryReport(bool always, const TraceOutput& trace) {
+  const core::MemoryCounts counts = core::memoryCounts();
+  if (counts.blocks == 0 && !always) return;
+  Text report;
+  report += files::kCrLf;
+  report += "----------------------------------------";
+  report += files::kCrLf;
+  report += "Total memory allocated: ";
+  appendNumber(report, counts.peakBytes);
+  report += " bytes (";
+  appendNumber(report, counts.peakBlocks);
+  report += " blocks)";
+  if (counts.blocks != 0) {
+    report += files::kCrLf;
+    report += "WARNING! Memory allocated but not released: ";
+    appendNumber(report, counts.bytes);
+    report += " bytes (";
+    appendNumber(report, counts.blocks);
+    report += " blocks)";
+  }
+  report += files::kCrLf;
+  files::writeDiagnostic(report);
+
+  if (trace.level() < kTraceError) return;
+  std::int64_t position = 0;
+  core::forEachBlock([&](const core::BlockInfo& block) {
+    Text line = "core/allocator.cc: QN_TR_ERROR Block ";
+    appendNumber(line, ++position);
+    line += " (size ";
+    appendNumber(line, static_cast<std::int64_t>(block.size));
+    line += ") ";
+    if (block.location.procedure != nullptr) line += block.location.procedure;
+    line += "(";
+    appendNumber(line, block.location.line);
+    line += ")";
+    line += files::kCrLf;
+    trace.write(line);
+  });
+}
+
+}  // namespace qn::driver

@@ -1,0 +1,24 @@
+// Start-up, the quit request and shutdown of the program.
+#pragma once
+
+#include <cstdint>
+
+#include "core/value.h"
+
+namespace qn::driver {
+
+// The program's error level: the exit code that shutdown ends the process
+// with. Nothing in this program changes it from 0.
+std::uint8_t errorLevel();
+
+// __QUIT: sets the quit request and returns at once; the program ends when
+// control reaches the error launcher or the end of MAIN.
+core::Value QUIT__(core::Args args);
+
+// Shutdown: clears the quit request, closes all work areas, removes the
+// error hook, releases the registries, the settings and the call trace,
+// writes the memory report when it is due and ends the process with the
+// error level. Never returns.
+[[noreturn]] void shutdown();
+
+}  // namespace qn::driver

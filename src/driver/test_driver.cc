@@ -1,0 +1,123 @@
+#include "driver/test_driver.h"
+
+#include <array>
+#include <cstdint>
+
+#include "core/quit_request.h"
+#include "driver/builtins.h"
+#include "errors/call_trace.h"
+#include "files/file_procedures.h"
+#include "tables/commands.h"
+#include "ui/message_boxes.h"
+
+namespace qn::driver {
+namespace {
+
+using core::Value;
+
+struct FieldSpec {
+  const char* name;
+  const char* type;
+  int length;
+  int decimals;
+};
+
+constexpr std::array<FieldSpec, 7> kFields = {{
+    {"PAGENO", "N", 13, 0},
+    {"ITEM", "N", 10, 0},
+    {"BILLREF", "C", 10, 0},
+    {"UNIT", "C", 4, 0},
+    {"TOTAMTSECT", "N", 16, 3},
+    {"TOTAMTS", "N", 16, 3},
+    {"TOTSRAMTS", "N", 16, 3},
+}};
+
+Value fieldDef(const FieldSpec& f) {
+  core::List items;
+  items.push_back(Value::text(f.name));
+  items.push_back(Value::text(f.type));
+  items.push_back(Value::integer(f.length));
+  items.push_back(Value::integer(f.decimals));
+  return Value::list(std::move(items));
+}
+
+void setLine(std::uint16_t line) { errors::callTrace().setLine(line); }
+
+// The count text: the counter right-aligned in ten characters, trimmed.
+core::String countText(int counter) {
+  std::array<Value, 1> number = {Value::integer(counter)};
+  Value padded = errors::call("STR", STR, core::Args(number));
+  std::array<Value, 1> text = {padded};
+  return core::toString(errors::call("ALLTRIM", ALLTRIM, core::Args(text)).asText());
+}
+
+core::String tableFileName(int counter) { return "A" + countText(counter) + ".dbf"; }
+
+}  // namespace
+
+core::Value testStructure() {
+  Value structure = Value::list({});
+  for (const FieldSpec& f : kFields) AADD(structure, fieldDef(f));
+  return structure;
+}
+
+void MAIN(core::Args) {
+  auto stop = [] { return core::quitRequested(); };
+
+  setLine(7);
+  {
+    std::array<Value, 1> a = {Value::integer(200)};
+    errors::call("SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
+  }
+  if (stop()) return;
+
+  setLine(9);
+  Value structure = Value::list({});
+  if (stop()) return;
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    setLine(static_cast<std::uint16_t>(10 + i));
+    errors::call("AADD", AADD, structure, fieldDef(kFields[i]));
+    if (stop()) return;
+  }
+
+  setLine(18);
+  int counter = 1;
+  if (stop()) return;
+  while (counter <= kTableCount) {
+    setLine(19);
+    std::array<Value, 1> name = {Value::text(tableFileName(counter))};
+    bool found = errors::call("FILE", files::FILE, core::Args(name)).asLogical();
+    if (stop()) return;
+    if (found) {
+      setLine(20);
+      name[0] = Value::text(tableFileName(counter));
+      errors::call("FERASE", files::FERASE, core::Args(name));
+      if (stop()) return;
+    }
+    setLine(22);
+    std::array<Value, 2> create = {Value::text(tableFileName(counter)), structure};
+    errors::call("DBCREATE", tables::DBCREATE, core::Args(create));
+    if (stop()) return;
+    ++counter;
+  }
+
+  setLine(26);
+  counter = 1;
+  if (stop()) return;
+  while (counter <= kTableCount) {
+    setLine(27);
+    std::array<Value, 6> use = {Value::logical(true),     Value(),
+                                Value::text("A" + countText(counter)), Value(),
+                                Value::logical(true),     Value::logical(false)};
+    errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(use));
+    if (stop()) return;
+    setLine(29);
+    std::array<Value, 1> text = {Value::text(countText(counter))};
+    errors::call("MSGINFO", ui::MSGINFO, core::Args(text));
+    if (stop()) return;
+    ++counter;
+  }
+  setLine(36);
+}
+
+}  // namespace qn::driver

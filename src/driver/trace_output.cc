@@ -1,0 +1,55 @@
+#include "driver/trace_output.h"
+
+#include <array>
+
+#include "files/diagnostics.h"
+
+namespace qn::driver {
+namespace {
+
+constexpr std::array<std::string_view, 6> kLevelNames = {
+    "QN_TR_ALWAYS", "QN_TR_FATAL", "QN_TR_ERROR", "QN_TR_WARNING", "QN_TR_INFO", "QN_TR_DEBUG"};
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int traceLevelFromName(std::string_view name) {
+  for (std::size_t i = 0; i < kLevelNames.size(); ++i)
+    if (equalIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
+  return kTraceWarning;
+}
+
+void TraceOutput::configure(platform::Platform& platform, files::FileLayer& files) {
+  files_ = &files;
+  if (auto level = platform.getEnv("QN_TR_LEVEL")) level_ = traceLevelFromName(*level);
+  auto name = platform.getEnv("QN_TR_OUTPUT");
+  if (name && !name->empty()) {
+    // The open must not disturb the last-error code that the program sees.
+    std::uint16_t saved = files.lastError();
+    file_ = files.create(*name, files::AttrNormal);
+    files.setLastError(saved);
+  }
+}
+
+void TraceOutput::write(std::string_view text) const {
+  if (file_ == files::kNoHandle || files_ == nullptr) {
+    files::writeDiagnostic(text);
+    return;
+  }
+  while (!text.empty()) {
+    auto piece = static_cast<std::uint16_t>(text.size() > 0xFFFF ? 0xFFFF : text.size());
+    std::uint16_t done = files_->write(file_, text.data(), piece);
+    if (done == 0) return;
+    text.remove_prefix(done);
+  }
+}
+
+}  // namespace qn::driver

@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""End-to-end tests: the real tablecount executable, run unattended in
+temporary folders, with every message box recorded as one JSON line.
+
+Usage: e2e_test.py --exe PATH [--runner CMD] [unittest options]
+
+--runner is a command put before the executable (for example a script that
+runs a Windows executable under wine); tests that need a POSIX process limit
+are skipped when a runner is given.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EXE = None
+RUNNER = []
+
+INFO_TITLE = "Information"
+STOP_TITLE = "Corvel for Quillon Error"
+CR = "\r"
+
+
+def report(description, trace, saved):
+    log_line = ("Error log saved to qnerror.log file" if saved
+                else "Error log could not be saved to qnerror.log file")
+    text = ("Error: " + description + CR + "Operation: " + CR + log_line + CR + CR)
+    for name, line in trace:
+        text += "Called from %s(%d)%s" % (name, line, CR)
+    return text
+
+
+OPEN_REPORT = report("Open error", [("DBUSEAREA", 0), ("MAIN", 27)], saved=False)
+CREATE_REPORT = report("Create error", [("DBCREATE", 0), ("MAIN", 22)], saved=True)
+
+
+def field(name, ftype, length, decimals):
+    raw = name.encode("ascii").ljust(11, b"\0")
+    return raw + ftype.encode("ascii") + bytes(4) + bytes([length, decimals]) + bytes(14)
+
+
+def expected_table(date):
+    header = bytes([0x03, (date.year - 1900) % 256, date.month, date.day])
+    header += bytes(4) + bytes([0x02, 0x01, 0x56, 0x00]) + bytes(20)
+    fields = [("PAGENO", "N", 13, 0), ("ITEM", "N", 10, 0), ("BILLREF", "C", 10, 0),
+              ("UNIT", "C", 4, 0), ("TOTAMTSECT", "N", 16, 3), ("TOTAMTS", "N", 16, 3),
+              ("TOTSRAMTS", "N", 16, 3)]
+    body = b"".join(field(*f) for f in fields)
+    return header + body + bytes([0x0D, 0x00, 0x1A])
+
+
+class Run:
+    def __init__(self, code, stdout, stderr, boxes):
+        self.code = code
+        self.stdout = stdout
+        self.stderr = stderr
+        self.boxes = boxes
+
+    def info_texts(self):
+        return [b["text"] for b in self.boxes if b["title"] == INFO_TITLE]
+
+
+def run_program(folder, args=(), env=None, ulimit_files=None):
+    """Runs the program in `folder`; returns its Run."""
+    log = os.path.join(folder, os.pardir, os.path.basename(folder) + ".boxes")
+    log = os.path.abspath(log)
+    if os.path.exists(log):
+        os.remove(log)
+    full_env = dict(os.environ)
+    for name in ("QN_TR_OUTPUT", "QN_TR_LEVEL", "DISPLAY", "WAYLAND_DISPLAY"):
+        full_env.pop(name, None)
+    full_env.update({"QN_MSGBOX": "ok", "QN_MSGBOX_LOG": log})
+    if env:
+        full_env.update(env)
+    command = RUNNER + [EXE] + list(args)
+    preexec = None
+    if ulimit_files is not None:
+        import resource
+
+        def preexec():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (ulimit_files, ulimit_files))
+    started = datetime.date.today()
+    proc = subprocess.run(command, cwd=folder, env=full_env, capture_output=True,
+                          preexec_fn=preexec, timeout=600)
+    boxes = []
+    if os.path.exists(log):
+        with open(log, "rb") as f:
+            for line in f.read().decode("utf-8").splitlines():
+                boxes.append(json.loads(line))
+    result = Run(proc.returncode, proc.stdout, proc.stderr, boxes)
+    result.dates = {started, datetime.date.today()}
+    return result
+
+
+class E2E(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="tablecount-e2e-")
+        self.folder = os.path.join(self.root, "run")
+        os.mkdir(self.folder)
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def assert_counted_to(self, run, last):
+        self.assertEqual(run.info_texts(), [str(i) for i in range(1, last + 1)])
+        for box in run.boxes[:-1]:
+            self.assertEqual((box["title"], box["style"]), (INFO_TITLE, 64))
+
+    def assert_stop_box(self, run, text):
+        stop = run.boxes[-1]
+        self.assertEqual(stop["title"], STOP_TITLE)
+        self.assertEqual(stop["style"], 16)
+        self.assertEqual(stop["text"], text)
+
+    def assert_tables(self, run, numbers):
+        candidates = [expected_table(d) for d in run.dates]
+        for n in numbers:
+            self.assertIn(self.read("A%d.dbf" % n), candidates, "A%d.dbf" % n)
+
+    def test_normal_run(self):
+        self.write("A0.dbf", b"not mine")
+        self.write("A256.dbf", b"not mine either")
+        self.write("A7.dbf", b"older content of another length" * 20)
+        self.write("qnerror.log", b"earlier log\x1a")
+        run = run_program(self.folder)
+        self.assertEqual(run.code, 0)
+        self.assertEqual(run.stdout, b"")
+        self.assertEqual(run.stderr, b"")
+        self.assertEqual(len(run.boxes), 48)
+        self.assert_counted_to(run, 47)
+        self.assert_stop_box(run, OPEN_REPORT)
+        self.assert_tables(run, range(1, 256))
+        self.assertEqual(self.read("A0.dbf"), b"not mine")
+        self.assertEqual(self.read("A256.dbf"), b"not mine either")
+        self.assertEqual(self.read("qnerror.log"), b"earlier log\x1a")
+
+    def test_trace_output_takes_a_slot(self):
+        run = run_program(self.folder, env={"QN_TR_OUTPUT": "trace.log"})
+        self.assertEqual(run.code, 0)
+        self.assert_counted_to(run, 46)
+        self.assert_stop_box(run, OPEN_REPORT)
+        self.assertTrue(os.path.isfile(self.path("trace.log")))
+        self.assertEqual(run.stderr, b"")
+
+    def test_failed_creation(self):
+        os.mkdir(self.path("A7.dbf"))
+        run = run_program(self.folder)
+        self.assertEqual(run.code, 0)
+        self.assertEqual(len(run.boxes), 1)
+        self.assert_stop_box(run, CREATE_REPORT)
+        self.assert_tables(run, range(1, 7))
+        self.assertTrue(os.path.isdir(self.path("A7.dbf")))
+        for n in range(8, 256):
+            self.assertFalse(os.path.exists(self.path("A%d.dbf" % n)), n)
+        log = self.read("qnerror.log")
+        self.assertEqual(len(log), 115)
+        self.assertEqual(log, CREATE_REPORT.encode("ascii") + b"\x1a")
+        self.assertEqual(run.stderr, b"")
+
+    def test_command_line_words_change_nothing(self):
+        run = run_program(self.folder, args=["one", "two", "//BUILDX:no", '"three"'])
+        self.assertEqual(run.code, 0)
+        self.assert_counted_to(run, 47)
+        self.assert_stop_box(run, OPEN_REPORT)
+
+    def test_info_switch_writes_the_memory_report(self):
+        run = run_program(self.folder, args=["//INFO"])
+        self.assertEqual(run.code, 0)
+        self.assert_counted_to(run, 47)
+        err = run.stderr.decode("latin-1")
+        self.assertIn("\r\n----------------------------------------\r\n"
+                      "Total memory allocated: ", err)
+        self.assertNotIn("WARNING", err)
+        self.assertEqual(run.stdout, b"")
+
+    def test_stderr_switch_sends_diagnostics_to_stdout(self):
+        run = run_program(self.folder, args=["//INFO", "//STDERR:0"])
+        self.assertEqual(run.code, 0)
+        self.assertIn(b"Total memory allocated: ", run.stdout)
+        self.assertEqual(run.stderr, b"")
+
+    def test_low_descriptor_limit(self):
+        if RUNNER:
+            self.skipTest("the process limit applies to POSIX runs only")
+        self.write("qnerror.log", b"kept")
+        run = run_program(self.folder, ulimit_files=24)
+        self.assertEqual(run.code, 0)
+        self.assertEqual(run.stderr, b"")
+        opened = len(run.info_texts())
+        self.assertGreater(opened, 0)
+        self.assertLess(opened, 47)
+        self.assert_counted_to(run, opened)
+        self.assert_stop_box(run, OPEN_REPORT)
+        self.assertEqual(self.read("qnerror.log"), b"kept")
+
+
+def main():
+    global EXE, RUNNER
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--runner", default="")
+    options, rest = parser.parse_known_args()
+    EXE = os.path.abspath(options.exe)
+    RUNNER = shlex.split(options.runner)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
