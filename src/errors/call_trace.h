@@ -38,15 +38,28 @@ class CallTrace {
   // would pass below the bottom frame.
   const TraceFrame* walk(std::uint32_t level) const;
 
+  // The innermost frame, or a frame with a null name when there is none.
+  // Safe to read while the trace itself is allocating (the allocator's
+  // locator reads it).
+  TraceFrame innermost() const { return top_; }
+
   // Empties the trace and releases its memory.
   void clear();
 
  private:
   core::Vector<TraceFrame> frames_;
+  // A copy of the innermost frame, kept apart from frames_ so that it can be
+  // read while frames_ is growing.
+  TraceFrame top_{nullptr, 0};
 };
 
 // The program-wide trace.
 CallTrace& callTrace();
+
+// Hands the allocator (core::setLocator) a locator that reports the name and
+// line of the innermost frame of the program-wide trace, so that every block
+// remembers where it was allocated.
+void installTraceLocator();
 
 // Enters a frame for its lifetime.
 class Frame {
@@ -65,8 +78,9 @@ decltype(auto) call(const char* name, Fn&& fn, A&&... args) {
 }
 
 // PROCNAME(level) and PROCLINE(level), to be called in their own frames (see
-// call()). Level 0, also when left out, is the frame of the procedure that
-// asks. Beyond the bottom frame: empty text and 0.
+// call()). Level 0, also when left out or not a number, is the frame of the
+// procedure that asks; level 1 its caller, and so on. Beyond the bottom
+// frame, and for a negative level: empty text and 0.
 core::Value PROCNAME(core::Args args);
 core::Value PROCLINE(core::Args args);
 

@@ -26,26 +26,45 @@ struct Hook {
 };
 
 // Installs `hook` and returns the one installed before (or nothing). Without
-// a hook (nullopt) only returns the installed one.
+// a hook (nullopt), or with one that has no function, only returns the
+// installed one and leaves the slot as it is.
 std::optional<Hook> ERRORBLOCK(std::optional<Hook> hook = std::nullopt);
 // Empties the hook slot (shutdown).
 void clearErrorHook();
 
 // The shutdown path, handed in by the program at start-up; it never returns
-// to the launcher.
+// to the launcher. Until one is handed in (or after null), the launcher ends
+// the process directly with exit code 0 in its place.
 using ShutdownPath = void (*)();
 void setShutdownPath(ShutdownPath path);
 
-// The number of hook calls in progress.
+// The number of hook calls in progress (0 at rest, at most 8). A hook call
+// that unwinds the stack is no longer counted.
 int launchDepth();
 
+// Calls the hook with `error` in an "__EVAL" frame whose line is the hook's.
+// An empty slot ends the process with 9002, a ninth nested launch with 9003.
+// When the hook has set the quit request, its answer is dropped, the record
+// is emptied and the shutdown path runs: no return. Otherwise the answer
+// true gives Retry (Tries + 1) when CanRetry is set, false gives Default when
+// CanDefault is set; any other answer, or a record with CanSubstitute, ends
+// the process with 9001.
 ErrorAction errorLaunch(Error& error);
+
+// The same launch for a record with CanSubstitute: returns the hook's answer
+// unchanged, whatever its kind; Tries is not touched. A record without
+// CanSubstitute ends the process with 9001.
 core::Value errorLaunchSubstitute(Error& error);
 
 // Writes the unrecoverable-error message to the standard error stream and
-// ends the process with status 1, without shutdown. `message` may hold up
-// to two "%s", replaced by `arg1` and `arg2` in order; no text is ever used
-// as a format. A null message gives the table's text for the code.
+// ends the process with status 1, without shutdown. The message is written
+// whole, lines ended by CR LF: an empty line, "Unrecoverable error CODE: "
+// and the message text, then "Called from NAME(LINE)" for every frame below
+// the current one down to the bottom. The first two "%s" of `message` are
+// replaced by `arg1` and `arg2` (each up to its first NUL); everything else,
+// further "%s" and other "%" sequences included, is copied as it stands, so
+// no text is ever used as a format. A null message gives the table's text
+// for the code (empty for a code without one).
 [[noreturn]] void errorInternal(std::uint32_t code, const char* message = nullptr,
                                 std::string_view arg1 = {}, std::string_view arg2 = {});
 

@@ -1,0 +1,226 @@
+#include "errors/launcher.h"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "core/allocator.h"
+#include "core/quit_request.h"
+#include "errors/call_trace.h"
+#include "files/diagnostics.h"
+#include "platform/platform.h"
+
+namespace qn::errors {
+namespace {
+
+constexpr int kMaxLaunchDepth = 8;
+
+std::optional<Hook> g_hook;
+ShutdownPath g_shutdown = nullptr;
+int g_depth = 0;
+
+// Ends the process through the platform. A platform's exit never returns;
+// should one come back all the same, the process is aborted rather than let
+// run on.
+[[noreturn]] void endProcess(int code) {
+  platform::current().exitProcess(code);
+  std::abort();
+}
+
+// Counts one hook call in progress for its lifetime, also when the hook's
+// work unwinds the stack.
+class LaunchDepthGuard {
+ public:
+  LaunchDepthGuard() { ++g_depth; }
+  ~LaunchDepthGuard() { --g_depth; }
+  LaunchDepthGuard(const LaunchDepthGuard&) = delete;
+  LaunchDepthGuard& operator=(const LaunchDepthGuard&) = delete;
+};
+
+// Destroys the contents of a record so that its memory goes back before the
+// program ends; the record is left as a new one.
+void releaseRecord(Error& error) {
+  Error released = std::move(error);
+  error = Error();
+}
+
+// Steps shared by both launches: checks the slot and the depth, runs the hook
+// in its "__EVAL" frame and, when the hook asked to quit, releases the hook's
+// answer and the record and enters the shutdown path.
+core::Value runHook(Error& error) {
+  if (!g_hook) errorInternal(kNoErrorBlock);
+  if (g_depth >= kMaxLaunchDepth) errorInternal(kTooManyRecursive);
+  const Hook hook = *g_hook;
+  std::optional<core::Value> answer;
+  {
+    LaunchDepthGuard depth;
+    Frame frame("__EVAL");
+    callTrace().setLine(hook.line);
+    answer.emplace(hook.fn(error));
+  }
+  if (core::quitRequested()) {
+    answer.reset();
+    releaseRecord(error);
+    if (g_shutdown != nullptr) g_shutdown();
+    // No shutdown path handed in (or one that came back): end the process
+    // as shutdown would, with exit code 0.
+    endProcess(0);
+  }
+  return std::move(*answer);
+}
+
+void appendNumber(core::String& out, std::uint64_t n) {
+  std::array<char, 24> digits;
+  auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+  (void)ec;  // 24 characters hold every 64-bit number
+  out.append(digits.data(), end);
+}
+
+// A text argument as a C string would give it: up to its first NUL.
+std::string_view untilNul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+// Copies `message`, putting `arg1` and `arg2` in place of its first two "%s".
+// Every other byte, any later "%s" and every other "%" sequence included, is
+// copied as it stands.
+void appendMessage(core::String& out, std::string_view message, std::string_view arg1,
+                   std::string_view arg2) {
+  const std::array<std::string_view, 2> args = {untilNul(arg1), untilNul(arg2)};
+  std::size_t used = 0;
+  std::size_t i = 0;
+  while (i < message.size()) {
+    if (used < args.size() && message.compare(i, 2, "%s") == 0) {
+      out.append(args[used++]);
+      i += 2;
+    } else {
+      out.push_back(message[i++]);
+    }
+  }
+}
+
+std::string_view internalText(std::uint32_t code) {
+  switch (code) {
+    case kRecoveryFailure:
+      return "Error recovery failure";
+    case kNoErrorBlock:
+      return "No ERRORBLOCK() for error";
+    case kTooManyRecursive:
+      return "Too many recursive error handler calls";
+    case kRddFailed:
+      return "RDD invalid or failed to load";
+    case kNoStartingProcedure:
+      return "No starting procedure";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+std::optional<Hook> ERRORBLOCK(std::optional<Hook> hook) {
+  std::optional<Hook> previous = g_hook;
+  if (hook && hook->fn != nullptr) g_hook = hook;
+  return previous;
+}
+
+void clearErrorHook() {
+  g_hook.reset();
+}
+
+void setShutdownPath(ShutdownPath path) {
+  g_shutdown = path;
+}
+
+int launchDepth() {
+  return g_depth;
+}
+
+ErrorAction errorLaunch(Error& error) {
+  const core::Value answer = runHook(error);
+  if (error.CanSubstitute || !answer.isLogical()) errorInternal(kRecoveryFailure);
+  if (answer.asLogical()) {
+    if (!error.CanRetry) errorInternal(kRecoveryFailure);
+    // The count stops at its largest value rather than wrapping to 0.
+    if (error.Tries < std::numeric_limits<std::uint16_t>::max()) ++error.Tries;
+    return ErrorAction::Retry;
+  }
+  if (!error.CanDefault) errorInternal(kRecoveryFailure);
+  return ErrorAction::Default;
+}
+
+core::Value errorLaunchSubstitute(Error& error) {
+  core::Value answer = runHook(error);
+  if (!error.CanSubstitute) errorInternal(kRecoveryFailure);
+  return answer;
+}
+
+void errorInternal(std::uint32_t code, const char* message, std::string_view arg1,
+                   std::string_view arg2) {
+  core::String text;
+  text.append(files::kCrLf);
+  text.append("Unrecoverable error ");
+  appendNumber(text, code);
+  text.append(": ");
+  if (message != nullptr)
+    appendMessage(text, message, arg1, arg2);
+  else
+    text.append(internalText(code));
+  text.append(files::kCrLf);
+  // The frames below the current one, from its caller to the bottom.
+  const CallTrace& trace = callTrace();
+  for (std::size_t i = trace.depth(); i >= 2; --i) {
+    const TraceFrame& f = trace.frame(i - 2);
+    text.append("Called from ");
+    text.append(f.name != nullptr ? f.name : "");
+    text.push_back('(');
+    appendNumber(text, f.line);
+    text.push_back(')');
+    text.append(files::kCrLf);
+  }
+  files::writeDiagnostic(text);
+  endProcess(1);
+}
+
+namespace {
+
+ErrorAction raise(const char* subSystem, std::uint16_t genCode, std::uint16_t subCode,
+                  const char* description, const char* operation, std::uint16_t osCode,
+                  std::uint32_t flags) {
+  Error error = errorNewRuntime(kSeverityError, subSystem, genCode, subCode, description, operation,
+                                osCode, flags);
+  return errorLaunch(error);
+}
+
+}  // namespace
+
+ErrorAction raiseBaseError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
+                           const char* operation) {
+  return raise("BASE", genCode, subCode, description, operation, 0, 0);
+}
+
+ErrorAction raiseBaseErrorEx(std::uint16_t genCode, std::uint16_t subCode, const char* description,
+                             const char* operation, std::uint16_t osCode, std::uint32_t flags) {
+  return raise("BASE", genCode, subCode, description, operation, osCode, flags);
+}
+
+core::Value raiseBaseErrorSubstitute(std::uint16_t genCode, std::uint16_t subCode,
+                                     const char* description, const char* operation) {
+  Error error = errorNewRuntime(kSeverityError, "BASE", genCode, subCode, description, operation, 0,
+                                ErrorFlags::CanSubstitute);
+  return errorLaunchSubstitute(error);
+}
+
+ErrorAction raiseTermError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
+                           const char* operation, std::uint16_t osCode, std::uint32_t flags) {
+  return raise("TERM", genCode, subCode, description, operation, osCode, flags);
+}
+
+ErrorAction raiseDbCmdError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
+                            const char* operation) {
+  return raise("DBCMD", genCode, subCode, description, operation, 0, 0);
+}
+
+}  // namespace qn::errors

@@ -1,0 +1,88 @@
+#include "errors/report_handler.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/quit_request.h"
+#include "errors/call_trace.h"
+#include "errors/launcher.h"
+#include "errors/memo_write.h"
+#include "ui/message_boxes.h"
+#include "ui/value_text.h"
+
+namespace qn::errors {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr std::string_view kLogName = "qnerror.log";
+constexpr std::string_view kLogSaved = "Error log saved to qnerror.log file";
+constexpr std::string_view kLogNotSaved = "Error log could not be saved to qnerror.log file";
+constexpr std::string_view kTitle = "Corvel for Quillon Error";
+
+// A name of nothing but blanks, tabs and line ends counts as empty.
+bool isBlank(std::string_view name) {
+  return name.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// "Called from NAME(LINE)" for each trace level from 2 on, each line ended by
+// a carriage return.
+core::String traceLines() {
+  core::String lines;
+  for (std::int64_t level = 2;; ++level) {
+    const std::array<core::Value, 1> args = {core::Value::integer(level)};
+    const core::Value name = call("PROCNAME", PROCNAME, core::Args(args));
+    if (isBlank(name.asText())) break;
+    const core::Value line = call("PROCLINE", PROCLINE, core::Args(args));
+    lines.append("Called from ");
+    lines.append(name.asText());
+    lines.push_back('(');
+    lines.append(ui::ValtoChar(line));
+    lines.push_back(')');
+    lines.push_back(kCr);
+  }
+  return lines;
+}
+
+// The report with `logLine` as its third line.
+core::String reportText(const Error& error, std::string_view logLine, std::string_view trace) {
+  core::String text;
+  text.append("Error: ").append(error.Description).push_back(kCr);
+  text.append("Operation: ").append(error.Operation).push_back(kCr);
+  text.append(logLine).push_back(kCr);
+  text.push_back(kCr);
+  text.append(trace);
+  return text;
+}
+
+void quit() {
+  core::setQuitRequest(true);
+}
+
+core::Value reportHook(Error& error) {
+  return call("_ERROR", ERROR_, error);
+}
+
+}  // namespace
+
+core::Value ERRORSYS(core::Args) {
+  const std::uint16_t line = callTrace().innermost().line;
+  ERRORBLOCK(Hook{reportHook, line});
+  return {};
+}
+
+core::Value ERROR_(Error& error) {
+  const core::String trace = traceLines();
+  const std::array<core::Value, 2> log = {core::Value::text(kLogName),
+                                          core::Value::text(reportText(error, kLogSaved, trace))};
+  const core::Value saved = call("MEMOWRIT", MEMOWRIT, core::Args(log));
+  // The box tells the truth about the log: when it could not be written, its
+  // third line says so.
+  const std::array<core::Value, 2> box = {
+      saved.asLogical() ? log[1] : core::Value::text(reportText(error, kLogNotSaved, trace)),
+      core::Value::text(kTitle)};
+  call("MSGSTOP", ui::MSGSTOP, core::Args(box));
+  call("__QUIT", quit);
+  return {};
+}
+
+}  // namespace qn::errors
