@@ -1,10 +1,109 @@
 #include "platform/message_box_posix.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/box_log_line.h"
+#include "platform/terminal_box_posix.h"
+#ifdef QN_HAVE_GTK
+#include "platform/message_box_gtk.h"
+#endif
+
 namespace qn::platform {
+namespace {
 
-PosixMessageBoxes::PosixMessageBoxes() = default;
-PosixMessageBoxes::~PosixMessageBoxes() = default;
+// The log descriptor is moved to this number or above, out of the way of
+// the low numbers that the program's files take; where the limit of the
+// process forbids it, it stays where it was opened.
+constexpr int kLogDescriptorFloor = 100;
 
-int PosixMessageBoxes::show(const char*, const char*, std::uint32_t) { return 0; }
+PosixMessageBoxes::Mode modeFromEnvironment() {
+  const char* value = std::getenv("QN_MSGBOX");
+  if (value == nullptr) return PosixMessageBoxes::Mode::kAuto;
+  const std::string_view mode = value;
+  if (mode == "ok") return PosixMessageBoxes::Mode::kOk;
+  if (mode == "none") return PosixMessageBoxes::Mode::kNone;
+  return PosixMessageBoxes::Mode::kAuto;
+}
+
+// Writes all of `bytes` with one write (more only if the system takes them
+// in parts). What cannot be written is lost.
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+}
+
+// Opens the log named by QN_MSGBOX_LOG for appending; -1 when none is named
+// or it cannot be opened (reported on standard error).
+int openLog() {
+  const char* name = std::getenv("QN_MSGBOX_LOG");
+  if (name == nullptr || *name == '\0') return -1;
+  int fd;
+  do {
+    fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    std::string message = "QN_MSGBOX_LOG: cannot open ";
+    message += name;
+    message += ": ";
+    message += std::strerror(error);
+    message += "\n";
+    writeAll(STDERR_FILENO, message);
+    return -1;
+  }
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kLogDescriptorFloor);
+  if (moved >= 0) {
+    ::close(fd);
+    fd = moved;
+  }
+  return fd;
+}
+
+// The box as the user sees it in "auto" mode: on the desktop where there is
+// one, else on the terminal.
+int showBox(std::string_view text, std::string_view title, std::uint32_t style) {
+#ifdef QN_HAVE_GTK
+  if (gtkBoxesAvailable()) return showGtkBox(text, title, style);
+#else
+  (void)style;
+#endif
+  return showTerminalBox(text, title);
+}
+
+}  // namespace
+
+PosixMessageBoxes::PosixMessageBoxes() : mode_(modeFromEnvironment()), logFd_(openLog()) {}
+
+PosixMessageBoxes::~PosixMessageBoxes() {
+  if (logFd_ >= 0) ::close(logFd_);
+}
+
+int PosixMessageBoxes::show(const char* text, const char* title, std::uint32_t style) {
+  const std::string_view textView = text != nullptr ? text : "";
+  const std::string_view titleView = title != nullptr ? title : "";
+  // The box is on record before anyone sees it; a line that cannot be
+  // written is lost, and the box is still shown.
+  if (logFd_ >= 0) writeAll(logFd_, boxLogLine(titleView, textView, style));
+  switch (mode_) {
+    case Mode::kOk:
+      return 1;
+    case Mode::kNone:
+      return 0;
+    case Mode::kAuto:
+      break;
+  }
+  return showBox(textView, titleView, style);
+}
 
 }  // namespace qn::platform

@@ -1,10 +1,19 @@
-// Message boxes on POSIX systems.
+// Message boxes on POSIX systems: the platform's MessageBoxA.
 //
-// The environment setting QN_MSGBOX selects how boxes are shown: "auto" (the
-// default), "ok" (closed at once as if OK had been pressed) or "none" (no box
-// can be shown). With QN_MSGBOX_LOG set to a file name, every box is first
-// recorded there as one JSON line; that file is opened once, when the
-// object is made, and kept open to the end.
+// The environment setting QN_MSGBOX, read once when the object is made,
+// selects how boxes are shown:
+//   "auto" (the default, also for any value not listed here): a desktop box
+//       when one can be shown (a GTK build, DISPLAY or WAYLAND_DISPLAY set,
+//       and GTK able to open the display); otherwise a box drawn on the
+//       controlling terminal, closed with Enter; with no terminal either, no
+//       box can be shown.
+//   "ok": every box is closed at once, as if OK had been pressed.
+//   "none": no box can be shown.
+// With QN_MSGBOX_LOG set to a file name, every box is first recorded there,
+// in every mode, as one JSON line (see box_log_line.h). That file is opened
+// once, when the object is made, appended to with one write per box and kept
+// open until the object goes, so that recording needs no descriptor later,
+// even when the process has none left.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +22,29 @@ namespace qn::platform {
 
 class PosixMessageBoxes {
  public:
-  // Reads the settings and opens the log file, if one is named.
+  enum class Mode { kAuto, kOk, kNone };
+
+  // Reads QN_MSGBOX and QN_MSGBOX_LOG and opens the log file, if one is
+  // named. A log that cannot be opened is reported on standard error, once,
+  // and the boxes are then shown without being recorded.
   PosixMessageBoxes();
   ~PosixMessageBoxes();
   PosixMessageBoxes(const PosixMessageBoxes&) = delete;
   PosixMessageBoxes& operator=(const PosixMessageBoxes&) = delete;
 
-  // Shows one box; 1 when it was closed (OK), 0 when it could not be shown.
+  // The mode QN_MSGBOX selected.
+  Mode mode() const { return mode_; }
+
+  // Records the box in the log, then shows it and waits until it is closed
+  // and gone. `text` and `title` are 8-bit texts ending at their first NUL
+  // (a null pointer counts as an empty text); each CR (or CR LF) in the text
+  // shows as a line break. `style` is kMbIconInformation or kMbIconHand.
+  // Returns 1 when the box was closed (OK), 0 when it could not be shown.
   int show(const char* text, const char* title, std::uint32_t style);
 
  private:
-  int logFd_ = -1;
+  Mode mode_ = Mode::kAuto;
+  int logFd_ = -1;  // owned; closed by the destructor
 };
 
 }  // namespace qn::platform
