@@ -43,7 +43,9 @@ enum class Call {
   kGetEnv,
   kExitProcess,
   kActiveWindow,
-  kMessageBox
+  kMessageBox,
+  kSystemName,
+  kAvailableMemory
 };
 
 // The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...
@@ -56,14 +58,17 @@ struct CallRecord {
   // text of a message box. Empty for the other calls.
   std::string text;
   // The handle the call worked on, or the handle it returned (createFile,
-  // getStdHandle, duplicateHandle's new handle); kInvalidHandle when none.
+  // getStdHandle); kInvalidHandle when none.
   OsHandle handle;
   // The count (read/write/setHandleCount), distance (setFilePointer), access
-  // (createFile), offset (lock/unlock), stream (getStdHandle), exit code or
-  // message box style.
+  // (createFile), offset (lock/unlock), stream (getStdHandle), the error
+  // given (lastError), exit code or message box style.
   std::int64_t a;
   // Bytes done (read/write), the move method (setFilePointer), the
-  // disposition (createFile), the length (lock/unlock), the answer of a box.
+  // disposition (createFile), the length (lock/unlock), the new handle
+  // (duplicateHandle), the size (getFileSize), the attributes
+  // (getFileAttributes), the answer (setHandleCount, a box), 1 when a
+  // variable is set (getEnv).
   std::int64_t b;
   // The call succeeded.
   bool ok;
@@ -74,7 +79,8 @@ class FaultPlatform : public Platform {
   // Wraps `inner`, which must outlive this object.
   explicit FaultPlatform(Platform& inner);
 
-  // Every call made so far, in order (lastError() included).
+  // Every call made so far, in order (lastError() included; its record holds
+  // the error it gave in `a`).
   const std::vector<CallRecord>& calls() const;
   // Forgets the recorded calls (not the failures still pending).
   void clearCalls();
@@ -88,11 +94,17 @@ class FaultPlatform : public Platform {
   // Calls without a failure value (lastError, getStdHandle -> kInvalidHandle,
   // inheritedBlock -> empty, setHandleCount -> 0, moduleFileName -> "",
   // localTime -> all zero, getEnv -> nothing, activeWindow -> 0,
-  // messageBox -> 0) give those values; exitProcess cannot fail.
+  // messageBox -> 0, systemName -> "", availableMemory -> 0) give those
+  // values; exitProcess is not counted and
+  // cannot fail.
+  // An `nth` below 1 sets up nothing. Several failures may be pending at
+  // once; each counts its own calls.
   void failCall(std::optional<Call> call, int nth, std::uint32_t error);
 
   // Cuts the nth readFile/writeFile from now short: at most `count` bytes go
-  // through to the inner platform, and success is reported.
+  // through to the inner platform, and success is reported. Calls of other
+  // kinds cannot be shortened (nothing is set up). `nth` counts as in
+  // failCall; a call that falls due for a failure too fails.
   void shortenCall(Call call, int nth, std::uint32_t count);
 
   // A fixed date and time in place of the inner platform's.
@@ -110,6 +122,16 @@ class FaultPlatform : public Platform {
   // On (the default): exitProcess throws ProcessExit{code} instead of ending
   // the process. Off: exitProcess forwards to the inner platform.
   void setExitThrows(bool on);
+
+  // Every message box asked for, in order, with its title and owner (the
+  // call records hold the text and style only).
+  struct Box {
+    WindowHandle owner;
+    std::string text;
+    std::string title;
+    std::uint32_t style;
+  };
+  const std::vector<Box>& boxes() const;
 
   OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
                       Disposition disposition, std::uint32_t attributes, bool inheritable) override;
@@ -137,6 +159,8 @@ class FaultPlatform : public Platform {
   std::string moduleFileName() override;
   LocalTime localTime() override;
   std::optional<std::string> getEnv(const char* name) override;
+  std::string systemName() override;
+  std::uint64_t availableMemory() override;
   [[noreturn]] void exitProcess(int code) override;
   WindowHandle activeWindow() override;
   int messageBox(WindowHandle owner, const char* text, const char* title,
@@ -155,6 +179,12 @@ class FaultPlatform : public Platform {
   std::optional<std::uint32_t> dueFailure(Call call);
   // The same for shortened reads and writes: the byte limit when one is due.
   std::optional<std::uint32_t> dueShortening(Call call);
+  // The common course of a call that succeeds or fails: an injected failure
+  // when one is due, else `inner()` (which asks the inner platform); records
+  // the call either way.
+  template <class Inner>
+  bool forward(Call call, std::string text, OsHandle handle, std::int64_t a, std::int64_t b,
+               Inner&& inner);
   void record(Call call, std::string text, OsHandle handle, std::int64_t a, std::int64_t b,
               bool ok);
 
@@ -169,6 +199,7 @@ class FaultPlatform : public Platform {
   std::optional<std::vector<std::uint8_t>> inheritedBlock_;
   std::optional<std::uint32_t> handleCountAnswer_;
   std::optional<int> messageBoxAnswer_;
+  std::vector<Box> boxes_;
   bool exitThrows_ = true;
 };
 

@@ -1,0 +1,463 @@
+#include "platform/posix_platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace qn::platform {
+namespace {
+
+// ERROR_NEGATIVE_SEEK: a move to before the start of the file.
+constexpr std::uint32_t kNegativeSeek = 131;
+
+// The name as the system takes it: "\" becomes "/". Nothing when the name is
+// missing or holds a wildcard, which no Win32 file call accepts.
+std::optional<std::string> pathForSystem(const char* name) {
+  if (name == nullptr) return std::nullopt;
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '*' || c == '?') return std::nullopt;
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+bool hasWriteBits(const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+int openRetrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// After EBADF from a read or write: a descriptor that is open but lacks the
+// access is access denied in Win32 terms, not an invalid handle.
+std::uint32_t badDescriptorError(int fd) {
+  return ::fcntl(fd, F_GETFD) != -1 ? Win32Error::kAccessDenied : Win32Error::kInvalidHandle;
+}
+
+}  // namespace
+
+std::uint32_t win32ErrorFromErrno(int error) {
+  switch (error) {
+    case 0:
+      return Win32Error::kSuccess;
+    case ENOENT:
+      return Win32Error::kFileNotFound;
+    case ENOTDIR:
+      return Win32Error::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return Win32Error::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return Win32Error::kAccessDenied;
+    case EBADF:
+      return Win32Error::kInvalidHandle;
+    case ENOMEM:
+      return Win32Error::kNotEnoughMemory;
+    case EROFS:
+      return Win32Error::kWriteProtect;
+    case EEXIST:
+      return Win32Error::kFileExists;
+    case EINVAL:
+      return Win32Error::kInvalidParameter;
+    case ENOSPC:
+    case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return Win32Error::kDiskFull;
+    case ENAMETOOLONG:
+      return Win32Error::kFilenameTooLong;
+    default:
+      return Win32Error::kReadFault;
+  }
+}
+
+PosixPlatform::PosixPlatform() = default;
+
+bool PosixPlatform::failWithErrno() {
+  return fail(win32ErrorFromErrno(errno));
+}
+
+bool PosixPlatform::fail(std::uint32_t error) {
+  lastError_ = error;
+  return false;
+}
+
+int PosixPlatform::descriptor(OsHandle handle) {
+  if (handle < 0 || handle > INT_MAX) {
+    fail(Win32Error::kInvalidHandle);
+    return -1;
+  }
+  return static_cast<int>(handle);
+}
+
+OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::uint32_t,
+                                   Disposition disposition, std::uint32_t attributes,
+                                   bool inheritable) {
+  const auto path = pathForSystem(name);
+  if (!path) {
+    fail(Win32Error::kInvalidName);
+    return kInvalidHandle;
+  }
+  const bool wantWrite = (access & kAccessWrite) != 0;
+  const bool wantRead = (access & kAccessRead) != 0;
+  const bool create = disposition == Disposition::kCreateAlways;
+
+  // A directory is no file, and a read-only file is neither written nor
+  // truncated, even for a user the system would let through.
+  struct stat st;
+  if (::stat(path->c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) ||
+        (S_ISREG(st.st_mode) && !hasWriteBits(st) && (wantWrite || create))) {
+      fail(Win32Error::kAccessDenied);
+      return kInvalidHandle;
+    }
+  }
+
+  int flags = O_NOCTTY | (inheritable ? 0 : O_CLOEXEC);
+  flags |= wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (create) flags |= O_CREAT | O_TRUNC;
+  const mode_t mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
+  const int fd = openRetrying(path->c_str(), flags, mode);
+  if (fd < 0) {
+    failWithErrno();
+    return kInvalidHandle;
+  }
+  // The name may have become a directory since the check above.
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fail(Win32Error::kAccessDenied);
+    return kInvalidHandle;
+  }
+  return fd;
+}
+
+bool PosixPlatform::closeHandle(OsHandle handle) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  // After EINTR the descriptor is gone all the same: no retry.
+  if (::close(fd) != 0 && errno != EINTR) return failWithErrno();
+  return true;
+}
+
+bool PosixPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t count,
+                             std::uint32_t* done) {
+  *done = 0;
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  if (count == 0) return true;
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EBADF ? fail(badDescriptorError(fd)) : failWithErrno();
+  *done = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+bool PosixPlatform::writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
+                              std::uint32_t* done) {
+  *done = 0;
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  // A disk write in Win32 writes everything or fails: go on after a short
+  // write until all is written.
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  std::uint32_t written = 0;
+  while (written < count) {
+    const ssize_t n = ::write(fd, bytes + written, count - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *done = written;
+      return errno == EBADF ? fail(badDescriptorError(fd)) : failWithErrno();
+    }
+    if (n == 0) {
+      *done = written;
+      return fail(Win32Error::kDiskFull);
+    }
+    written += static_cast<std::uint32_t>(n);
+  }
+  *done = written;
+  return true;
+}
+
+bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
+                                   std::uint32_t* position) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  std::int64_t base = 0;
+  if (method == MoveMethod::kCurrent) {
+    const off_t now = ::lseek(fd, 0, SEEK_CUR);
+    if (now < 0) return failWithErrno();
+    base = now;
+  } else if (method == MoveMethod::kEnd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return failWithErrno();
+    base = st.st_size;
+  }
+  const std::int64_t target = base + distance;
+  if (target < 0) return fail(kNegativeSeek);
+  if (target > 0xFFFFFFFFLL) return fail(Win32Error::kInvalidParameter);
+  if (::lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) return failWithErrno();
+  *position = static_cast<std::uint32_t>(target);
+  return true;
+}
+
+bool PosixPlatform::setEndOfFile(OsHandle handle) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return failWithErrno();
+  if ((flags & O_ACCMODE) == O_RDONLY) return fail(Win32Error::kAccessDenied);
+  const off_t now = ::lseek(fd, 0, SEEK_CUR);
+  if (now < 0) return failWithErrno();
+  int r;
+  do {
+    r = ::ftruncate(fd, now);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return failWithErrno();
+  return true;
+}
+
+bool PosixPlatform::getFileSize(OsHandle handle, std::uint32_t* size) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return failWithErrno();
+  *size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) & 0xFFFFFFFFu);
+  return true;
+}
+
+FileType PosixPlatform::getFileType(OsHandle handle) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return FileType::kUnknown;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    failWithErrno();
+    return FileType::kUnknown;
+  }
+  if (S_ISCHR(st.st_mode)) return FileType::kChar;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FileType::kPipe;
+  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::kDisk;
+  return FileType::kUnknown;
+}
+
+std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
+  const auto path = pathForSystem(name);
+  if (!path) {
+    fail(Win32Error::kInvalidName);
+    return kInvalidAttributes;
+  }
+  struct stat st;
+  if (::stat(path->c_str(), &st) != 0) {
+    failWithErrno();
+    return kInvalidAttributes;
+  }
+  if (S_ISDIR(st.st_mode)) return kAttrDirectory;
+  return hasWriteBits(st) ? kAttrNormal : kAttrReadOnly;
+}
+
+bool PosixPlatform::deleteFile(const char* name) {
+  const auto path = pathForSystem(name);
+  if (!path) return fail(Win32Error::kInvalidName);
+  struct stat st;
+  if (::lstat(path->c_str(), &st) != 0) return failWithErrno();
+  // DeleteFile removes no directory and no read-only file.
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !hasWriteBits(st)))
+    return fail(Win32Error::kAccessDenied);
+  if (::unlink(path->c_str()) != 0) return failWithErrno();
+  return true;
+}
+
+bool PosixPlatform::moveFile(const char* from, const char* to) {
+  const auto source = pathForSystem(from);
+  const auto target = pathForSystem(to);
+  if (!source || !target) return fail(Win32Error::kInvalidName);
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno == EEXIST) return fail(Win32Error::kAlreadyExists);
+  if (errno != EINVAL && errno != ENOSYS) return failWithErrno();
+    // The file system cannot refuse to replace: check first, then rename.
+#endif
+  struct stat st;
+  if (::lstat(target->c_str(), &st) == 0) return fail(Win32Error::kAlreadyExists);
+  if (::rename(source->c_str(), target->c_str()) != 0) return failWithErrno();
+  return true;
+}
+
+bool PosixPlatform::lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                              std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return failWithErrno();
+  const std::uint64_t offset = (std::uint64_t{offsetHigh} << 32) | offsetLow;
+  const std::uint64_t length = (std::uint64_t{lengthHigh} << 32) | lengthLow;
+  constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
+  if (offset > kMaxOffset || length > kMaxOffset - offset)
+    return fail(Win32Error::kInvalidParameter);
+  // A range of no bytes holds nothing (a POSIX length of 0 would mean "to
+  // the end of all files").
+  if (length == 0) return true;
+
+  struct flock range;
+  std::memset(&range, 0, sizeof range);
+  if (!lock)
+    range.l_type = F_UNLCK;
+  else
+    range.l_type = (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(offset);
+  range.l_len = static_cast<off_t>(length);
+#ifdef F_OFD_SETLK
+  const int command = F_OFD_SETLK;
+#else
+  const int command = F_SETLK;
+#endif
+  int r;
+  do {
+    r = ::fcntl(fd, command, &range);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    if (errno == EAGAIN || errno == EACCES) return fail(Win32Error::kLockViolation);
+    return failWithErrno();
+  }
+  return true;
+}
+
+bool PosixPlatform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                             std::uint32_t lengthLow, std::uint32_t lengthHigh) {
+  return lockRange(handle, offsetLow, offsetHigh, lengthLow, lengthHigh, true);
+}
+
+bool PosixPlatform::unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                               std::uint32_t lengthLow, std::uint32_t lengthHigh) {
+  return lockRange(handle, offsetLow, offsetHigh, lengthLow, lengthHigh, false);
+}
+
+bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
+  *duplicate = kInvalidHandle;
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  // Inheritable: no close-on-exec.
+  const int copy = ::fcntl(fd, F_DUPFD, 0);
+  if (copy < 0) return failWithErrno();
+  *duplicate = copy;
+  return true;
+}
+
+std::uint32_t PosixPlatform::lastError() {
+  return lastError_;
+}
+
+OsHandle PosixPlatform::getStdHandle(StdStream stream) {
+  switch (stream) {
+    case StdStream::kInput:
+      return STDIN_FILENO;
+    case StdStream::kOutput:
+      return STDOUT_FILENO;
+    case StdStream::kError:
+      return STDERR_FILENO;
+  }
+  return kInvalidHandle;
+}
+
+std::span<const std::uint8_t> PosixPlatform::inheritedBlock() {
+  return {};
+}
+
+std::uint32_t PosixPlatform::setHandleCount(std::uint32_t count) {
+  return count;
+}
+
+std::string PosixPlatform::moduleFileName() {
+  std::string path(256, '\0');
+  // Grow the buffer until the link fits (a result that fills it may be cut).
+  while (path.size() <= 65536) {
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+  return {};
+}
+
+LocalTime PosixPlatform::localTime() {
+  const time_t now = ::time(nullptr);
+  struct tm parts;
+  if (now == static_cast<time_t>(-1) || ::localtime_r(&now, &parts) == nullptr) return {};
+  LocalTime t;
+  t.year = static_cast<std::uint16_t>(parts.tm_year + 1900);
+  t.month = static_cast<std::uint16_t>(parts.tm_mon + 1);
+  t.day = static_cast<std::uint16_t>(parts.tm_mday);
+  t.hour = static_cast<std::uint16_t>(parts.tm_hour);
+  t.minute = static_cast<std::uint16_t>(parts.tm_min);
+  // A leap second shows as second 59.
+  t.second = static_cast<std::uint16_t>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
+  return t;
+}
+
+std::optional<std::string> PosixPlatform::getEnv(const char* name) {
+  if (name == nullptr) return std::nullopt;
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string PosixPlatform::systemName() {
+  struct utsname names;
+  if (::uname(&names) != 0) return "unknown";
+  return std::string(names.sysname) + " " + names.release;
+}
+
+std::uint64_t PosixPlatform::availableMemory() {
+#if defined(_SC_AVPHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  const auto p = static_cast<std::uint64_t>(pages);
+  const auto size = static_cast<std::uint64_t>(pageSize);
+  return p > UINT64_MAX / size ? UINT64_MAX : p * size;
+#else
+  return 0;
+#endif
+}
+
+void PosixPlatform::exitProcess(int code) {
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+WindowHandle PosixPlatform::activeWindow() {
+  return 0;
+}
+
+int PosixPlatform::messageBox(WindowHandle, const char* text, const char* title,
+                              std::uint32_t style) {
+  return boxes_.show(text, title, style);
+}
+
+}  // namespace qn::platform

@@ -1,0 +1,95 @@
+// The platform on POSIX systems: the Win32-shaped calls of Platform carried
+// out with POSIX ones, keeping the Win32 behaviours the runtime relies on.
+//
+// - "\" and "/" both separate the parts of a path.
+// - A name holding '*' or '?' never exists and cannot be opened, made,
+//   deleted or moved (kInvalidName).
+// - A directory cannot be opened as a file (kAccessDenied).
+// - The read-only attribute: a new file made with kAttrReadOnly gets no write
+//   permission, and a file without write permission cannot be opened for
+//   writing, truncated or deleted (kAccessDenied), whoever runs the program.
+// - MoveFile never replaces an existing target (kAlreadyExists).
+// - LockFile locks a byte range per open (open-file-description locks); a
+//   range another open holds gives kLockViolation. A handle opened for
+//   reading only takes a shared lock, which conflicts with the exclusive
+//   locks of writers only. Locks are advisory and do not stop reads or
+//   writes of other opens. Sharing modes of createFile are not enforced.
+// - lastError() gives Win32 error numbers mapped from errno.
+// - SetHandleCount returns its argument; there is no inherited descriptor
+//   block.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/message_box_posix.h"
+#include "platform/platform.h"
+
+namespace qn::platform {
+
+// The Win32 error number for an errno value: ENOENT 2, ENOTDIR 3,
+// EMFILE/ENFILE 4, EACCES/EPERM/EISDIR 5, EBADF 6, ENOMEM 8, EROFS 19,
+// EEXIST 80, EINVAL 87, ENOSPC/EFBIG/EDQUOT 112, ENAMETOOLONG 206, any other
+// kReadFault (30).
+std::uint32_t win32ErrorFromErrno(int error);
+
+class PosixPlatform : public Platform {
+ public:
+  // Sets up the message boxes (which read their settings now).
+  PosixPlatform();
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+  OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
+                      Disposition disposition, std::uint32_t attributes, bool inheritable) override;
+  bool closeHandle(OsHandle handle) override;
+  bool readFile(OsHandle handle, void* buffer, std::uint32_t count, std::uint32_t* done) override;
+  bool writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
+                 std::uint32_t* done) override;
+  bool setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
+                      std::uint32_t* position) override;
+  bool setEndOfFile(OsHandle handle) override;
+  bool getFileSize(OsHandle handle, std::uint32_t* size) override;
+  FileType getFileType(OsHandle handle) override;
+  std::uint32_t getFileAttributes(const char* name) override;
+  bool deleteFile(const char* name) override;
+  bool moveFile(const char* from, const char* to) override;
+  bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
+  bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                  std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
+  bool duplicateHandle(OsHandle handle, OsHandle* duplicate) override;
+  std::uint32_t lastError() override;
+  OsHandle getStdHandle(StdStream stream) override;
+  std::span<const std::uint8_t> inheritedBlock() override;
+  std::uint32_t setHandleCount(std::uint32_t count) override;
+  std::string moduleFileName() override;
+  LocalTime localTime() override;
+  std::optional<std::string> getEnv(const char* name) override;
+  // The kernel's name and release, from uname.
+  std::string systemName() override;
+  // The physical memory available now, from sysconf.
+  std::uint64_t availableMemory() override;
+  [[noreturn]] void exitProcess(int code) override;
+  WindowHandle activeWindow() override;
+  int messageBox(WindowHandle owner, const char* text, const char* title,
+                 std::uint32_t style) override;
+
+ private:
+  // Records errno (mapped) as the last error; returns false for use in
+  // `return fail();`.
+  bool failWithErrno();
+  bool fail(std::uint32_t error);
+  // The descriptor behind `handle`, or -1 (kInvalidHandle left) when it
+  // cannot be one.
+  int descriptor(OsHandle handle);
+  bool lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                 std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock);
+
+  std::uint32_t lastError_ = Win32Error::kSuccess;
+  PosixMessageBoxes boxes_;
+};
+
+}  // namespace qn::platform
