@@ -16,7 +16,8 @@ Handle diagnosticHandle();
 void setDiagnosticHandle(Handle handle);
 
 // Writes `text` to the diagnostic handle through the program-wide file
-// layer; failures are ignored. Does nothing when no layer is installed.
+// layer; failures are ignored and the layer's last-error code is left as it
+// was. Does nothing when no layer is installed.
 void writeDiagnostic(std::string_view text);
 
 }  // namespace qn::files

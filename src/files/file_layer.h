@@ -10,7 +10,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -74,6 +77,12 @@ class FileLayer {
   // when the process has one, else the three standard handles, kept as
   // devices whose OS handles are never closed. The capacity is the smaller of
   // 50 and what setHandleCount(50) answers.
+  //
+  // An inherited block is a 32-bit little-endian count, count flag bytes and
+  // count little-endian handles of sizeof(OsHandle) bytes; a block of any
+  // other length is no block. Slots 0 to count - 1 (at most the capacity)
+  // take its handles; flag 0x20 marks append, 0x40 a device, 0x80 text mode
+  // (else binary).
   explicit FileLayer(platform::Platform& platform);
   FileLayer(const FileLayer&) = delete;
   FileLayer& operator=(const FileLayer&) = delete;
@@ -83,7 +92,8 @@ class FileLayer {
 
   // Opens an existing file. Access value 3 is refused with code 19 before any
   // OS call. When the OS opens the file but no slot is free, the OS handle is
-  // closed again and the result is -1 with code 4.
+  // closed again and the result is -1 with code 4. A name ends at its first
+  // NUL byte; a name longer than 1023 bytes gives -1 with code 2.
   Handle open(std::string_view name, std::uint16_t mode);
 
   // Makes a new file, or truncates an existing one, open for reading and
@@ -101,7 +111,8 @@ class FileLayer {
   // of 0 sets the file's length to the current position (cutting it, or
   // extending it with zero bytes) and returns 0.
   std::uint16_t write(Handle handle, const void* buffer, std::uint16_t count);
-  // As read and write with 32-bit counts; kLongFailure on failure.
+  // As read and write with 32-bit counts; kLongFailure on failure (for
+  // writeLong also when a count of 0 fails to set the length).
   std::uint32_t readLong(Handle handle, void* buffer, std::uint32_t count);
   std::uint32_t writeLong(Handle handle, const void* buffer, std::uint32_t count);
 
@@ -118,7 +129,8 @@ class FileLayer {
   // nothing.
   bool lockRange(Handle handle, std::uint32_t start, std::uint32_t length, std::uint16_t mode);
 
-  // 0 or -1.
+  // Deletes a file / renames one (never replacing an existing target): 0, or
+  // -1 with the code.
   int remove(std::string_view name);
   int rename(std::string_view from, std::string_view to);
 
@@ -126,6 +138,9 @@ class FileLayer {
   // or '?'. The last-error code is left as it was.
   bool exists(std::string_view name);
 
+  // DeviceBinary or DeviceText; text mode turns CR LF into LF and ends the
+  // data at a Ctrl-Z byte when reading, and LF into CR LF when writing. Any
+  // other mode gives code 19 and changes nothing.
   void setDeviceMode(Handle handle, std::uint16_t mode);
 
   std::uint16_t lastError() const { return lastError_; }
@@ -136,11 +151,38 @@ class FileLayer {
     std::uint32_t mode = 0;  // 0: free
     platform::OsHandle os = platform::kInvalidHandle;
   };
-  // Copies `name` into a NUL-terminated buffer; false (code 2) when it does
-  // not fit.
-  bool terminate(std::string_view name, std::array<char, 1024>& out);
+  // The longest name, in bytes, that the layer passes on.
+  static constexpr std::size_t kMaxName = 1023;
+  using NameBuffer = std::array<char, kMaxName + 1>;
+
+  // Copies `name` up to its first NUL byte into `out`, NUL-terminated; false
+  // (code 2) when it does not fit.
+  bool terminate(std::string_view name, NameBuffer& out);
+  // The lowest free slot below the capacity, or -1.
   int freeSlot() const;
-  Slot* slotOf(Handle handle);  // null (code 6) outside the table or free
+  // The taken slot of `handle`; null (code 6) outside the table or free.
+  Slot* slotOf(Handle handle);
+  // Takes the slots from an inherited descriptor block; false when `block`
+  // is not one.
+  bool takeInherited(std::span<const std::uint8_t> block);
+  // createFile with an inheritable handle; on failure kInvalidHandle with the
+  // code of the OS error, ERROR_OPEN_FAILED counting as `openFailedAs`.
+  platform::OsHandle openOs(const char* path, std::uint32_t access, std::uint32_t share,
+                            platform::Disposition disposition, std::uint32_t attributes,
+                            std::uint32_t openFailedAs);
+  // Leaves the platform's last error, mapped, as the code.
+  void failFromOs();
+  // Closes the OS handle (unless the slot keeps it) and frees the slot; a
+  // failed OS close leaves the slot taken with the code set.
+  void closeSlot(Slot& slot);
+  // Moves the file position to `position` from the start.
+  bool seekTo(platform::OsHandle os, std::uint32_t position);
+  // The work of read/write for a count above 0: the bytes done, or nothing
+  // on failure (code set).
+  std::optional<std::uint32_t> readSlot(Slot& slot, void* buffer, std::uint32_t count);
+  std::optional<std::uint32_t> writeSlot(Slot& slot, const void* buffer, std::uint32_t count);
+  // A write of 0 bytes: the file's length becomes the current position.
+  bool setLengthToPosition(Slot& slot);
 
   platform::Platform& platform_;
   std::array<Slot, kSlotStorage> slots_{};
@@ -148,8 +190,10 @@ class FileLayer {
   std::uint16_t lastError_ = 0;
 };
 
-// The program-wide file layer, set up at start-up.
+// The program-wide file layer, set up at start-up. Must be installed.
 FileLayer& fileLayer();
+// Whether a program-wide file layer is installed.
+bool fileLayerInstalled();
 // Installs `layer` as the program-wide file layer (null to remove it); the
 // caller keeps ownership.
 void installFileLayer(FileLayer* layer);

@@ -1,0 +1,494 @@
+#include "files/file_layer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace qn::files {
+namespace {
+
+using platform::Disposition;
+using platform::MoveMethod;
+using platform::OsHandle;
+
+// The mode word of a slot.
+constexpr std::uint32_t kAccessBits = 0x0003;
+constexpr std::uint32_t kShareBits = 0x0070;
+constexpr std::uint32_t kEndOfData = 0x0200;
+constexpr std::uint32_t kAppend = 0x0800;
+constexpr std::uint32_t kDevice = 0x2000;
+constexpr std::uint32_t kText = 0x4000;
+constexpr std::uint32_t kBinary = 0x8000;
+constexpr std::uint32_t kKeepOsHandle = 0x10000;
+
+// Flag bytes of an inherited descriptor block.
+constexpr std::uint8_t kInheritedAppend = 0x20;
+constexpr std::uint8_t kInheritedDevice = 0x40;
+constexpr std::uint8_t kInheritedText = 0x80;
+
+// ERROR_OPEN_FAILED, which open counts as "not found" and create as
+// "exists".
+constexpr std::uint32_t kOsOpenFailed = 110;
+
+constexpr std::uint8_t kCtrlZ = 26;
+constexpr std::uint32_t kZeroPiece = 128;
+
+// OS access for the access value of an open mode (3 is refused before).
+std::uint32_t osAccess(std::uint32_t access) {
+  switch (access) {
+    case ModeRead:
+      return platform::kAccessRead;
+    case ModeWrite:
+      return platform::kAccessWrite;
+    default:
+      return platform::kAccessRead | platform::kAccessWrite;
+  }
+}
+
+// OS sharing for the sharing value (bits 4 to 6) of an open mode.
+std::uint32_t osShare(std::uint32_t share) {
+  switch (share) {
+    case ShareExclusive:
+      return 0;
+    case ShareDenyWrite:
+      return platform::kShareRead;
+    case ShareDenyRead:
+      return platform::kShareWrite;
+    default:
+      return platform::kShareRead | platform::kShareWrite;
+  }
+}
+
+FileLayer* g_layer = nullptr;
+
+}  // namespace
+
+FileLayer::FileLayer(platform::Platform& platform) : platform_(platform) {
+  capacity_ = static_cast<int>(
+      std::min<std::uint32_t>(kSlotStorage, platform_.setHandleCount(kSlotStorage)));
+  if (takeInherited(platform_.inheritedBlock())) return;
+  // A windowed program keeps its standard slots whether or not the streams
+  // exist, as devices whose OS handles are never closed.
+  const platform::StdStream streams[] = {platform::StdStream::kInput, platform::StdStream::kOutput,
+                                         platform::StdStream::kError};
+  const std::uint32_t access[] = {ModeRead, ModeWrite, ModeWrite};
+  for (int i = 0; i < 3 && i < capacity_; ++i) {
+    slots_[i].mode = access[i] | kBinary | kDevice | kKeepOsHandle;
+    slots_[i].os = platform_.getStdHandle(streams[i]);
+  }
+}
+
+bool FileLayer::takeInherited(std::span<const std::uint8_t> block) {
+  if (block.size() < 4) return false;
+  const std::uint32_t count = std::uint32_t{block[0]} | (std::uint32_t{block[1]} << 8) |
+                              (std::uint32_t{block[2]} << 16) | (std::uint32_t{block[3]} << 24);
+  constexpr std::uint64_t kEntry = 1 + sizeof(OsHandle);
+  if (block.size() != 4 + std::uint64_t{count} * kEntry) return false;
+  const std::size_t flagsAt = 4;
+  const std::size_t handlesAt = flagsAt + count;
+  const std::size_t taken = std::min<std::size_t>(count, static_cast<std::size_t>(capacity_));
+  for (std::size_t i = 0; i < taken; ++i) {
+    const std::uint8_t flag = block[flagsAt + i];
+    std::uint64_t raw = 0;
+    for (std::size_t b = 0; b < sizeof(OsHandle); ++b)
+      raw |= std::uint64_t{block[handlesAt + i * sizeof(OsHandle) + b]} << (8 * b);
+    OsHandle os;
+    if constexpr (sizeof(OsHandle) == sizeof(std::uint64_t)) {
+      os = static_cast<OsHandle>(raw);
+    } else {
+      os = static_cast<OsHandle>(static_cast<std::uint32_t>(raw));
+    }
+    std::uint32_t mode = (flag & kInheritedText) != 0 ? kText : kBinary;
+    if ((flag & kInheritedAppend) != 0) mode |= kAppend;
+    if ((flag & kInheritedDevice) != 0) mode |= kDevice;
+    slots_[i].mode = mode;
+    slots_[i].os = os;
+  }
+  return true;
+}
+
+bool FileLayer::terminate(std::string_view name, NameBuffer& out) {
+  const std::size_t nul = name.find('\0');
+  if (nul != std::string_view::npos) name = name.substr(0, nul);
+  if (name.size() > kMaxName) {
+    lastError_ = Code::kNotFound;
+    return false;
+  }
+  std::memcpy(out.data(), name.data(), name.size());
+  out[name.size()] = '\0';
+  return true;
+}
+
+int FileLayer::freeSlot() const {
+  for (int i = 0; i < capacity_; ++i)
+    if (slots_[i].mode == 0) return i;
+  return -1;
+}
+
+FileLayer::Slot* FileLayer::slotOf(Handle handle) {
+  if (handle < 0 || handle >= capacity_ || slots_[handle].mode == 0) {
+    lastError_ = mapOsError(platform::Win32Error::kInvalidHandle);
+    return nullptr;
+  }
+  return &slots_[handle];
+}
+
+void FileLayer::failFromOs() {
+  lastError_ = mapOsError(platform_.lastError());
+}
+
+OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t share,
+                           platform::Disposition disposition, std::uint32_t attributes,
+                           std::uint32_t openFailedAs) {
+  const OsHandle os = platform_.createFile(path, access, share, disposition, attributes, true);
+  if (os == platform::kInvalidHandle) {
+    std::uint32_t error = platform_.lastError();
+    if (error == kOsOpenFailed) error = openFailedAs;
+    lastError_ = mapOsError(error);
+  }
+  return os;
+}
+
+Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
+  lastError_ = Code::kNone;
+  const std::uint32_t access = mode & kAccessBits;
+  if (access == 3) {
+    lastError_ = Code::kInvalid;
+    return kNoHandle;
+  }
+  NameBuffer path;
+  if (!terminate(name, path)) return kNoHandle;
+  std::uint32_t attributes = platform_.getFileAttributes(path.data());
+  if (attributes == platform::kInvalidAttributes) attributes = 0;
+  const OsHandle os =
+      openOs(path.data(), osAccess(access), osShare(mode & kShareBits), Disposition::kOpenExisting,
+             attributes, platform::Win32Error::kFileNotFound);
+  if (os == platform::kInvalidHandle) return kNoHandle;
+  const bool device = platform_.getFileType(os) == platform::FileType::kChar;
+  const int slot = freeSlot();
+  if (slot < 0) {
+    platform_.closeHandle(os);
+    lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
+    return kNoHandle;
+  }
+  slots_[slot].mode = access | (mode & kShareBits) | kBinary | (device ? kDevice : 0);
+  slots_[slot].os = os;
+  return slot;
+}
+
+Handle FileLayer::create(std::string_view name, std::uint16_t attribute) {
+  lastError_ = Code::kNone;
+  NameBuffer path;
+  if (!terminate(name, path)) return kNoHandle;
+  // The slot comes first, so that a create without one touches no file.
+  const int slot = freeSlot();
+  if (slot < 0) {
+    lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
+    return kNoHandle;
+  }
+  const std::uint32_t attributes =
+      (attribute & AttrReadOnly) != 0 ? platform::kAttrReadOnly : platform::kAttrNormal;
+  const OsHandle os =
+      openOs(path.data(), platform::kAccessRead | platform::kAccessWrite,
+             platform::kShareRead | platform::kShareWrite, Disposition::kCreateAlways, attributes,
+             platform::Win32Error::kFileExists);
+  if (os == platform::kInvalidHandle) return kNoHandle;
+  const bool device = platform_.getFileType(os) == platform::FileType::kChar;
+  slots_[slot].mode = ModeReadWrite | kBinary | (device ? kDevice : 0);
+  slots_[slot].os = os;
+  return slot;
+}
+
+void FileLayer::closeSlot(Slot& slot) {
+  if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os)) {
+    failFromOs();
+    return;
+  }
+  slot.mode = 0;
+  slot.os = platform::kInvalidHandle;
+}
+
+void FileLayer::close(Handle handle) {
+  lastError_ = Code::kNone;
+  if (Slot* slot = slotOf(handle)) closeSlot(*slot);
+}
+
+std::optional<std::uint32_t> FileLayer::readSlot(Slot& slot, void* buffer, std::uint32_t count) {
+  if ((slot.mode & kText) != 0 && (slot.mode & kEndOfData) != 0) return 0;
+  std::uint32_t done = 0;
+  if (!platform_.readFile(slot.os, buffer, count, &done)) {
+    failFromOs();
+    return std::nullopt;
+  }
+  done = std::min(done, count);
+  if ((slot.mode & kText) == 0) return done;
+  // Text mode: CR LF becomes LF, and a Ctrl-Z ends the data.
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  std::uint32_t out = 0;
+  for (std::uint32_t in = 0; in < done; ++in) {
+    const std::uint8_t c = bytes[in];
+    if (c == kCtrlZ) {
+      slot.mode |= kEndOfData;
+      break;
+    }
+    if (c == '\r' && in + 1 < done && bytes[in + 1] == '\n') continue;
+    bytes[out++] = c;
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer,
+                                                  std::uint32_t count) {
+  if ((slot.mode & kAppend) != 0) {
+    std::uint32_t end = 0;
+    if (!platform_.setFilePointer(slot.os, 0, MoveMethod::kEnd, &end)) {
+      failFromOs();
+      return std::nullopt;
+    }
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  if ((slot.mode & kText) == 0) {
+    std::uint32_t done = 0;
+    if (!platform_.writeFile(slot.os, bytes, count, &done)) {
+      failFromOs();
+      return std::nullopt;
+    }
+    return std::min(done, count);
+  }
+  // Text mode: LF goes out as CR LF, a piece at a time. The result counts the
+  // caller's bytes that went out whole.
+  std::uint8_t piece[512];
+  std::uint32_t consumed = 0;
+  while (consumed < count) {
+    std::uint32_t used = 0;
+    std::uint32_t length = 0;
+    while (consumed + used < count && length + 2 <= sizeof piece) {
+      const std::uint8_t c = bytes[consumed + used++];
+      if (c == '\n') piece[length++] = '\r';
+      piece[length++] = c;
+    }
+    std::uint32_t done = 0;
+    if (!platform_.writeFile(slot.os, piece, length, &done)) {
+      failFromOs();
+      return std::nullopt;
+    }
+    if (done < length) break;
+    consumed += used;
+  }
+  return consumed;
+}
+
+bool FileLayer::seekTo(OsHandle os, std::uint32_t position) {
+  std::uint32_t reached = 0;
+  std::uint32_t step = std::min<std::uint32_t>(position, INT32_MAX);
+  if (!platform_.setFilePointer(os, static_cast<std::int32_t>(step), MoveMethod::kBegin, &reached))
+    return false;
+  std::uint32_t left = position - step;
+  while (left > 0) {
+    step = std::min<std::uint32_t>(left, INT32_MAX);
+    if (!platform_.setFilePointer(os, static_cast<std::int32_t>(step), MoveMethod::kCurrent,
+                                  &reached))
+      return false;
+    left -= step;
+  }
+  return true;
+}
+
+bool FileLayer::setLengthToPosition(Slot& slot) {
+  std::uint32_t size = 0;
+  std::uint32_t position = 0;
+  if (!platform_.getFileSize(slot.os, &size) ||
+      !platform_.setFilePointer(slot.os, 0, MoveMethod::kCurrent, &position) ||
+      !platform_.setEndOfFile(slot.os)) {
+    failFromOs();
+    return false;
+  }
+  if (position > size) {
+    // The gap past the old end is written with zero bytes.
+    static constexpr std::uint8_t kZeros[kZeroPiece] = {};
+    if (!seekTo(slot.os, size)) {
+      failFromOs();
+      return false;
+    }
+    std::uint32_t left = position - size;
+    while (left > 0) {
+      const std::uint32_t piece = std::min(left, kZeroPiece);
+      std::uint32_t done = 0;
+      if (!platform_.writeFile(slot.os, kZeros, piece, &done)) {
+        failFromOs();
+        seekTo(slot.os, position);
+        return false;
+      }
+      if (done == 0) {
+        lastError_ = mapOsError(platform::Win32Error::kDiskFull);
+        seekTo(slot.os, position);
+        return false;
+      }
+      left -= std::min(done, piece);
+    }
+  }
+  if (!seekTo(slot.os, position)) {
+    failFromOs();
+    return false;
+  }
+  return true;
+}
+
+std::uint16_t FileLayer::read(Handle handle, void* buffer, std::uint16_t count) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr || count == 0) return 0;
+  const auto done = readSlot(*slot, buffer, count);
+  return done ? static_cast<std::uint16_t>(*done) : 0;
+}
+
+std::uint32_t FileLayer::readLong(Handle handle, void* buffer, std::uint32_t count) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return kLongFailure;
+  if (count == 0) return 0;
+  const auto done = readSlot(*slot, buffer, count);
+  return done ? *done : kLongFailure;
+}
+
+std::uint16_t FileLayer::write(Handle handle, const void* buffer, std::uint16_t count) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return 0;
+  if (count == 0) {
+    setLengthToPosition(*slot);
+    return 0;
+  }
+  const auto done = writeSlot(*slot, buffer, count);
+  return done ? static_cast<std::uint16_t>(*done) : 0;
+}
+
+std::uint32_t FileLayer::writeLong(Handle handle, const void* buffer, std::uint32_t count) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return kLongFailure;
+  if (count == 0) return setLengthToPosition(*slot) ? 0 : kLongFailure;
+  const auto done = writeSlot(*slot, buffer, count);
+  return done ? *done : kLongFailure;
+}
+
+std::uint32_t FileLayer::seek(Handle handle, std::int32_t offset, std::uint16_t origin) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return 0;
+  slot->mode &= ~kEndOfData;
+  const MoveMethod method = (origin & SeekEnd) != 0       ? MoveMethod::kEnd
+                            : (origin & SeekCurrent) != 0 ? MoveMethod::kCurrent
+                                                          : MoveMethod::kBegin;
+  std::uint32_t position = 0;
+  if (method == MoveMethod::kBegin && offset < 0) {
+    // No move before the start: report where the file stands.
+    if (!platform_.setFilePointer(slot->os, 0, MoveMethod::kCurrent, &position)) {
+      failFromOs();
+      return 0;
+    }
+    lastError_ = Code::kSeek;
+    return position;
+  }
+  if (!platform_.setFilePointer(slot->os, offset, method, &position)) {
+    failFromOs();
+    return 0;
+  }
+  return position;
+}
+
+void FileLayer::commit(Handle handle) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return;
+  OsHandle duplicate = platform::kInvalidHandle;
+  if (!platform_.duplicateHandle(slot->os, &duplicate)) {
+    failFromOs();
+    return;
+  }
+  const int free = freeSlot();
+  if (free < 0) {
+    platform_.closeHandle(duplicate);
+    lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
+    return;
+  }
+  // The duplicate is ours, so it is closed even when the source slot keeps
+  // its own OS handle.
+  slots_[free].mode = slot->mode & ~kKeepOsHandle;
+  slots_[free].os = duplicate;
+  closeSlot(slots_[free]);
+}
+
+bool FileLayer::lockRange(Handle handle, std::uint32_t start, std::uint32_t length,
+                          std::uint16_t mode) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return false;
+  bool ok = true;
+  if (mode == LockRegion)
+    ok = platform_.lockFile(slot->os, start, 0, length, 0);
+  else if (mode == UnlockRegion)
+    ok = platform_.unlockFile(slot->os, start, 0, length, 0);
+  if (!ok) failFromOs();
+  return ok;
+}
+
+int FileLayer::remove(std::string_view name) {
+  lastError_ = Code::kNone;
+  NameBuffer path;
+  if (!terminate(name, path)) return -1;
+  if (!platform_.deleteFile(path.data())) {
+    failFromOs();
+    return -1;
+  }
+  return 0;
+}
+
+int FileLayer::rename(std::string_view from, std::string_view to) {
+  lastError_ = Code::kNone;
+  NameBuffer source;
+  NameBuffer target;
+  if (!terminate(from, source) || !terminate(to, target)) return -1;
+  if (!platform_.moveFile(source.data(), target.data())) {
+    failFromOs();
+    return -1;
+  }
+  return 0;
+}
+
+bool FileLayer::exists(std::string_view name) {
+  const std::uint16_t kept = lastError_;
+  NameBuffer path;
+  const bool fits = terminate(name, path);
+  lastError_ = kept;
+  return fits && platform_.getFileAttributes(path.data()) != platform::kInvalidAttributes;
+}
+
+void FileLayer::setDeviceMode(Handle handle, std::uint16_t mode) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return;
+  if (mode == DeviceBinary) {
+    slot->mode = (slot->mode & ~(kText | kEndOfData)) | kBinary;
+  } else if (mode == DeviceText) {
+    slot->mode = (slot->mode & ~kBinary) | kText;
+  } else {
+    lastError_ = Code::kInvalid;
+  }
+}
+
+FileLayer& fileLayer() {
+  if (g_layer == nullptr) std::abort();
+  return *g_layer;
+}
+
+bool fileLayerInstalled() {
+  return g_layer != nullptr;
+}
+
+void installFileLayer(FileLayer* layer) {
+  g_layer = layer;
+}
+
+}  // namespace qn::files
