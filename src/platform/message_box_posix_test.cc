@@ -1,0 +1,188 @@
+#include "platform/message_box_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qn::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings the boxes read, restored after each test, and a folder of
+// the test's own for the log.
+class MessageBoxes : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+    std::string pattern = (fs::temp_directory_path() / "qn-boxes-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i]) {
+        ::setenv(kNames[i], saved_[i]->c_str(), 1);
+      } else {
+        ::unsetenv(kNames[i]);
+      }
+    }
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  static std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static constexpr const char* kNames[] = {"QN_MSGBOX", "QN_MSGBOX_LOG", "DISPLAY",
+                                           "WAYLAND_DISPLAY"};
+  std::vector<std::optional<std::string>> saved_;
+  fs::path dir_;
+};
+
+TEST_F(MessageBoxes, SettingSelectsModeAndAnswer) {
+  using Mode = PosixMessageBoxes::Mode;
+  struct Case {
+    const char* setting;  // null: not set
+    Mode mode;
+  };
+  for (const Case& c :
+       {Case{nullptr, Mode::kAuto}, Case{"auto", Mode::kAuto}, Case{"ok", Mode::kOk},
+        Case{"none", Mode::kNone}, Case{"OK", Mode::kAuto}, Case{"", Mode::kAuto}}) {
+    if (c.setting) {
+      ::setenv("QN_MSGBOX", c.setting, 1);
+    } else {
+      ::unsetenv("QN_MSGBOX");
+    }
+    PosixMessageBoxes boxes;
+    EXPECT_EQ(boxes.mode(), c.mode) << (c.setting ? c.setting : "(not set)");
+  }
+  ::setenv("QN_MSGBOX", "ok", 1);
+  EXPECT_EQ(PosixMessageBoxes().show("1", "Information", kMbIconInformation), 1);
+  ::setenv("QN_MSGBOX", "none", 1);
+  EXPECT_EQ(PosixMessageBoxes().show("1", "Information", kMbIconInformation), 0);
+}
+
+// Every box goes on record, in every mode, after what the log held already,
+// with its texts as passed: CRs and 8-bit bytes escaped, a null text empty.
+TEST_F(MessageBoxes, LogRecordsEveryBoxInEveryMode) {
+  const fs::path log = dir_ / "boxes.jsonl";
+  std::ofstream(log) << "earlier\n";
+  ::setenv("QN_MSGBOX_LOG", log.c_str(), 1);
+  for (const char* mode : {"ok", "none"}) {
+    ::setenv("QN_MSGBOX", mode, 1);
+    PosixMessageBoxes boxes;
+    boxes.show("1", "Information", kMbIconInformation);
+    boxes.show("Open error\rCalled from MAIN(27)\xe9", "Corvel for Quillon Error", kMbIconHand);
+    boxes.show(nullptr, nullptr, kMbIconInformation);
+  }
+  const std::string lines =
+      "{\"title\": \"Information\", \"text\": \"1\", \"style\": 64}\n"
+      "{\"title\": \"Corvel for Quillon Error\", "
+      "\"text\": \"Open error\\rCalled from MAIN(27)\\u00E9\", \"style\": 16}\n"
+      "{\"title\": \"\", \"text\": \"\", \"style\": 64}\n";
+  EXPECT_EQ(readFile(log), "earlier\n" + lines + lines);
+}
+
+int openDescriptors() {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count - 1;  // the folder's own descriptor
+}
+
+// The log is opened once, by the constructor: a later change of the setting
+// does not move it, and showing boxes opens no descriptor.
+TEST_F(MessageBoxes, LogIsOpenedOnceAndKeptOpen) {
+  const fs::path first = dir_ / "first.jsonl";
+  const fs::path second = dir_ / "second.jsonl";
+  ::setenv("QN_MSGBOX", "ok", 1);
+  const int before = openDescriptors();
+  ::setenv("QN_MSGBOX_LOG", first.c_str(), 1);
+  {
+    PosixMessageBoxes boxes;
+    EXPECT_EQ(openDescriptors(), before + 1);
+    ::setenv("QN_MSGBOX_LOG", second.c_str(), 1);
+    for (int i = 0; i < 3; ++i) boxes.show("x", "t", kMbIconInformation);
+    EXPECT_EQ(openDescriptors(), before + 1);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  std::string expected;
+  for (int i = 0; i < 3; ++i) expected += "{\"title\": \"t\", \"text\": \"x\", \"style\": 64}\n";
+  EXPECT_EQ(readFile(first), expected);
+  EXPECT_FALSE(fs::exists(second));
+}
+
+// With every descriptor of the process taken, the box is still recorded; a
+// box on the terminal cannot be shown then and answers 0.
+TEST_F(MessageBoxes, LogRecordsWhenNoDescriptorIsLeft) {
+  const fs::path log = dir_ / "boxes.jsonl";
+  ::setenv("QN_MSGBOX_LOG", log.c_str(), 1);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{32, 32};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(10);
+    ::setenv("QN_MSGBOX", "ok", 1);
+    PosixMessageBoxes unattended;
+    ::setenv("QN_MSGBOX", "auto", 1);
+    PosixMessageBoxes interactive;
+    while (::open("/dev/null", O_RDONLY) >= 0) {
+    }
+    if (errno != EMFILE) ::_exit(12);
+    const int ok = unattended.show("1", "Information", kMbIconInformation);
+    const int shown = interactive.show("2", "Information", kMbIconInformation);
+    ::_exit(ok == 1 && shown == 0 ? 0 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(log),
+            "{\"title\": \"Information\", \"text\": \"1\", \"style\": 64}\n"
+            "{\"title\": \"Information\", \"text\": \"2\", \"style\": 64}\n");
+}
+
+// A log that cannot be opened is named on standard error; the boxes go on.
+TEST_F(MessageBoxes, UnopenableLogIsReportedOnce) {
+  const fs::path log = dir_ / "missing" / "boxes.jsonl";
+  ::setenv("QN_MSGBOX_LOG", log.c_str(), 1);
+  ::setenv("QN_MSGBOX", "ok", 1);
+  testing::internal::CaptureStderr();
+  PosixMessageBoxes boxes;
+  const int answer = boxes.show("1", "Information", kMbIconInformation);
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(error.rfind("QN_MSGBOX_LOG: cannot open " + log.string() + ": ", 0), 0u) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace qn::platform
