@@ -1,0 +1,46 @@
+// AliasRegistry: the program-wide table of alias names.
+//
+// An entry has a name (the alias upper-cased, a to z only, cut to 63
+// characters) and the number of the work area that holds it, 0 when none
+// does. Looking a name up makes its entry, unbound, when there is none;
+// entries stay until the registry is released, so an entry's index stays
+// valid for the whole run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/allocator.h"
+
+namespace qn::tables {
+
+struct AliasEntry {
+  core::String name;
+  std::uint16_t area = 0;  // 0: unbound
+};
+
+class AliasRegistry {
+ public:
+  // The index of the entry for `alias`, made unbound when missing.
+  std::size_t lookUp(std::string_view alias);
+  // The index of the entry for `alias`, or nothing; makes no entry.
+  std::optional<std::size_t> find(std::string_view alias) const;
+
+  // Entry `index`, which lookUp or find gave.
+  AliasEntry& entry(std::size_t index) { return entries_[index]; }
+  const AliasEntry& entry(std::size_t index) const { return entries_[index]; }
+  std::size_t size() const { return entries_.size(); }
+
+  // Forgets every entry and releases their memory.
+  void clear();
+
+ private:
+  core::Vector<AliasEntry> entries_;
+};
+
+// The program-wide registry.
+AliasRegistry& aliasRegistry();
+
+}  // namespace qn::tables

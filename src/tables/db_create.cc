@@ -1,0 +1,129 @@
+#include <string_view>
+
+#include "errors/launcher.h"
+#include "tables/alias_registry.h"
+#include "tables/commands.h"
+#include "tables/driver_registry.h"
+#include "tables/names.h"
+#include "tables/open_info.h"
+#include "tables/table_driver.h"
+#include "tables/work_area_list.h"
+
+namespace qn::tables {
+namespace {
+
+constexpr const char* kOperation = "DBCREATE";
+
+// Every element a list of at least four: name text, type text, length
+// number, decimals number.
+bool isStructure(const core::Value& structure) {
+  if (!structure.isList() || structure.asList().empty()) return false;
+  for (const core::Value& element : structure.asList()) {
+    if (!element.isList()) return false;
+    const core::List& items = element.asList();
+    if (items.size() < 4) return false;
+    if (!items[0].isText() || !items[1].isText()) return false;
+    if (!items[2].isNumber() || !items[3].isNumber()) return false;
+  }
+  return true;
+}
+
+core::Value fail(std::uint16_t genCode, std::uint16_t subCode) {
+  errors::raiseDbCmdError(genCode, subCode, nullptr, kOperation);
+  return core::Value::logical(false);
+}
+
+}  // namespace
+
+core::Value DBCREATE(core::Args args) {
+  WorkAreaList& areas = workAreas();
+  const core::Value& file = core::arg(args, 0);
+  const core::Value& structure = core::arg(args, 1);
+  const core::Value& aliasArg = core::arg(args, 4);
+  const bool aliasGiven = core::isNonEmptyText(aliasArg);
+
+  // 1. The arguments. A file part that is empty ("data\") gives no alias
+  // when none is given, and no file worth making.
+  if (!core::isNonEmptyText(file) || !isStructure(structure)) return fail(1, 1014);
+  const NameParts parts = splitFileName(file.asText());
+  if (parts.base.empty() && !aliasGiven) return fail(1, 1014);
+
+  // 2 and 3. The work area: borrowed, or kept open.
+  const std::uint16_t remembered = areas.currentNumber();
+  const core::Value& keepArg = core::arg(args, 3);
+  const bool keepOpen = keepArg.isLogical();
+  if (!keepOpen || keepArg.asLogical()) {
+    areas.selectFirstFree();
+  } else if (areas.current() != nullptr) {
+    areas.releaseCurrent();
+  }
+
+  // 4 and 5. The driver and the alias.
+  core::String driverName = commandDriverName(core::arg(args, 2));
+  const std::string_view alias =
+      firstChars(aliasGiven ? aliasArg.asText() : parts.base, kAliasTextLength);
+  if (aliasGiven && isRefusedAlias(alias)) return fail(18, 1011);
+
+  // 6. The borrowed area.
+  if (!areas.insertArea(driverName)) return fail(1, 1015);
+  WorkArea& area = *areas.current();
+  const TableDriver& driver = tableOf(area);
+
+  // 7. The data file name.
+  std::string_view extension;
+  driver.info(area, InfoCode::kTableExtension, &extension);
+  const core::String fileName = withDefaultExtension(file.asText(), parts.hasExtension, extension);
+
+  // 8. The alias: one that an open area holds is refused, as an open would
+  // refuse it; binding it here would leave that area's alias naming no area
+  // once the new table closes.
+  AliasRegistry& aliases = aliasRegistry();
+  const std::size_t entry = aliases.lookUp(alias);
+  if (aliases.entry(entry).area != 0) {
+    areas.releaseCurrent();
+    return fail(18, 1011);
+  }
+  area.alias = entry;
+  aliases.entry(entry).area = areas.currentNumber();
+  area.number = areas.currentNumber();
+
+  // 9 and 10. The fields, then the file.
+  if (!driver.createFields(area, structure.asList())) {
+    areas.releaseCurrent();
+    return fail(1, 1015);
+  }
+  OpenInfo info;
+  info.area = areas.currentNumber();
+  info.fileName = fileName;
+  info.alias = alias;
+  if (!driver.create(area, info)) {
+    areas.releaseCurrent();
+    return fail(1, 1015);
+  }
+
+  // 13. Not kept open: the table is closed and the area given back.
+  if (!keepOpen) {
+    areas.releaseCurrent();
+    areas.selectNumber(remembered);
+    return core::Value::logical(false);
+  }
+
+  // 14. Kept open: a fresh table state of the same driver at the same
+  // number opens the new file.
+  driver.close(area);
+  driver.release(area);
+  const std::uint16_t number = area.number;
+  const std::uint16_t driverNumber = area.driver;
+  area = WorkArea();
+  area.driver = driverNumber;
+  driver.newArea(area);
+  area.number = number;
+  info.shared = !tableSettings().exclusive;
+  if (!driver.open(area, info)) {
+    areas.releaseCurrent();
+    return core::Value::logical(false);
+  }
+  return core::Value::logical(true);
+}
+
+}  // namespace qn::tables

@@ -1,0 +1,351 @@
+#include "tables/dbf_driver.h"
+
+#include <array>
+#include <span>
+
+#include "errors/launcher.h"
+#include "files/file_layer.h"
+#include "tables/alias_registry.h"
+#include "tables/memo_file.h"
+#include "tables/table_format.h"
+
+namespace qn::tables {
+namespace {
+
+constexpr std::uint32_t kOpenFlags = errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault;
+constexpr std::uint32_t kDbtBlockSize = 512;
+
+const TableDriver& parent() {
+  return genericDriver();
+}
+
+files::FileLayer& layer() {
+  return files::fileLayer();
+}
+
+// The records a file of `size` bytes holds after its header, rounded down.
+std::uint32_t countFromSize(const TableState& table, std::uint32_t size) {
+  if (size < table.headerLength || table.recordLength == 0) return 0;
+  return (size - table.headerLength) / table.recordLength;
+}
+
+std::uint32_t fileSize(files::Handle handle) {
+  return layer().seek(handle, 0, files::SeekEnd);
+}
+
+// Records the field's offset and adds its length to the record length, then
+// the generic step. A record beyond 65535 bytes does not fit the format's
+// 16-bit recordLength and fails.
+bool addField(WorkArea& area, const FieldSpec& field) {
+  TableState& table = area.table;
+  if (table.recordLength + field.length > kMaxRecordLength) return false;
+  table.fieldOffsets.push_back(table.recordLength);
+  table.recordLength += field.length;
+  return parent().addField(area, field);
+}
+
+bool setFieldExtent(WorkArea& area, std::uint32_t count) {
+  if (!parent().setFieldExtent(area, count)) return false;
+  area.table.fieldOffsets.clear();
+  area.table.fieldOffsets.reserve(count);
+  return true;
+}
+
+bool recCount(WorkArea& area, std::uint32_t* count) {
+  TableState& table = area.table;
+  if (table.shared && table.dataFile != files::kNoHandle)
+    table.recordCount = countFromSize(table, fileSize(table.dataFile));
+  *count = table.recordCount;
+  return true;
+}
+
+// The generic part (the alias), then the files: the header is rewritten only
+// when the rewrite-header flag is set, then each open file is flushed and
+// closed. A table that was only opened or just created writes nothing.
+bool close(WorkArea& area) {
+  parent().close(area);
+  TableState& table = area.table;
+  if (table.dataFile != files::kNoHandle) {
+    if (table.rewriteHeader) tableOf(area).writeHeader(area);
+    layer().commit(table.dataFile);
+    layer().close(table.dataFile);
+    table.dataFile = files::kNoHandle;
+  }
+  if (table.memoFile != files::kNoHandle) {
+    layer().commit(table.memoFile);
+    layer().close(table.memoFile);
+    table.memoFile = files::kNoHandle;
+  }
+  core::Vector<std::uint32_t>().swap(table.fieldOffsets);
+  core::Vector<std::uint8_t>().swap(table.recordBuffer);
+  core::String().swap(table.dataFileName);
+  core::String().swap(table.memoFileName);
+  return true;
+}
+
+// Writes a new, empty table: the descriptors are built in one block, the
+// file is made (retried while the hook answers Retry), then the header, the
+// block and the closing bytes go out in three writes. A short write closes
+// the file, which keeps what was written.
+bool create(WorkArea& area, const OpenInfo& info) {
+  TableState& table = area.table;
+  table.dataFileName = core::toString(info.fileName);
+
+  const std::size_t n = table.fields.size();
+  core::Vector<std::uint8_t> block(kDescriptorSize * n);
+  std::uint32_t recordLength = 1;
+  bool memo = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Field& f = table.fields[i];
+    encodeDescriptor(
+        makeDescriptor(f.name, f.type, f.length, f.decimals),
+        std::span<std::uint8_t, kDescriptorSize>(&block[kDescriptorSize * i], kDescriptorSize));
+    recordLength += f.length;
+    memo = memo || f.type == 'M';
+  }
+
+  auto make = [&] {
+    table.dataFile = layer().create(table.dataFileName, files::AttrNormal);
+    return table.dataFile != files::kNoHandle;
+  };
+  if (!retryFileStep(area, make, Codes::kCreateError, Codes::kSubCreate, table.dataFileName,
+                     errors::ErrorFlags::CanRetry))
+    return false;
+
+  table.shared = info.shared;
+  table.recordCount = 0;
+  table.headerLength = static_cast<std::uint16_t>(kHeaderSize + kDescriptorSize * n + 2);
+  table.recordLength = recordLength;
+  table.hasMemo = memo;
+
+  auto forget = [&] {
+    layer().close(table.dataFile);
+    table.dataFile = files::kNoHandle;
+  };
+  if (!tableOf(area).writeHeader(area)) {
+    forget();
+    return false;
+  }
+  const auto blockSize = static_cast<std::uint16_t>(block.size());
+  if ((blockSize > 0 && layer().write(table.dataFile, block.data(), blockSize) != blockSize) ||
+      layer().write(table.dataFile, kNewTableTail.data(), kNewTableTail.size()) !=
+          kNewTableTail.size()) {
+    forget();
+    return false;
+  }
+  core::Vector<std::uint8_t>().swap(block);
+  if (!memo) return true;
+
+  std::string_view extension;
+  tableOf(area).info(area, InfoCode::kMemoExtension, &extension);
+  table.memoFileName = memoFileName(table.dataFileName, extension);
+  OpenInfo memoInfo = info;
+  memoInfo.fileName = table.memoFileName;
+  return tableOf(area).createMemoFile(area, memoInfo);
+}
+
+bool info(WorkArea&, InfoCode code, std::string_view* answer) {
+  switch (code) {
+    case InfoCode::kTableExtension:
+      *answer = ".dbf";
+      return true;
+    case InfoCode::kMemoExtension:
+      *answer = ".dbt";
+      return true;
+  }
+  return false;
+}
+
+// Opens an existing table. The file is untrusted: the header gives at most
+// (65535 - 32) / 32 = 2046 descriptors, each one is checked before it
+// becomes a field, and the record length is rebuilt from the descriptors
+// (a record beyond 65535 bytes is refused), so nothing read is trusted to
+// size memory or index a buffer.
+bool open(WorkArea& area, const OpenInfo& info) {
+  TableState& table = area.table;
+  const TableDriver& driver = tableOf(area);
+  table.dataFileName = core::toString(info.fileName);
+
+  AliasRegistry& aliases = aliasRegistry();
+  area.alias = aliases.lookUp(info.alias);
+  if (aliases.entry(area.alias).area != 0) {
+    core::String operation = core::toString(info.alias);
+    errors::raiseDbCmdError(18, 1011, nullptr, operation.c_str());
+    return false;
+  }
+  aliases.entry(area.alias).area = info.area;
+
+  table.shared = info.shared;
+  table.readOnly = info.readOnly;
+  const std::uint16_t mode = openMode(info);
+  auto openData = [&] {
+    table.dataFile = layer().open(table.dataFileName, mode);
+    return table.dataFile != files::kNoHandle;
+  };
+  if (!retryFileStep(area, openData, Codes::kOpenError, Codes::kSubOpen, table.dataFileName,
+                     kOpenFlags))
+    return false;
+
+  if (!driver.readHeader(area)) {
+    driver.close(area);
+    return false;
+  }
+
+  if (table.hasMemo) {
+    std::string_view extension;
+    driver.info(area, InfoCode::kMemoExtension, &extension);
+    table.memoFileName = memoFileName(table.dataFileName, extension);
+    OpenInfo memoInfo = info;
+    memoInfo.fileName = table.memoFileName;
+    if (!driver.openMemoFile(area, memoInfo)) {
+      driver.close(area);
+      return false;
+    }
+  }
+
+  const std::uint32_t n =
+      table.headerLength >= kHeaderSize ? (table.headerLength - kHeaderSize) / kDescriptorSize : 0;
+  if (!driver.setFieldExtent(area, n)) {
+    driver.close(area);
+    return false;
+  }
+  core::Vector<std::uint8_t> bytes(kDescriptorSize * n);
+  const auto size = static_cast<std::uint16_t>(bytes.size());
+  auto readDescriptors = [&] {
+    layer().seek(table.dataFile, static_cast<std::int32_t>(kHeaderSize), files::SeekStart);
+    return layer().read(table.dataFile, bytes.data(), size) == size;
+  };
+  if (n > 0 && !retryFileStep(area, readDescriptors, Codes::kCorruption, Codes::kSubCorruption,
+                              table.dataFileName, kOpenFlags)) {
+    core::Vector<std::uint8_t>().swap(bytes);
+    driver.close(area);
+    return false;
+  }
+
+  table.recordLength = 1;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    FieldDescriptor descriptor = decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize>(
+        &bytes[kDescriptorSize * i], kDescriptorSize));
+    std::optional<FieldSpec> field = fieldFromDescriptor(descriptor);
+    if (!field || !driver.addField(area, *field)) {
+      raiseCorruption(area, table.dataFileName);
+      driver.close(area);
+      return false;
+    }
+  }
+  core::Vector<std::uint8_t>().swap(bytes);
+
+  table.recordBuffer.assign(table.recordLength, kRecordInUse);
+  area.bufferValid = false;
+  return driver.goTop(area);
+}
+
+bool sysName(WorkArea&, std::string_view* name) {
+  *name = "DBF";
+  return true;
+}
+
+bool createMemoFile(WorkArea& area, const OpenInfo& info) {
+  return createMemo(area, info, dbtHeader());
+}
+
+bool openMemoFile(WorkArea& area, const OpenInfo& info) {
+  std::array<std::uint8_t, 8> start{};
+  if (!openMemo(area, info, start)) return false;
+  area.table.memoBlockSize = kDbtBlockSize;
+  return true;
+}
+
+bool readHeader(WorkArea& area) {
+  return readHeaderAccepting(area, kVersionDbfMemo);
+}
+
+bool writeHeader(WorkArea& area) {
+  return writeHeaderWith(area, kVersionDbfMemo);
+}
+
+// Goes to record 1. When a shared table holds no record by its header, the
+// count is taken from the file size first. Without a record 1 the area stands
+// on the phantom record after the last one: at the top and at the end at
+// once, its buffer all blanks.
+bool goTop(WorkArea& area) {
+  TableState& table = area.table;
+  if (table.shared && table.recordCount < 1 && table.dataFile != files::kNoHandle)
+    table.recordCount = countFromSize(table, fileSize(table.dataFile));
+  area.atTop = true;
+  area.deleted = false;
+  if (table.recordCount >= 1) {
+    area.recordNumber = 1;
+    area.atEnd = false;
+    area.bufferValid = false;
+  } else {
+    area.recordNumber = table.recordCount + 1;
+    area.atEnd = true;
+    table.recordBuffer.assign(table.recordLength, kRecordInUse);
+    area.bufferValid = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readHeaderAccepting(WorkArea& area, std::uint8_t memoVersion) {
+  TableState& table = area.table;
+  std::array<std::uint8_t, kHeaderSize> bytes{};
+  auto read = [&] {
+    layer().seek(table.dataFile, 0, files::SeekStart);
+    if (layer().read(table.dataFile, bytes.data(), kHeaderSize) != kHeaderSize) return false;
+    return bytes[0] == kVersionPlain || bytes[0] == memoVersion;
+  };
+  if (!retryFileStep(area, read, Codes::kCorruption, Codes::kSubCorruption, table.dataFileName,
+                     kOpenFlags))
+    return false;
+  TableHeader header = decodeHeader(bytes);
+  table.lastUpdate = {static_cast<std::uint16_t>(1900 + header.year), header.month, header.day};
+  table.recordCount = header.recordCount;
+  table.headerLength = header.headerLength;
+  table.hasMemo = header.version == memoVersion;
+  table.tableFlags = header.tableFlags;
+  return true;
+}
+
+bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
+  TableState& table = area.table;
+  TableHeader header;
+  header.version = table.hasMemo ? memoVersion : kVersionPlain;
+  platform::LocalTime now = layer().platform().localTime();
+  header.year = static_cast<std::uint8_t>(((now.year - 1900) % 256 + 256) % 256);
+  header.month = static_cast<std::uint8_t>(now.month);
+  header.day = static_cast<std::uint8_t>(now.day);
+  header.tableFlags = table.tableFlags;
+  std::uint32_t count = table.recordCount;
+  tableOf(area).recCount(area, &count);
+  header.recordCount = count;
+  header.headerLength = table.headerLength;
+  header.recordLength = static_cast<std::uint16_t>(table.recordLength);
+  std::array<std::uint8_t, kHeaderSize> bytes = encodeHeader(header);
+  layer().seek(table.dataFile, 0, files::SeekStart);
+  layer().write(table.dataFile, bytes.data(), kHeaderSize);
+  table.rewriteHeader = false;
+  return true;
+}
+
+bool DBF_GETFUNCTABLE(TableDriver& table) {
+  table = parent();
+  table.addField = addField;
+  table.setFieldExtent = setFieldExtent;
+  table.recCount = recCount;
+  table.close = close;
+  table.create = create;
+  table.info = info;
+  table.open = open;
+  table.sysName = sysName;
+  table.createMemoFile = createMemoFile;
+  table.openMemoFile = openMemoFile;
+  table.readHeader = readHeader;
+  table.writeHeader = writeHeader;
+  table.goTop = goTop;
+  return true;
+}
+
+}  // namespace qn::tables

@@ -1,0 +1,113 @@
+#include "tables/dbfcdx_driver.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "files/file_layer.h"
+#include "tables/dbf_driver.h"
+#include "tables/driver_registry.h"
+#include "tables/memo_file.h"
+#include "tables/table_format.h"
+#include "tables/table_settings.h"
+
+namespace qn::tables {
+namespace {
+
+// The DBF table as it was registered when DBFCDX was: the parent whose
+// operations the replaced ones call.
+TableDriver g_parent{};
+
+// The stamp written into a new memo file's header on its first open.
+constexpr std::string_view kMemoStamp{"Quillon\0", 8};
+constexpr std::size_t kMemoStampOffset = 8;
+
+files::FileLayer& layer() {
+  return files::fileLayer();
+}
+
+// Drops the area's index orders (it never has any), then the DBF close.
+bool close(WorkArea& area) {
+  return g_parent.close(area);
+}
+
+bool info(WorkArea& area, InfoCode code, std::string_view* answer) {
+  if (code == InfoCode::kMemoExtension) {
+    *answer = ".fpt";
+    return true;
+  }
+  return g_parent.info(area, code, answer);
+}
+
+// The DBF open, with the auto-share setting 2 making every open exclusive,
+// then the memo file's header is stamped on its first open. No index file
+// is opened, whatever the table flags say.
+bool open(WorkArea& area, const OpenInfo& info) {
+  OpenInfo own = info;
+  if (tableSettings().autoShare == 2) own.shared = false;
+  if (!g_parent.open(area, own)) return false;
+
+  TableState& table = area.table;
+  if (table.hasMemo) {
+    MemoHeader header{};
+    layer().seek(table.memoFile, 0, files::SeekStart);
+    if (layer().read(table.memoFile, header.data(), kMemoHeaderSize) != kMemoHeaderSize) {
+      raiseCorruption(area, table.memoFileName);
+      return false;
+    }
+    if (header[kMemoStampOffset] == 0) {
+      std::copy(kMemoStamp.begin(), kMemoStamp.end(), header.begin() + kMemoStampOffset);
+      layer().seek(table.memoFile, 0, files::SeekStart);
+      layer().write(table.memoFile, header.data(), kMemoHeaderSize);
+    }
+  }
+  return true;
+}
+
+bool sysName(WorkArea&, std::string_view* name) {
+  *name = "DBFCDX";
+  return true;
+}
+
+bool createMemoFile(WorkArea& area, const OpenInfo& info) {
+  return createMemo(area, info, fptHeader());
+}
+
+// Opens the ".fpt" file and takes its block size, big-endian at bytes 4 to 7.
+bool openMemoFile(WorkArea& area, const OpenInfo& info) {
+  std::array<std::uint8_t, 8> start{};
+  if (!openMemo(area, info, start)) return false;
+  area.table.memoBlockSize = static_cast<std::uint32_t>(start[4]) << 24 |
+                             static_cast<std::uint32_t>(start[5]) << 16 |
+                             static_cast<std::uint32_t>(start[6]) << 8 | start[7];
+  return true;
+}
+
+bool readHeader(WorkArea& area) {
+  return readHeaderAccepting(area, kVersionCdxMemo);
+}
+
+bool writeHeader(WorkArea& area) {
+  return writeHeaderWith(area, kVersionCdxMemo);
+}
+
+}  // namespace
+
+bool DBFCDX_GETFUNCTABLE(TableDriver& table) {
+  DriverRegistry& registry = driverRegistry();
+  std::optional<std::uint16_t> dbf = registry.find("DBF");
+  if (!dbf) return false;
+  g_parent = registry.entry(*dbf).table;
+  table = g_parent;
+  table.close = close;
+  table.info = info;
+  table.open = open;
+  table.sysName = sysName;
+  table.createMemoFile = createMemoFile;
+  table.openMemoFile = openMemoFile;
+  table.readHeader = readHeader;
+  table.writeHeader = writeHeader;
+  return true;
+}
+
+}  // namespace qn::tables

@@ -1,0 +1,94 @@
+// DriverRegistry: the table drivers of the run, in the order they were
+// registered, and the default driver name.
+//
+// A driver's position in the list, counting from 0, is its driver number.
+// Registration finds the driver's table provider among the program's
+// procedures under "<NAME>_GETFUNCTABLE"; the provider fills the new entry's
+// operation table. One registry per run: filled at start-up, released at
+// shutdown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/allocator.h"
+#include "core/value.h"
+#include "tables/table_driver.h"
+
+namespace qn::tables {
+
+// A driver's table provider: fills `table` and reports success.
+using TableProvider = bool(TableDriver& table);
+
+// Driver kinds.
+inline constexpr std::uint16_t kFullDriver = 1;
+inline constexpr std::uint16_t kTransferDriver = 2;
+
+struct DriverEntry {
+  core::String name;  // upper case, at most 32 characters
+  std::uint16_t kind = 0;
+  TableDriver table{};
+  // The size of a work area of this driver, learned when one is first made.
+  std::size_t areaSize = 0;
+};
+
+class DriverRegistry {
+ public:
+  enum class Registration { kAdded, kAlreadyThere, kEmptyName, kFailed };
+
+  // Registers the driver `name` (used upper-cased, first 32 characters) of
+  // `kind`. An empty name or one already registered changes nothing. A
+  // missing provider, or one that reports failure, gives kFailed and adds
+  // nothing.
+  Registration add(std::string_view name, std::uint16_t kind);
+
+  // The number of the driver registered under exactly `name`, or nothing.
+  std::optional<std::uint16_t> find(std::string_view name) const;
+
+  std::size_t size() const { return entries_.size(); }
+  // Entry `number`, which must be below size().
+  DriverEntry& entry(std::uint16_t number) { return entries_[number]; }
+  const DriverEntry& entry(std::uint16_t number) const { return entries_[number]; }
+
+  // The default driver name: empty until set.
+  std::string_view defaultName() const { return defaultName_; }
+  // Stores `name` upper-cased and cut to 32 characters; an empty name
+  // changes nothing.
+  void setDefaultName(std::string_view name);
+
+  // Forgets every driver and the default name, releasing their memory.
+  void clear();
+
+ private:
+  core::Vector<DriverEntry> entries_;
+  core::String defaultName_;
+};
+
+// The program-wide registry.
+DriverRegistry& driverRegistry();
+
+// The driver name a command uses: its driver-name argument upper-cased and
+// cut to 32 characters when it is a text of length 1 or more, else the
+// default driver name.
+core::String commandDriverName(const core::Value& argument);
+
+// RDDREGISTER(name, kind): registers a driver; the kind is a whole number,
+// 0 when left out. A registration that fails ends the program with the
+// unrecoverable error 9004. Gives nothing.
+core::Value RDDREGISTER(core::Args args);
+
+// __RDDSETDEFAULT(name): gives the default name as it was, then sets it to
+// a non-empty text argument (upper-cased, first 32 characters) without
+// checking that such a driver is registered.
+core::Value RDDSETDEFAULT__(core::Args args);
+
+// RDDSETDEFAULT(name) and DBSETDRIVER(name): give the default name as it
+// was, and set it only when a driver of that name is registered; a
+// non-empty name of no registered driver raises 1/1015 with the command's
+// name as Operation and keeps the default.
+core::Value RDDSETDEFAULT(core::Args args);
+core::Value DBSETDRIVER(core::Args args);
+
+}  // namespace qn::tables

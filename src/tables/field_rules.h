@@ -1,0 +1,52 @@
+// The rules that turn a field definition into a stored field, and a stored
+// field descriptor back into a field.
+//
+//   letter  kind       stored length                  stored decimals
+//   C       character  L + 256 * D, kept to 16 bits    0
+//   D       date       8                              0
+//   L       logical    1                              0
+//   M       memo       10 (the table gets a memo)     0
+//   N       numeric    L, at most 20                  D
+//
+// So a character field longer than 255 bytes may be given as its full
+// length with decimals 0, or as length mod 256 with decimals length / 256.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/value.h"
+#include "tables/table_format.h"
+
+namespace qn::tables {
+
+// A field as a driver's addField takes it.
+struct FieldSpec {
+  std::string_view name;
+  char type = 0;
+  std::uint16_t length = 0;
+  std::uint16_t decimals = 0;
+};
+
+// A length or decimals number of a field definition: a whole number (a
+// fraction is cut off), a negative one counts as 0, only the low 16 bits are
+// kept.
+std::uint16_t definitionNumber(const core::Value& number);
+
+// The type letter of a type text: its first character upper-cased (ASCII
+// letters only); 0 for an empty text.
+char typeLetter(std::string_view typeText);
+
+// The stored field for a letter and the definition's length and decimals;
+// nothing for a letter other than C, D, L, M, N and for an N wider than 20.
+std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,
+                                     std::uint16_t decimals);
+
+// The field a descriptor read from a file stands for, its type byte taken
+// as it is: C reads bytes 16 and 17 as one 16-bit length, D, L and M have
+// their fixed lengths whatever the file says, N must be at most 20 wide.
+// Nothing for any other type. The name points into `descriptor`.
+std::optional<FieldSpec> fieldFromDescriptor(const FieldDescriptor& descriptor);
+
+}  // namespace qn::tables

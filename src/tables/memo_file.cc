@@ -1,0 +1,80 @@
+#include "tables/memo_file.h"
+
+#include "files/file_layer.h"
+#include "tables/names.h"
+#include "tables/table_driver.h"
+
+namespace qn::tables {
+namespace {
+
+constexpr std::uint32_t kFptFirstFreeBlock = 8;
+constexpr std::uint32_t kFptBlockSize = 64;
+constexpr std::uint32_t kDbtFirstFreeBlock = 1;
+
+void putBigEndian(MemoHeader& header, std::size_t at, std::uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i)
+    header[at + i] = static_cast<std::uint8_t>((v >> (8 * (3 - i))) & 0xFF);
+}
+
+}  // namespace
+
+MemoHeader fptHeader() {
+  MemoHeader header{};
+  putBigEndian(header, 0, kFptFirstFreeBlock);
+  putBigEndian(header, 4, kFptBlockSize);
+  return header;
+}
+
+MemoHeader dbtHeader() {
+  MemoHeader header{};
+  header[0] = static_cast<std::uint8_t>(kDbtFirstFreeBlock);
+  return header;
+}
+
+core::String memoFileName(std::string_view dataFileName, std::string_view extension) {
+  NameParts parts = splitFileName(dataFileName);
+  core::String name = core::toString(parts.path);
+  name.append(parts.base);
+  name.append(extension);
+  if (name.size() > kFileNameLength) name.resize(kFileNameLength);
+  return name;
+}
+
+bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) {
+  files::FileLayer& layer = files::fileLayer();
+  TableState& table = area.table;
+  auto make = [&] {
+    table.memoFile = layer.create(info.fileName, files::AttrNormal);
+    return table.memoFile != files::kNoHandle;
+  };
+  if (!retryFileStep(area, make, Codes::kCreateError, Codes::kSubCreate, info.fileName,
+                     errors::ErrorFlags::CanRetry))
+    return false;
+  if (layer.write(table.memoFile, header.data(), kMemoHeaderSize) != kMemoHeaderSize) {
+    layer.close(table.memoFile);
+    table.memoFile = files::kNoHandle;
+    return false;
+  }
+  return true;
+}
+
+bool openMemo(WorkArea& area, const OpenInfo& info, std::array<std::uint8_t, 8>& start) {
+  files::FileLayer& layer = files::fileLayer();
+  TableState& table = area.table;
+  std::uint16_t mode = openMode(info);
+  auto open = [&] {
+    table.memoFile = layer.open(info.fileName, mode);
+    return table.memoFile != files::kNoHandle;
+  };
+  if (!retryFileStep(area, open, Codes::kOpenError, Codes::kSubOpen, info.fileName,
+                     errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault))
+    return false;
+  layer.seek(table.memoFile, 0, files::SeekStart);
+  if (layer.read(table.memoFile, start.data(), start.size()) != start.size()) {
+    raiseCorruption(area, info.fileName);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qn::tables

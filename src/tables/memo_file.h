@@ -1,0 +1,43 @@
+// The memo file beside a table with memo fields: its name, and the steps of
+// making and opening it that both drivers share.
+//
+// A ".fpt" memo file (DBFCDX) starts with 512 bytes: the next free block
+// number (8) and the block size (64), both big-endian 32-bit, then 504 bytes
+// 0x00. A ".dbt" memo file (DBF) starts with 512 bytes: the little-endian
+// 32-bit number 1, then 508 bytes 0x00.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/allocator.h"
+#include "tables/open_info.h"
+#include "tables/work_area.h"
+
+namespace qn::tables {
+
+inline constexpr std::size_t kMemoHeaderSize = 512;
+using MemoHeader = std::array<std::uint8_t, kMemoHeaderSize>;
+
+MemoHeader fptHeader();
+MemoHeader dbtHeader();
+
+// The memo file's name: the data file name's path and base name with
+// `extension`, at most 255 characters.
+core::String memoFileName(std::string_view dataFileName, std::string_view extension);
+
+// Makes the memo file named in `info` and writes `header` to it, leaving it
+// open as the table state's memo file. A file that cannot be made raises
+// 20/1004 with the memo file's name and CanRetry, and is tried again while
+// the answer is Retry; a short write closes the file again. True on success.
+bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header);
+
+// Opens the memo file named in `info` with the data file's open mode (21/1001
+// with the memo file's name and the retry protocol of the data file) and
+// reads its first 8 bytes into `start`. A file of fewer than 8 bytes raises
+// 32/1012 with its name once and fails. True on success.
+bool openMemo(WorkArea& area, const OpenInfo& info, std::array<std::uint8_t, 8>& start);
+
+}  // namespace qn::tables

@@ -1,0 +1,59 @@
+#include "tables/names.h"
+
+namespace qn::tables {
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+char upperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+core::String upperCased(std::string_view text, std::size_t count) {
+  std::string_view cut = firstChars(text, count);
+  core::String out(cut.data(), cut.size());
+  for (char& c : out) c = upperAscii(c);
+  return out;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+NameParts splitFileName(std::string_view name) {
+  NameParts parts;
+  std::size_t slash = name.find_last_of("\\/:");
+  std::size_t fileStart = slash == std::string_view::npos ? 0 : slash + 1;
+  parts.path = name.substr(0, fileStart);
+  std::string_view file = name.substr(fileStart);
+  std::size_t dot = file.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) {
+    parts.base = file.substr(0, dot);
+    parts.extension = file.substr(dot);
+    parts.hasExtension = true;
+  } else {
+    parts.base = file;
+  }
+  return parts;
+}
+
+core::String withDefaultExtension(std::string_view name, bool hasExtension,
+                                  std::string_view extension) {
+  core::String out = core::toString(firstChars(name, kFileNameLength));
+  if (!hasExtension) out.append(firstChars(extension, kFileNameLength - out.size()));
+  return out;
+}
+
+bool isRefusedAlias(std::string_view alias) {
+  if (alias.size() != 1) return false;
+  auto c = static_cast<unsigned char>(upperAscii(alias[0]));
+  return c < static_cast<unsigned char>('N') && c != static_cast<unsigned char>('L');
+}
+
+}  // namespace qn::tables

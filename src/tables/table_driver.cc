@@ -1,0 +1,158 @@
+#include "tables/table_driver.h"
+
+#include <utility>
+
+#include "errors/launcher.h"
+#include "tables/alias_registry.h"
+#include "tables/driver_registry.h"
+#include "tables/names.h"
+
+namespace qn::tables {
+namespace {
+
+// Trims the name, upper-cases and cuts it, and appends the field; a name of
+// blanks only fails.
+bool addField(WorkArea& area, const FieldSpec& spec) {
+  std::string_view name = trimBlanks(spec.name);
+  if (name.empty()) return false;
+  Field field;
+  field.name = upperCased(name, kFieldNameLength);
+  field.type = spec.type;
+  field.length = spec.length;
+  field.decimals = spec.decimals;
+  field.area = area.number;
+  area.table.fields.push_back(std::move(field));
+  return true;
+}
+
+// Turns each definition into a stored field by its type letter and adds it
+// through the driver's addField. The first definition that breaks a rule
+// fails the whole operation; the fields added before it stay.
+bool createFields(WorkArea& area, const core::List& structure) {
+  const TableDriver& driver = tableOf(area);
+  if (structure.size() > kMaxFields) return false;
+  if (!driver.setFieldExtent(area, static_cast<std::uint32_t>(structure.size()))) return false;
+  for (const core::Value& definition : structure) {
+    const core::List& items = definition.asList();
+    if (items.size() < 4) return false;
+    std::optional<FieldSpec> field =
+        storedField(items[0].asText(), typeLetter(items[1].asText()), definitionNumber(items[2]),
+                    definitionNumber(items[3]));
+    if (!field || !driver.addField(area, *field)) return false;
+  }
+  return true;
+}
+
+bool setFieldExtent(WorkArea& area, std::uint32_t count) {
+  if (count > kMaxFields) return false;
+  area.table.fields.clear();
+  area.table.fields.reserve(count);
+  return true;
+}
+
+// Clears the filter, relations and locate condition (this runtime sets
+// none) and unbinds the alias, but only while its entry is bound to this
+// area: an area that was refused an alias another area holds must leave
+// that area's binding alone.
+bool close(WorkArea& area) {
+  if (area.alias != kNoAlias) {
+    AliasEntry& entry = aliasRegistry().entry(area.alias);
+    if (entry.area == area.number) entry.area = 0;
+  }
+  return true;
+}
+
+bool newArea(WorkArea& area) {
+  area.table = TableState();
+  area.table.recordLength = 1;
+  area.recordNumber = 0;
+  area.atTop = area.atEnd = area.bufferValid = area.deleted = false;
+  return true;
+}
+
+bool release(WorkArea& area) {
+  area.table = TableState();
+  return true;
+}
+
+errors::ErrorAction error(WorkArea& area, errors::Error& record) {
+  std::string_view name;
+  if (!tableOf(area).sysName(area, &name)) name = "???DRIVER";
+  record.Severity = errors::kSeverityError;
+  record.SubSystem = core::toString(name);
+  return errors::errorLaunch(record);
+}
+
+// A transfer driver cannot make or open a table: the caller is told so
+// through the hook rather than left with a silent failure.
+bool notSupported(WorkArea& area, const OpenInfo& info) {
+  errors::Error record = fileError(Codes::kNotSupported, Codes::kSubNotSupported, info.fileName,
+                                   errors::ErrorFlags::CanDefault);
+  tableOf(area).error(area, record);
+  return false;
+}
+
+bool recCount(WorkArea&, std::uint32_t*) {
+  return false;
+}
+bool info(WorkArea&, InfoCode, std::string_view*) {
+  return false;
+}
+bool sysName(WorkArea&, std::string_view*) {
+  return false;
+}
+bool fileStep(WorkArea&, const OpenInfo&) {
+  return false;
+}
+bool noStep(WorkArea&) {
+  return false;
+}
+
+constexpr TableDriver kGeneric = {
+    .addField = addField,
+    .createFields = createFields,
+    .setFieldExtent = setFieldExtent,
+    .recCount = recCount,
+    .close = close,
+    .create = notSupported,
+    .info = info,
+    .newArea = newArea,
+    .open = notSupported,
+    .release = release,
+    .sysName = sysName,
+    .error = error,
+    .createMemoFile = fileStep,
+    .openMemoFile = fileStep,
+    .readHeader = noStep,
+    .writeHeader = noStep,
+    .goTop = noStep,
+};
+
+}  // namespace
+
+const TableDriver& genericDriver() {
+  return kGeneric;
+}
+
+const TableDriver& tableOf(const WorkArea& area) {
+  return driverRegistry().entry(area.driver).table;
+}
+
+errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::string_view fileName,
+                        std::uint32_t flags) {
+  errors::Error record = errors::ERRORNEW();
+  record.GenCode = genCode;
+  record.SubCode = subCode;
+  record.Description = core::toString(errors::errorDescription(genCode));
+  record.FileName = core::toString(fileName);
+  record.setFlags(flags);
+  return record;
+}
+
+void raiseCorruption(WorkArea& area, std::string_view fileName) {
+  errors::Error record = fileError(Codes::kCorruption, Codes::kSubCorruption, fileName,
+                                   errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault);
+  tableOf(area).error(area, record);
+}
+
+}  // namespace qn::tables

@@ -1,0 +1,115 @@
+// TableDriver: the behaviour behind a work area, as a table of operations.
+//
+// Drivers are built by inheritance: a derived driver's table starts as a copy
+// of its parent's and replaces some entries; a replaced operation may call
+// the parent's version through a copy of the parent's table that the derived
+// driver keeps. The generic base (genericDriver) gives the default of every
+// operation; DBF is derived from it and DBFCDX from DBF.
+//
+// Every operation reports success (true) or failure (false), except error,
+// which answers with the launcher's ErrorAction.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/value.h"
+#include "errors/error.h"
+#include "tables/field_rules.h"
+#include "tables/open_info.h"
+#include "tables/work_area.h"
+
+namespace qn::tables {
+
+// What info answers.
+enum class InfoCode {
+  kTableExtension,  // ".dbf"
+  kMemoExtension,   // ".dbt" or ".fpt"
+};
+
+struct TableDriver {
+  // Appends one field to the work area's field list.
+  bool (*addField)(WorkArea& area, const FieldSpec& field);
+  // Builds the field list from a checked structure (a list of lists of name
+  // text, type text, length number, decimals number).
+  bool (*createFields)(WorkArea& area, const core::List& structure);
+  // Makes room for `count` fields; fails beyond the format's 2046.
+  bool (*setFieldExtent)(WorkArea& area, std::uint32_t count);
+  // The record count, recomputed from the file size for a shared table.
+  bool (*recCount)(WorkArea& area, std::uint32_t* count);
+  // Closes the table: unbinds the alias, flushes and closes its files.
+  bool (*close)(WorkArea& area);
+  // Writes a new table file and leaves it open.
+  bool (*create)(WorkArea& area, const OpenInfo& info);
+  // An answer of the driver; the text has static storage duration.
+  bool (*info)(WorkArea& area, InfoCode code, std::string_view* answer);
+  // Prepares a new work area's table state.
+  bool (*newArea)(WorkArea& area);
+  // Opens an existing table file.
+  bool (*open)(WorkArea& area, const OpenInfo& info);
+  // Frees the field list and the table state.
+  bool (*release)(WorkArea& area);
+  // The driver's name; the text has static storage duration.
+  bool (*sysName)(WorkArea& area, std::string_view* name);
+  // Stamps severity and subsystem on the record and launches it.
+  errors::ErrorAction (*error)(WorkArea& area, errors::Error& error);
+  // Makes the memo file named in `info` and leaves it open.
+  bool (*createMemoFile)(WorkArea& area, const OpenInfo& info);
+  // Opens the memo file named in `info`.
+  bool (*openMemoFile)(WorkArea& area, const OpenInfo& info);
+  // Reads the TableHeader of the open data file into the table state.
+  bool (*readHeader)(WorkArea& area);
+  // Writes the TableHeader from the table state at offset 0.
+  bool (*writeHeader)(WorkArea& area);
+  // Goes to the first record.
+  bool (*goTop)(WorkArea& area);
+};
+
+// The generic base table. Its create and open raise "Operation not
+// supported" (30) through error and fail; its readHeader, writeHeader,
+// recCount, goTop, info, createMemoFile, openMemoFile and sysName fail
+// without raising; the others do the generic work described beside each
+// entry above.
+const TableDriver& genericDriver();
+
+// The operation table of the work area's driver.
+const TableDriver& tableOf(const WorkArea& area);
+
+// The record a driver raises for a failed step on a file: `genCode` with its
+// description, `subCode`, the file's name and the Can flags.
+errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::string_view fileName,
+                        std::uint32_t flags);
+
+// Runs `step` (which returns true on success) and, while it fails, raises
+// one record made at the first failure through the driver's error and runs
+// the step again for each Retry answer. The record is released when the loop
+// ends. True when the step succeeded.
+template <class Step>
+bool retryFileStep(WorkArea& area, Step&& step, std::uint16_t genCode, std::uint16_t subCode,
+                   std::string_view fileName, std::uint32_t flags) {
+  if (step()) return true;
+  errors::Error error = fileError(genCode, subCode, fileName, flags);
+  while (tableOf(area).error(area, error) == errors::ErrorAction::Retry) {
+    if (step()) return true;
+  }
+  return false;
+}
+
+// Raises 32/1012 ("Corruption detected") for `fileName` once, with CanRetry
+// and CanDefault, whatever the answer: for damage that reading again cannot
+// mend.
+void raiseCorruption(WorkArea& area, std::string_view fileName);
+
+// General and subcodes the drivers raise.
+namespace Codes {
+inline constexpr std::uint16_t kCreateError = 20;
+inline constexpr std::uint16_t kOpenError = 21;
+inline constexpr std::uint16_t kNotSupported = 30;
+inline constexpr std::uint16_t kCorruption = 32;
+inline constexpr std::uint16_t kSubOpen = 1001;
+inline constexpr std::uint16_t kSubCreate = 1004;
+inline constexpr std::uint16_t kSubCorruption = 1012;
+inline constexpr std::uint16_t kSubNotSupported = 1000;
+}  // namespace Codes
+
+}  // namespace qn::tables

@@ -1,0 +1,92 @@
+#include "tables/table_format.h"
+
+#include <algorithm>
+
+namespace qn::tables {
+namespace {
+
+void put16(std::uint8_t* at, std::uint16_t v) {
+  at[0] = static_cast<std::uint8_t>(v & 0xFF);
+  at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint16_t get16(const std::uint8_t* at) {
+  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
+
+std::uint32_t get32(const std::uint8_t* at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | at[i];
+  return v;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kHeaderSize> encodeHeader(const TableHeader& header) {
+  std::array<std::uint8_t, kHeaderSize> bytes{};
+  bytes[0] = header.version;
+  bytes[1] = header.year;
+  bytes[2] = header.month;
+  bytes[3] = header.day;
+  put32(&bytes[4], header.recordCount);
+  put16(&bytes[8], header.headerLength);
+  put16(&bytes[10], header.recordLength);
+  bytes[28] = header.tableFlags;
+  return bytes;
+}
+
+TableHeader decodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
+  TableHeader header;
+  header.version = bytes[0];
+  header.year = bytes[1];
+  header.month = bytes[2];
+  header.day = bytes[3];
+  header.recordCount = get32(&bytes[4]);
+  header.headerLength = get16(&bytes[8]);
+  header.recordLength = get16(&bytes[10]);
+  header.tableFlags = bytes[28];
+  return header;
+}
+
+void encodeDescriptor(const FieldDescriptor& descriptor,
+                      std::span<std::uint8_t, kDescriptorSize> out) {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  std::copy(descriptor.name.begin(), descriptor.name.end(), out.begin());
+  out[10] = 0x00;
+  out[11] = descriptor.type;
+  out[16] = descriptor.length;
+  out[17] = descriptor.decimals;
+}
+
+FieldDescriptor decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize> bytes) {
+  FieldDescriptor descriptor;
+  std::copy(bytes.begin(), bytes.begin() + 11, descriptor.name.begin());
+  descriptor.type = bytes[11];
+  descriptor.length = bytes[16];
+  descriptor.decimals = bytes[17];
+  return descriptor;
+}
+
+std::string_view descriptorName(const FieldDescriptor& descriptor) {
+  const auto* begin = reinterpret_cast<const char*>(descriptor.name.data());
+  auto zero = std::find(descriptor.name.begin(), descriptor.name.end(), std::uint8_t{0});
+  return std::string_view(begin, static_cast<std::size_t>(zero - descriptor.name.begin()));
+}
+
+FieldDescriptor makeDescriptor(std::string_view name, char type, std::uint16_t length,
+                               std::uint16_t decimals) {
+  FieldDescriptor descriptor;
+  std::size_t n = std::min(name.size(), kStoredNameLength);
+  for (std::size_t i = 0; i < n; ++i) descriptor.name[i] = static_cast<std::uint8_t>(name[i]);
+  descriptor.type = static_cast<std::uint8_t>(type);
+  descriptor.length = static_cast<std::uint8_t>(length & 0xFF);
+  descriptor.decimals = type == 'C' ? static_cast<std::uint8_t>(length >> 8)
+                                    : static_cast<std::uint8_t>(decimals & 0xFF);
+  return descriptor;
+}
+
+}  // namespace qn::tables

@@ -1,0 +1,56 @@
+#include <array>
+
+#include "core/procedure_table.h"
+#include "tables/alias_registry.h"
+#include "tables/commands.h"
+#include "tables/dbf_driver.h"
+#include "tables/dbfcdx_driver.h"
+#include "tables/driver_registry.h"
+#include "tables/transfer_drivers.h"
+#include "tables/work_area_list.h"
+
+namespace qn::tables {
+namespace {
+
+void registerDriver(const char* name, std::int64_t kind) {
+  std::array<core::Value, 2> args = {core::Value::text(name), core::Value::integer(kind)};
+  RDDREGISTER(args);
+}
+
+}  // namespace
+
+void addProcedures() {
+  core::ProcedureTable& procedures = core::procedures();
+  procedures.add<TableProvider>("DBF_GETFUNCTABLE", &DBF_GETFUNCTABLE);
+  procedures.add<TableProvider>("DBFCDX_GETFUNCTABLE", &DBFCDX_GETFUNCTABLE);
+  procedures.add<TableProvider>("DELIM_GETFUNCTABLE", &DELIM_GETFUNCTABLE);
+  procedures.add<TableProvider>("SDF_GETFUNCTABLE", &SDF_GETFUNCTABLE);
+}
+
+void registerStartupDrivers() {
+  registerDriver("DBF", kFullDriver);
+  registerDriver("DELIM", kTransferDriver);
+  {
+    std::array<core::Value, 1> args = {core::Value::text("DBFCDX")};
+    RDDSETDEFAULT__(args);
+  }
+  registerDriver("SDF", kTransferDriver);
+  // DBFCDX starts from the registered DBF table, so DBF comes first; a
+  // second registration of DBF does nothing.
+  registerDriver("DBF", kFullDriver);
+  registerDriver("DBFCDX", kFullDriver);
+}
+
+void closeAllAreas() {
+  workAreas().closeAll();
+}
+
+void releaseDrivers() {
+  driverRegistry().clear();
+}
+
+void releaseAliases() {
+  aliasRegistry().clear();
+}
+
+}  // namespace qn::tables

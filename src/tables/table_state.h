@@ -1,0 +1,55 @@
+// The state a work area keeps for the table open in it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/allocator.h"
+#include "files/file_layer.h"
+
+namespace qn::tables {
+
+// One field of the work area's field list.
+struct Field {
+  core::String name;  // trimmed, upper-cased, at most 63 characters
+  char type = 0;
+  std::uint16_t length = 0;    // stored length
+  std::uint16_t decimals = 0;  // stored decimals
+  std::uint16_t area = 0;      // the number of the work area it belongs to
+};
+
+// The local calendar date a table was last written, as its header holds it.
+struct LastUpdate {
+  std::uint16_t year = 0;  // 1900 + the header's year byte
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+};
+
+struct TableState {
+  // The data file: its name (freed at close) and its file-layer handle.
+  core::String dataFileName;
+  files::Handle dataFile = files::kNoHandle;
+  // The memo file, for a table with memo fields.
+  core::String memoFileName;
+  files::Handle memoFile = files::kNoHandle;
+  std::uint32_t memoBlockSize = 0;
+
+  std::uint16_t headerLength = 0;
+  // 1 for the deletion flag plus the stored lengths; never above 65535.
+  std::uint32_t recordLength = 0;
+  std::uint32_t recordCount = 0;
+  LastUpdate lastUpdate;
+  bool hasMemo = false;
+  std::uint8_t tableFlags = 0;
+  bool shared = false;
+  bool readOnly = false;
+  // The header must be written again when the table closes.
+  bool rewriteHeader = false;
+
+  core::Vector<Field> fields;
+  // The offset of each field in the record, in field order.
+  core::Vector<std::uint32_t> fieldOffsets;
+  // One record; sized by the record length, so never above 65535 bytes.
+  core::Vector<std::uint8_t> recordBuffer;
+};
+
+}  // namespace qn::tables

@@ -1,0 +1,32 @@
+#include "tables/transfer_drivers.h"
+
+#include <string_view>
+
+namespace qn::tables {
+namespace {
+
+bool delimName(WorkArea&, std::string_view* name) {
+  *name = "DELIM";
+  return true;
+}
+
+bool sdfName(WorkArea&, std::string_view* name) {
+  *name = "SDF";
+  return true;
+}
+
+}  // namespace
+
+bool DELIM_GETFUNCTABLE(TableDriver& table) {
+  table = genericDriver();
+  table.sysName = delimName;
+  return true;
+}
+
+bool SDF_GETFUNCTABLE(TableDriver& table) {
+  table = genericDriver();
+  table.sysName = sdfName;
+  return true;
+}
+
+}  // namespace qn::tables

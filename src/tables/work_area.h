@@ -1,0 +1,30 @@
+// WorkArea: the place of one open (or opening) table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tables/table_state.h"
+
+namespace qn::tables {
+
+// A work area that refers to no alias entry.
+inline constexpr std::size_t kNoAlias = static_cast<std::size_t>(-1);
+
+struct WorkArea {
+  std::uint16_t number = 0;      // 1 or more once set; unique within the list
+  std::uint16_t driver = 0;      // the driver's number in the registry
+  std::size_t alias = kNoAlias;  // the index of its alias entry
+
+  TableState table;
+
+  // The position: the current record number, at-top and at-end, and whether
+  // the record buffer holds the current record.
+  std::uint32_t recordNumber = 0;
+  bool atTop = false;
+  bool atEnd = false;
+  bool bufferValid = false;
+  bool deleted = false;
+};
+
+}  // namespace qn::tables

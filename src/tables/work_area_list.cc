@@ -1,0 +1,92 @@
+#include "tables/work_area_list.h"
+
+#include <utility>
+
+#include "tables/driver_registry.h"
+#include "tables/table_driver.h"
+
+namespace qn::tables {
+
+void WorkAreaList::selectFirstFree() {
+  std::uint32_t number = 1;
+  for (const WorkArea& area : areas_) {
+    if (area.number == number) {
+      ++number;
+    } else if (area.number > number) {
+      break;
+    }
+  }
+  currentNumber_ = number > 0xFFFF ? 0 : static_cast<std::uint16_t>(number);
+  current_ = nullptr;
+}
+
+bool WorkAreaList::selectNumber(std::uint16_t number) {
+  currentNumber_ = number;
+  current_ = find(number);
+  return current_ != nullptr;
+}
+
+bool WorkAreaList::insertArea(std::string_view driverName) {
+  if (currentNumber_ == 0) return false;
+  DriverRegistry& registry = driverRegistry();
+  std::optional<std::uint16_t> driver = registry.find(driverName);
+  if (!driver) return false;
+  DriverEntry& entry = registry.entry(*driver);
+  if (entry.areaSize == 0) entry.areaSize = sizeof(WorkArea);
+
+  auto before = areas_.begin();
+  while (before != areas_.end() && before->number <= currentNumber_) ++before;
+  auto it = areas_.emplace(before);
+  it->driver = *driver;
+  current_ = &*it;
+  entry.table.newArea(*it);
+  return true;
+}
+
+void WorkAreaList::releaseCurrent() {
+  if (current_ == nullptr) return;
+  WorkArea* area = std::exchange(current_, nullptr);
+  closeAndRelease(*area);
+  for (auto it = areas_.begin(); it != areas_.end(); ++it) {
+    if (&*it == area) {
+      areas_.erase(it);
+      break;
+    }
+  }
+}
+
+void WorkAreaList::closeAll() {
+  // Areas that are the parent of a relation would be closed in a first
+  // pass; this runtime makes no relations, so one pass closes them all.
+  current_ = nullptr;
+  currentNumber_ = 1;
+  while (!areas_.empty()) {
+    closeAndRelease(areas_.front());
+    areas_.pop_front();
+  }
+}
+
+WorkArea* WorkAreaList::find(std::uint16_t number) {
+  for (WorkArea& area : areas_)
+    if (area.number == number) return &area;
+  return nullptr;
+}
+
+core::Vector<std::uint16_t> WorkAreaList::numbers() const {
+  core::Vector<std::uint16_t> out;
+  for (const WorkArea& area : areas_) out.push_back(area.number);
+  return out;
+}
+
+void WorkAreaList::closeAndRelease(WorkArea& area) {
+  const TableDriver& driver = tableOf(area);
+  driver.close(area);
+  driver.release(area);
+}
+
+WorkAreaList& workAreas() {
+  static WorkAreaList list;
+  return list;
+}
+
+}  // namespace qn::tables
