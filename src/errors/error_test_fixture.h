@@ -1,0 +1,145 @@
+// Test support for the error layer: a platform that records every call and
+// turns exits into ProcessExit, a file layer over it in a fresh temporary
+// directory that is also the current directory, the diagnostic stream
+// captured in a file there, and a hook whose behaviour each test sets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/allocator.h"
+#include "core/quit_request.h"
+#include "errors/call_trace.h"
+#include "errors/launcher.h"
+#include "files/diagnostics.h"
+#include "files/file_layer.h"
+#include "platform/fault_platform.h"
+#include "platform/posix_platform.h"
+
+namespace qn::errors::testing {
+
+// What the test hook does; set by each test.
+inline std::function<core::Value(Error&)>& hookBehaviour() {
+  static std::function<core::Value(Error&)> behaviour;
+  return behaviour;
+}
+
+inline core::Value testHook(Error& error) {
+  return hookBehaviour()(error);
+}
+
+// Thrown by the test shutdown path, standing in for the driver's unwinding.
+struct Unwound {};
+
+inline void unwindingShutdown() {
+  throw Unwound{};
+}
+
+class ErrorFixture : public ::testing::Test {
+ protected:
+  ErrorFixture() : fault_(inner_), layer_(fault_) {
+    fault_.setExitThrows(true);
+    fault_.setMessageBoxAnswer(1);
+    platform::setCurrent(&fault_);
+    std::mt19937_64 random(std::random_device{}());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    do {
+      dir_ = base / ("qn-errors-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir_));
+    previousDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    files::installFileLayer(&layer_);
+    diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
+    files::setDiagnosticHandle(diagnostics_);
+    clearErrorHook();
+    setShutdownPath(nullptr);
+    core::setQuitRequest(false);
+    callTrace().clear();
+    hookBehaviour() = [](Error&) { return core::Value(); };
+    blocksBefore_ = core::memoryCounts().blocks;
+  }
+
+  ~ErrorFixture() override {
+    clearErrorHook();
+    setShutdownPath(nullptr);
+    core::setQuitRequest(false);
+    callTrace().clear();
+    hookBehaviour() = nullptr;
+    // Every record, answer and text of the test has been released.
+    EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
+    EXPECT_EQ(launchDepth(), 0);
+    for (files::Handle h : held_) layer_.close(h);
+    layer_.close(diagnostics_);
+    files::setDiagnosticHandle(2);
+    files::installFileLayer(nullptr);
+    platform::setCurrent(nullptr);
+    std::filesystem::current_path(previousDir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Installs the test hook, its frame showing `line`.
+  void installTestHook(std::uint16_t line = 0) { ERRORBLOCK(Hook{testHook, line}); }
+
+  // Runs `fn`; the exit code it ended the process with, or -1 when it
+  // returned.
+  static int exitCodeOf(const std::function<void()>& fn) {
+    try {
+      fn();
+    } catch (const platform::ProcessExit& exit) {
+      return exit.code;
+    }
+    return -1;
+  }
+
+  // What reached the diagnostic stream since the last call.
+  std::string takeDiagnostics() {
+    std::string all = fileBytes("diagnostics.txt");
+    std::string fresh = all.substr(std::min(taken_, all.size()));
+    taken_ = all.size();
+    return fresh;
+  }
+
+  static std::string fileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Takes every free slot of the file layer, so that no file can be opened.
+  void takeAllSlots() {
+    for (int i = 0;; ++i) {
+      files::Handle h = layer_.create("slot" + std::to_string(i), files::AttrNormal);
+      if (h == files::kNoHandle) break;
+      held_.push_back(h);
+    }
+  }
+
+  // The frames of the failing open in the test run: MAIN at line 27 below
+  // DBUSEAREA.
+  static void enterFailingOpen() {
+    callTrace().enter("MAIN");
+    callTrace().setLine(27);
+    callTrace().enter("DBUSEAREA");
+  }
+
+  platform::PosixPlatform inner_;
+  platform::FaultPlatform fault_;
+  files::FileLayer layer_;
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path previousDir_;
+  files::Handle diagnostics_ = files::kNoHandle;
+  std::vector<files::Handle> held_;
+  std::size_t taken_ = 0;
+  std::int64_t blocksBefore_ = 0;
+};
+
+}  // namespace qn::errors::testing
