@@ -22,6 +22,11 @@ void CallTrace::setLine(std::uint16_t line) {
   top_.line = line;
 }
 
+const TraceFrame& CallTrace::frame(std::size_t i) const {
+  static const TraceFrame kNone{nullptr, 0};
+  return i < frames_.size() ? frames_[i] : kNone;
+}
+
 const TraceFrame* CallTrace::walk(std::uint32_t level) const {
   // The query's own frame is the innermost one; level + 1 steps lead to the
   // frame asked for, which exists only when that many frames lie below.

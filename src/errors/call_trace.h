@@ -24,14 +24,17 @@ struct TraceFrame {
 
 class CallTrace {
  public:
+  // Enters a frame named `name`, with line 0, above the others.
   void enter(const char* name);
+  // Leaves the innermost frame (nothing when there is none).
   void leave();
   // Sets the line of the innermost frame (nothing when there is none).
   void setLine(std::uint16_t line);
 
   std::size_t depth() const { return frames_.size(); }
-  // Frame i counted from the bottom (0 is the bottom frame).
-  const TraceFrame& frame(std::size_t i) const { return frames_[i]; }
+  // Frame i counted from the bottom (0 is the bottom frame); from depth() on,
+  // a frame with a null name and line 0.
+  const TraceFrame& frame(std::size_t i) const;
 
   // The trace walk of PROCNAME and PROCLINE, where the innermost frame is
   // the query's own: step to the caller level + 1 times; null when the walk

@@ -94,7 +94,8 @@ TEST_F(CallTraceTest, LinesBelongToTheInnermostFrame) {
   EXPECT_STREQ(trace.innermost().name, "MAIN");
   EXPECT_EQ(trace.innermost().line, 22);
   EXPECT_EQ(trace.frame(0).line, 22);
-  EXPECT_EQ(trace.walk(0), nullptr);  // the bottom frame asking about its caller
+  EXPECT_EQ(trace.frame(1).name, nullptr);  // beyond the innermost
+  EXPECT_EQ(trace.walk(0), nullptr);        // the bottom frame asking about its caller
 }
 
 TEST_F(CallTraceTest, ClearReleasesTheTrace) {
