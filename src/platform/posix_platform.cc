@@ -33,6 +33,16 @@ std::optional<std::string> pathForSystem(const char* name) {
   return path;
 }
 
+// After ENOENT: Win32 tells a missing directory on the way (path not
+// found) from a missing last part (file not found).
+std::uint32_t notFoundError(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return Win32Error::kFileNotFound;
+  struct stat st;
+  const std::string parent = path.substr(0, slash);
+  return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
+}
+
 bool hasWriteBits(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
@@ -97,6 +107,11 @@ bool PosixPlatform::failWithErrno() {
   return fail(win32ErrorFromErrno(errno));
 }
 
+bool PosixPlatform::failWithErrno(const std::string& path) {
+  if (errno == ENOENT) return fail(notFoundError(path));
+  return failWithErrno();
+}
+
 bool PosixPlatform::fail(std::uint32_t error) {
   lastError_ = error;
   return false;
@@ -139,7 +154,7 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   const mode_t mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
   const int fd = openRetrying(path->c_str(), flags, mode);
   if (fd < 0) {
-    failWithErrno();
+    failWithErrno(*path);
     return kInvalidHandle;
   }
   // The name may have become a directory since the check above.
@@ -269,7 +284,7 @@ std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
   }
   struct stat st;
   if (::stat(path->c_str(), &st) != 0) {
-    failWithErrno();
+    failWithErrno(*path);
     return kInvalidAttributes;
   }
   if (S_ISDIR(st.st_mode)) return kAttrDirectory;
@@ -280,7 +295,7 @@ bool PosixPlatform::deleteFile(const char* name) {
   const auto path = pathForSystem(name);
   if (!path) return fail(Win32Error::kInvalidName);
   struct stat st;
-  if (::lstat(path->c_str(), &st) != 0) return failWithErrno();
+  if (::lstat(path->c_str(), &st) != 0) return failWithErrno(*path);
   // DeleteFile removes no directory and no read-only file.
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !hasWriteBits(st)))
     return fail(Win32Error::kAccessDenied);

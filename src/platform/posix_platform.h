@@ -14,7 +14,8 @@
 //   reading only takes a shared lock, which conflicts with the exclusive
 //   locks of writers only. Locks are advisory and do not stop reads or
 //   writes of other opens. Sharing modes of createFile are not enforced.
-// - lastError() gives Win32 error numbers mapped from errno.
+// - lastError() gives Win32 error numbers mapped from errno; a missing
+//   directory on the way of a name gives kPathNotFound, as in Win32.
 // - SetHandleCount returns its argument; there is no inherited descriptor
 //   block.
 #pragma once
@@ -81,6 +82,9 @@ class PosixPlatform : public Platform {
   // Records errno (mapped) as the last error; returns false for use in
   // `return fail();`.
   bool failWithErrno();
+  // The same after a call on `path`: ENOENT gives kPathNotFound when a
+  // directory on the way is missing.
+  bool failWithErrno(const std::string& path);
   bool fail(std::uint32_t error);
   // The descriptor behind `handle`, or -1 (kInvalidHandle left) when it
   // cannot be one.

@@ -1,0 +1,287 @@
+#include "platform/posix_platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "platform/test_temp_dir.h"
+
+namespace qn::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixPlatformTest : public ::testing::Test {
+ protected:
+  OsHandle make(const char* name, std::uint32_t attributes = kAttrNormal) {
+    return platform.createFile(name, kAccessRead | kAccessWrite, kShareRead | kShareWrite,
+                               Disposition::kCreateAlways, attributes, true);
+  }
+  OsHandle openExisting(const char* name, std::uint32_t access = kAccessRead | kAccessWrite) {
+    return platform.createFile(name, access, kShareRead | kShareWrite, Disposition::kOpenExisting,
+                               0, true);
+  }
+  static void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  test_support::TempDir dir;
+  PosixPlatform platform;
+};
+
+TEST_F(PosixPlatformTest, BothSeparatorsSplitPaths) {
+  fs::create_directory("sub");
+  const OsHandle h = make("sub\\a.txt");
+  ASSERT_NE(h, kInvalidHandle);
+  std::uint32_t done = 0;
+  ASSERT_TRUE(platform.writeFile(h, "xyz", 3, &done));
+  EXPECT_TRUE(platform.closeHandle(h));
+  EXPECT_EQ(readFile("sub/a.txt"), "xyz");
+  EXPECT_EQ(platform.getFileAttributes("sub/a.txt"), kAttrNormal);
+  EXPECT_EQ(platform.getFileAttributes("sub\\a.txt"), kAttrNormal);
+  EXPECT_EQ(platform.getFileAttributes("sub"), kAttrDirectory);
+  EXPECT_TRUE(platform.moveFile("sub\\a.txt", "sub/b.txt"));
+  EXPECT_TRUE(platform.deleteFile("sub\\b.txt"));
+  EXPECT_FALSE(fs::exists("sub/b.txt"));
+}
+
+TEST_F(PosixPlatformTest, WildcardNamesNeverExistAndCannotBeUsed) {
+  writeFile("a.txt", "keep");
+  for (const char* name : {"a?txt", "*.txt", "a.tx*", "?"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(platform.getFileAttributes(name), kInvalidAttributes);
+    EXPECT_EQ(platform.lastError(), Win32Error::kInvalidName);
+    EXPECT_EQ(openExisting(name), kInvalidHandle);
+    EXPECT_EQ(platform.lastError(), Win32Error::kInvalidName);
+    EXPECT_EQ(make(name), kInvalidHandle);
+    EXPECT_FALSE(platform.deleteFile(name));
+    EXPECT_EQ(platform.lastError(), Win32Error::kInvalidName);
+    EXPECT_FALSE(platform.moveFile("a.txt", name));
+    EXPECT_FALSE(platform.moveFile(name, "b.txt"));
+  }
+  // Nothing was made, removed or renamed.
+  EXPECT_EQ(readFile("a.txt"), "keep");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
+TEST_F(PosixPlatformTest, ByteRangeLocksConflictBetweenTwoOpens) {
+  writeFile("t.dbf", std::string(100, 'x'));
+  const OsHandle first = openExisting("t.dbf");
+  const OsHandle second = openExisting("t.dbf");
+  ASSERT_NE(first, kInvalidHandle);
+  ASSERT_NE(second, kInvalidHandle);
+
+  ASSERT_TRUE(platform.lockFile(first, 10, 0, 10, 0));
+  EXPECT_FALSE(platform.lockFile(second, 15, 0, 10, 0));
+  EXPECT_EQ(platform.lastError(), Win32Error::kLockViolation);
+  // A range beyond the end of the file, and one that does not overlap.
+  EXPECT_TRUE(platform.lockFile(second, 20, 0, 5, 0));
+  EXPECT_TRUE(platform.lockFile(second, 0, 1, 1, 0));  // offset 2^32
+  EXPECT_FALSE(platform.lockFile(first, 0, 1, 1, 0));
+  ASSERT_TRUE(platform.unlockFile(first, 10, 0, 10, 0));
+  EXPECT_TRUE(platform.lockFile(second, 15, 0, 5, 0));
+  // Closing an open drops its locks.
+  EXPECT_TRUE(platform.closeHandle(second));
+  EXPECT_TRUE(platform.lockFile(first, 0, 0, 100, 0));
+  EXPECT_TRUE(platform.closeHandle(first));
+}
+
+TEST_F(PosixPlatformTest, ReadOnlyAttributeAndDispositions) {
+  // Create-always truncates; open-existing needs the file.
+  writeFile("f.txt", "old contents");
+  OsHandle h = make("f.txt");
+  ASSERT_NE(h, kInvalidHandle);
+  std::uint32_t size = 99;
+  ASSERT_TRUE(platform.getFileSize(h, &size));
+  EXPECT_EQ(size, 0u);
+  platform.closeHandle(h);
+  EXPECT_EQ(openExisting("missing.txt"), kInvalidHandle);
+  EXPECT_EQ(platform.lastError(), Win32Error::kFileNotFound);
+  EXPECT_FALSE(fs::exists("missing.txt"));
+
+  // A new read-only file: no write bits; it is neither opened for writing,
+  // truncated nor deleted, but can be read.
+  h = make("r.txt", kAttrReadOnly);
+  ASSERT_NE(h, kInvalidHandle);
+  std::uint32_t done = 0;
+  ASSERT_TRUE(platform.writeFile(h, "data", 4, &done));
+  platform.closeHandle(h);
+  struct stat st;
+  ASSERT_EQ(::stat("r.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_EQ(platform.getFileAttributes("r.txt"), kAttrReadOnly);
+  EXPECT_EQ(openExisting("r.txt", kAccessWrite), kInvalidHandle);
+  EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+  EXPECT_EQ(make("r.txt"), kInvalidHandle);
+  EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+  EXPECT_FALSE(platform.deleteFile("r.txt"));
+  EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+  EXPECT_EQ(readFile("r.txt"), "data");
+  h = openExisting("r.txt", kAccessRead);
+  ASSERT_NE(h, kInvalidHandle);
+  platform.closeHandle(h);
+}
+
+TEST_F(PosixPlatformTest, FailuresGiveWin32Errors) {
+  writeFile("file", "x");
+  fs::create_directory("dir");
+  struct Case {
+    const char* name;
+    Disposition disposition;
+    std::uint32_t error;
+  };
+  const std::string longName(300, 'n');
+  const Case cases[] = {
+      {"missing", Disposition::kOpenExisting, Win32Error::kFileNotFound},
+      {"file/x", Disposition::kOpenExisting, Win32Error::kPathNotFound},
+      {"dir", Disposition::kOpenExisting, Win32Error::kAccessDenied},
+      {"dir", Disposition::kCreateAlways, Win32Error::kAccessDenied},
+      {"nodir/x", Disposition::kCreateAlways, Win32Error::kPathNotFound},
+      {longName.c_str(), Disposition::kCreateAlways, Win32Error::kFilenameTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name).substr(0, 20));
+    EXPECT_EQ(platform.createFile(c.name, kAccessRead, 0, c.disposition, 0, false), kInvalidHandle);
+    EXPECT_EQ(platform.lastError(), c.error);
+  }
+  EXPECT_FALSE(platform.closeHandle(12345));
+  EXPECT_EQ(platform.lastError(), Win32Error::kInvalidHandle);
+  EXPECT_FALSE(platform.deleteFile("dir"));
+  EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+  EXPECT_FALSE(platform.deleteFile("missing"));
+  EXPECT_EQ(platform.lastError(), Win32Error::kFileNotFound);
+  // MoveFile never replaces.
+  writeFile("other", "y");
+  EXPECT_FALSE(platform.moveFile("file", "other"));
+  EXPECT_EQ(platform.lastError(), Win32Error::kAlreadyExists);
+  EXPECT_EQ(readFile("other"), "y");
+  // Reading a handle opened for writing only is access denied.
+  const OsHandle h =
+      platform.createFile("file", kAccessWrite, 0, Disposition::kOpenExisting, 0, false);
+  char c;
+  std::uint32_t done = 7;
+  EXPECT_FALSE(platform.readFile(h, &c, 1, &done));
+  EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+  EXPECT_EQ(done, 0u);
+  platform.closeHandle(h);
+}
+
+TEST(Win32ErrorFromErrno, MapsTheKnownNumbersAndTheRestToReadFault) {
+  const std::pair<int, std::uint32_t> cases[] = {
+      {ENOENT, 2},         {ENOTDIR, 3}, {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5},
+      {EPERM, 5},          {EISDIR, 5},  {EBADF, 6},    {ENOMEM, 8},  {EROFS, 19},
+      {EEXIST, 80},        {EINVAL, 87}, {ENOSPC, 112}, {EFBIG, 112}, {EDQUOT, 112},
+      {ENAMETOOLONG, 206}, {EIO, 30},    {ELOOP, 30},   {EBUSY, 30},
+  };
+  for (const auto& [error, win32] : cases) EXPECT_EQ(win32ErrorFromErrno(error), win32) << error;
+}
+
+TEST_F(PosixPlatformTest, FilePointerSizeAndEnd) {
+  const OsHandle h = make("p.bin");
+  std::uint32_t done = 0;
+  ASSERT_TRUE(platform.writeFile(h, "0123456789", 10, &done));
+  std::uint32_t position = 0;
+  EXPECT_TRUE(platform.setFilePointer(h, -3, MoveMethod::kEnd, &position));
+  EXPECT_EQ(position, 7u);
+  EXPECT_TRUE(platform.setFilePointer(h, -2, MoveMethod::kCurrent, &position));
+  EXPECT_EQ(position, 5u);
+  // Before the start: refused, the position stays.
+  EXPECT_FALSE(platform.setFilePointer(h, -6, MoveMethod::kCurrent, &position));
+  EXPECT_EQ(platform.lastError(), 131u);
+  EXPECT_FALSE(platform.setFilePointer(h, -1, MoveMethod::kBegin, &position));
+  // Beyond 32 bits: refused.
+  ASSERT_TRUE(platform.setFilePointer(h, INT32_MAX, MoveMethod::kBegin, &position));
+  ASSERT_TRUE(platform.setFilePointer(h, INT32_MAX, MoveMethod::kCurrent, &position));
+  EXPECT_EQ(position, 0xFFFFFFFEu);
+  EXPECT_FALSE(platform.setFilePointer(h, 2, MoveMethod::kCurrent, &position));
+  EXPECT_EQ(platform.lastError(), Win32Error::kInvalidParameter);
+
+  ASSERT_TRUE(platform.setFilePointer(h, 4, MoveMethod::kBegin, &position));
+  EXPECT_TRUE(platform.setEndOfFile(h));
+  std::uint32_t size = 0;
+  EXPECT_TRUE(platform.getFileSize(h, &size));
+  EXPECT_EQ(size, 4u);
+  ASSERT_TRUE(platform.setFilePointer(h, 0, MoveMethod::kBegin, &position));
+  char buffer[16] = {};
+  EXPECT_TRUE(platform.readFile(h, buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), "0123");
+  EXPECT_TRUE(platform.readFile(h, buffer, sizeof buffer, &done));
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(platform.getFileType(h), FileType::kDisk);
+  platform.closeHandle(h);
+}
+
+TEST_F(PosixPlatformTest, InheritanceAndDuplicates) {
+  const OsHandle kept =
+      platform.createFile("i.txt", kAccessWrite, 0, Disposition::kCreateAlways, kAttrNormal, false);
+  const OsHandle inherited = openExisting("i.txt");
+  EXPECT_NE(::fcntl(static_cast<int>(kept), F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_EQ(::fcntl(static_cast<int>(inherited), F_GETFD) & FD_CLOEXEC, 0);
+  OsHandle copy = kInvalidHandle;
+  ASSERT_TRUE(platform.duplicateHandle(kept, &copy));
+  EXPECT_NE(copy, kept);
+  EXPECT_EQ(::fcntl(static_cast<int>(copy), F_GETFD) & FD_CLOEXEC, 0);
+  std::uint32_t done = 0;
+  EXPECT_TRUE(platform.writeFile(copy, "ab", 2, &done));
+  for (OsHandle h : {kept, inherited, copy}) EXPECT_TRUE(platform.closeHandle(h));
+  EXPECT_EQ(readFile("i.txt"), "ab");
+}
+
+TEST_F(PosixPlatformTest, FileTypes) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  EXPECT_EQ(platform.getFileType(fds[0]), FileType::kPipe);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  const OsHandle null = openExisting("/dev/null");
+  ASSERT_NE(null, kInvalidHandle);
+  EXPECT_EQ(platform.getFileType(null), FileType::kChar);
+  platform.closeHandle(null);
+  EXPECT_EQ(platform.getFileType(98765), FileType::kUnknown);
+  EXPECT_EQ(platform.lastError(), Win32Error::kInvalidHandle);
+}
+
+TEST_F(PosixPlatformTest, ProcessCalls) {
+  EXPECT_EQ(platform.setHandleCount(200), 200u);
+  EXPECT_EQ(platform.setHandleCount(50), 50u);
+  EXPECT_TRUE(platform.inheritedBlock().empty());
+  EXPECT_EQ(platform.getStdHandle(StdStream::kInput), 0);
+  EXPECT_EQ(platform.getStdHandle(StdStream::kOutput), 1);
+  EXPECT_EQ(platform.getStdHandle(StdStream::kError), 2);
+  EXPECT_EQ(platform.activeWindow(), 0);
+  const std::string self = platform.moduleFileName();
+  EXPECT_TRUE(fs::exists(self)) << self;
+  ::setenv("QN_PLATFORM_TEST_VAR", "value", 1);
+  EXPECT_EQ(platform.getEnv("QN_PLATFORM_TEST_VAR"), "value");
+  ::unsetenv("QN_PLATFORM_TEST_VAR");
+  EXPECT_EQ(platform.getEnv("QN_PLATFORM_TEST_VAR"), std::nullopt);
+  const LocalTime t = platform.localTime();
+  EXPECT_GE(t.year, 2024);
+  EXPECT_GE(t.month, 1);
+  EXPECT_LE(t.month, 12);
+  EXPECT_GE(t.day, 1);
+  EXPECT_LE(t.day, 31);
+}
+
+TEST(PosixPlatformExit, ExitsWithTheCode) {
+  EXPECT_EXIT(
+      {
+        PosixPlatform platform;
+        platform.exitProcess(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
+}  // namespace qn::platform
