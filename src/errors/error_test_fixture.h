@@ -21,7 +21,7 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
-#include "platform/posix_platform.h"
+#include "platform/system_platform.h"
 
 namespace qn::errors::testing {
 
@@ -129,7 +129,7 @@ class ErrorFixture : public ::testing::Test {
     callTrace().enter("DBUSEAREA");
   }
 
-  platform::PosixPlatform inner_;
+  platform::SystemPlatform inner_;
   platform::FaultPlatform fault_;
   files::FileLayer layer_;
 

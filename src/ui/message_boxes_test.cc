@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fault_platform.h"
-#include "platform/posix_platform.h"
+#include "platform/system_platform.h"
 
 namespace qn::ui {
 namespace {
@@ -16,7 +16,7 @@ using platform::Call;
 
 // The system platform with an active window, so that the owner passed on
 // can be told from "no window".
-class WindowedPlatform : public platform::PosixPlatform {
+class WindowedPlatform : public platform::SystemPlatform {
  public:
   platform::WindowHandle activeWindow() override { return 42; }
 };

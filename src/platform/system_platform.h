@@ -1,0 +1,20 @@
+// The system platform of this build: the one that the process entry makes,
+// named the same on every system, for tests that need the real thing under a
+// FaultPlatform.
+#pragma once
+
+#if defined(_WIN32)
+#include "platform/win32_platform.h"
+#else
+#include "platform/posix_platform.h"
+#endif
+
+namespace qn::platform {
+
+#if defined(_WIN32)
+using SystemPlatform = Win32Platform;
+#else
+using SystemPlatform = PosixPlatform;
+#endif
+
+}  // namespace qn::platform

@@ -1,0 +1,91 @@
+// The platform on Windows: every call forwarded to KERNEL32 and USER32.
+//
+// Message boxes follow the environment setting QN_MSGBOX, read once when the
+// platform is made: "auto" (the default) shows the real MessageBoxA, "ok"
+// closes every box at once as if OK had been pressed (answer 1), "none" shows
+// no box (answer 0). With QN_MSGBOX_LOG naming a file, every box is first
+// recorded there as one JSON line (box_log_line.h), in every mode. That file is
+// opened once, when the platform is made and so before anything else runs,
+// appended to, and kept open to the end; it is not inherited by child
+// processes and takes no slot of the program's own descriptor table. A log
+// that cannot be opened is reported on standard error, once, and the boxes
+// are then shown without being recorded.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace qn::platform {
+
+class Win32Platform : public Platform {
+ public:
+  // Reads the start-up information and the box settings and opens the box
+  // log, if one is named.
+  Win32Platform();
+  ~Win32Platform() override;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
+                      Disposition disposition, std::uint32_t attributes, bool inheritable) override;
+  bool closeHandle(OsHandle handle) override;
+  bool readFile(OsHandle handle, void* buffer, std::uint32_t count, std::uint32_t* done) override;
+  bool writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
+                 std::uint32_t* done) override;
+  bool setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
+                      std::uint32_t* position) override;
+  bool setEndOfFile(OsHandle handle) override;
+  bool getFileSize(OsHandle handle, std::uint32_t* size) override;
+  FileType getFileType(OsHandle handle) override;
+  std::uint32_t getFileAttributes(const char* name) override;
+  bool deleteFile(const char* name) override;
+  bool moveFile(const char* from, const char* to) override;
+  bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
+  bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                  std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
+  bool duplicateHandle(OsHandle handle, OsHandle* duplicate) override;
+
+  // The error number that GetLastError gave right after the last failed call
+  // of this platform, so that no call in between can change it.
+  std::uint32_t lastError() override;
+
+  OsHandle getStdHandle(StdStream stream) override;
+
+  // The cbReserved2/lpReserved2 bytes of this process's start-up information,
+  // as the parent handed them; empty when there are none. The C runtime's
+  // spawn functions fill them with a 32-bit count, count flag bytes and count
+  // handles of 8 bytes each in a 64-bit build.
+  std::span<const std::uint8_t> inheritedBlock() override;
+
+  std::uint32_t setHandleCount(std::uint32_t count) override;
+  std::string moduleFileName() override;
+  LocalTime localTime() override;
+  std::optional<std::string> getEnv(const char* name) override;
+  std::string systemName() override;
+  std::uint64_t availableMemory() override;
+
+  // Flushes the C runtime's streams, then ExitProcess.
+  [[noreturn]] void exitProcess(int code) override;
+
+  WindowHandle activeWindow() override;
+  int messageBox(WindowHandle owner, const char* text, const char* title,
+                 std::uint32_t style) override;
+
+ private:
+  enum class BoxMode { kAuto, kOk, kNone };
+
+  // Keeps GetLastError of a call that just failed; returns false.
+  bool fail();
+
+  std::uint32_t lastError_ = 0;
+  std::span<const std::uint8_t> inherited_;
+  BoxMode boxMode_ = BoxMode::kAuto;
+  OsHandle boxLog_ = kInvalidHandle;
+};
+
+}  // namespace qn::platform

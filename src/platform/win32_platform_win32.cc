@@ -1,0 +1,330 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/box_log_line.h"
+#include "platform/win32_platform.h"
+
+namespace qn::platform {
+namespace {
+
+HANDLE toHandle(OsHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+OsHandle fromHandle(HANDLE handle) {
+  return reinterpret_cast<OsHandle>(handle);
+}
+
+DWORD moveMethod(MoveMethod method) {
+  switch (method) {
+    case MoveMethod::kBegin:
+      return FILE_BEGIN;
+    case MoveMethod::kCurrent:
+      return FILE_CURRENT;
+    case MoveMethod::kEnd:
+      return FILE_END;
+  }
+  return FILE_BEGIN;
+}
+
+std::optional<std::string> readEnv(const char* name) {
+  // The first call tells the size the value needs, its terminating NUL
+  // included; the value may change between the calls, so ask again until it
+  // fits.
+  std::vector<char> buffer(256);
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD size = static_cast<DWORD>(buffer.size());
+    const DWORD got = GetEnvironmentVariableA(name, buffer.data(), size);
+    if (got == 0) {
+      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (got < size) return std::string(buffer.data(), got);
+    buffer.resize(got);
+  }
+}
+
+// Tells on standard error, once, that the box log could not be opened; the
+// boxes are then shown without being recorded.
+void reportUnopenedLog(const std::string& name, DWORD error) {
+  std::string message = "QN_MSGBOX_LOG: cannot open " + name + ": ";
+  char reason[256];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, reason, sizeof reason, nullptr);
+  while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == '\r' ||
+                        reason[length - 1] == '.' || reason[length - 1] == ' ')) {
+    --length;
+  }
+  if (length > 0) {
+    message.append(reason, length);
+  } else {
+    message += "error " + std::to_string(error);
+  }
+  message += "\r\n";
+  const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+  if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
+  DWORD put = 0;
+  WriteFile(out, message.data(), static_cast<DWORD>(message.size()), &put, nullptr);
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform() {
+  STARTUPINFOA info;
+  std::memset(&info, 0, sizeof info);
+  info.cb = sizeof info;
+  GetStartupInfoA(&info);
+  if (info.cbReserved2 != 0 && info.lpReserved2 != nullptr) {
+    inherited_ = std::span<const std::uint8_t>(info.lpReserved2, info.cbReserved2);
+  }
+
+  const std::optional<std::string> mode = readEnv("QN_MSGBOX");
+  if (mode == "ok") {
+    boxMode_ = BoxMode::kOk;
+  } else if (mode == "none") {
+    boxMode_ = BoxMode::kNone;
+  }
+
+  const std::optional<std::string> log = readEnv("QN_MSGBOX_LOG");
+  if (log && !log->empty()) {
+    // FILE_APPEND_DATA alone: every write goes to the end of the file, also
+    // when another process appends to it at the same time.
+    const HANDLE file = CreateFileA(log->c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      boxLog_ = fromHandle(file);
+    } else {
+      reportUnopenedLog(*log, GetLastError());
+    }
+  }
+}
+
+Win32Platform::~Win32Platform() {
+  if (boxLog_ != kInvalidHandle) CloseHandle(toHandle(boxLog_));
+}
+
+bool Win32Platform::fail() {
+  lastError_ = GetLastError();
+  return false;
+}
+
+OsHandle Win32Platform::createFile(const char* name, std::uint32_t access, std::uint32_t share,
+                                   Disposition disposition, std::uint32_t attributes,
+                                   bool inheritable) {
+  DWORD desired = 0;
+  if (access & kAccessRead) desired |= GENERIC_READ;
+  if (access & kAccessWrite) desired |= GENERIC_WRITE;
+  DWORD shareMode = 0;
+  if (share & kShareRead) shareMode |= FILE_SHARE_READ;
+  if (share & kShareWrite) shareMode |= FILE_SHARE_WRITE;
+  SECURITY_ATTRIBUTES security;
+  security.nLength = sizeof security;
+  security.lpSecurityDescriptor = nullptr;
+  security.bInheritHandle = inheritable ? TRUE : FALSE;
+  const DWORD how = disposition == Disposition::kCreateAlways ? CREATE_ALWAYS : OPEN_EXISTING;
+  const HANDLE file = CreateFileA(name, desired, shareMode, &security, how, attributes, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    fail();
+    return kInvalidHandle;
+  }
+  return fromHandle(file);
+}
+
+bool Win32Platform::closeHandle(OsHandle handle) {
+  return CloseHandle(toHandle(handle)) ? true : fail();
+}
+
+bool Win32Platform::readFile(OsHandle handle, void* buffer, std::uint32_t count,
+                             std::uint32_t* done) {
+  DWORD got = 0;
+  const BOOL ok = ReadFile(toHandle(handle), buffer, count, &got, nullptr);
+  *done = got;
+  return ok ? true : fail();
+}
+
+bool Win32Platform::writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
+                              std::uint32_t* done) {
+  DWORD put = 0;
+  const BOOL ok = WriteFile(toHandle(handle), buffer, count, &put, nullptr);
+  *done = put;
+  return ok ? true : fail();
+}
+
+bool Win32Platform::setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
+                                   std::uint32_t* position) {
+  // With no high part, all ones is both a possible position and the failure
+  // value: only the error number tells them apart.
+  SetLastError(ERROR_SUCCESS);
+  const DWORD moved = SetFilePointer(toHandle(handle), distance, nullptr, moveMethod(method));
+  if (moved == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return fail();
+  *position = moved;
+  return true;
+}
+
+bool Win32Platform::setEndOfFile(OsHandle handle) {
+  return SetEndOfFile(toHandle(handle)) ? true : fail();
+}
+
+bool Win32Platform::getFileSize(OsHandle handle, std::uint32_t* size) {
+  SetLastError(ERROR_SUCCESS);
+  const DWORD low = GetFileSize(toHandle(handle), nullptr);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return fail();
+  *size = low;
+  return true;
+}
+
+FileType Win32Platform::getFileType(OsHandle handle) {
+  switch (GetFileType(toHandle(handle))) {
+    case FILE_TYPE_DISK:
+      return FileType::kDisk;
+    case FILE_TYPE_CHAR:
+      return FileType::kChar;
+    case FILE_TYPE_PIPE:
+      return FileType::kPipe;
+    default:
+      return FileType::kUnknown;
+  }
+}
+
+std::uint32_t Win32Platform::getFileAttributes(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) fail();
+  return attributes;
+}
+
+bool Win32Platform::deleteFile(const char* name) {
+  return DeleteFileA(name) ? true : fail();
+}
+
+bool Win32Platform::moveFile(const char* from, const char* to) {
+  return MoveFileA(from, to) ? true : fail();
+}
+
+bool Win32Platform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                             std::uint32_t lengthLow, std::uint32_t lengthHigh) {
+  return LockFile(toHandle(handle), offsetLow, offsetHigh, lengthLow, lengthHigh) ? true : fail();
+}
+
+bool Win32Platform::unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
+                               std::uint32_t lengthLow, std::uint32_t lengthHigh) {
+  return UnlockFile(toHandle(handle), offsetLow, offsetHigh, lengthLow, lengthHigh) ? true : fail();
+}
+
+bool Win32Platform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
+  const HANDLE self = GetCurrentProcess();
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(self, toHandle(handle), self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    return fail();
+  }
+  *duplicate = fromHandle(copy);
+  return true;
+}
+
+std::uint32_t Win32Platform::lastError() {
+  return lastError_;
+}
+
+OsHandle Win32Platform::getStdHandle(StdStream stream) {
+  DWORD which = STD_INPUT_HANDLE;
+  if (stream == StdStream::kOutput) which = STD_OUTPUT_HANDLE;
+  if (stream == StdStream::kError) which = STD_ERROR_HANDLE;
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE) fail();
+  return fromHandle(handle);
+}
+
+std::span<const std::uint8_t> Win32Platform::inheritedBlock() {
+  return inherited_;
+}
+
+std::uint32_t Win32Platform::setHandleCount(std::uint32_t count) {
+  return SetHandleCount(count);
+}
+
+std::string Win32Platform::moduleFileName() {
+  // A result that fills the whole buffer may have been cut: try a larger one,
+  // up to the longest path Windows has.
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buffer.size());
+    const DWORD got = GetModuleFileNameA(nullptr, buffer.data(), size);
+    if (got == 0) {
+      fail();
+      return std::string();
+    }
+    if (got < size || size >= 32768) return std::string(buffer.data(), got < size ? got : size);
+    buffer.resize(static_cast<std::size_t>(size) * 2);
+  }
+}
+
+LocalTime Win32Platform::localTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  LocalTime time;
+  time.year = now.wYear;
+  time.month = now.wMonth;
+  time.day = now.wDay;
+  time.hour = now.wHour;
+  time.minute = now.wMinute;
+  time.second = now.wSecond;
+  return time;
+}
+
+std::optional<std::string> Win32Platform::getEnv(const char* name) {
+  return readEnv(name);
+}
+
+std::string Win32Platform::systemName() {
+  OSVERSIONINFOA version;
+  std::memset(&version, 0, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return "Windows";
+  return "Windows " + std::to_string(version.dwMajorVersion) + "." +
+         std::to_string(version.dwMinorVersion) + " (build " +
+         std::to_string(version.dwBuildNumber) + ")";
+}
+
+std::uint64_t Win32Platform::availableMemory() {
+  MEMORYSTATUSEX status;
+  std::memset(&status, 0, sizeof status);
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 0;
+  return status.ullAvailPhys;
+}
+
+void Win32Platform::exitProcess(int code) {
+  std::fflush(nullptr);
+  ExitProcess(static_cast<UINT>(code));
+}
+
+WindowHandle Win32Platform::activeWindow() {
+  return reinterpret_cast<WindowHandle>(GetActiveWindow());
+}
+
+int Win32Platform::messageBox(WindowHandle owner, const char* text, const char* title,
+                              std::uint32_t style) {
+  if (boxLog_ != kInvalidHandle) {
+    const std::string line =
+        boxLogLine(title != nullptr ? title : "", text != nullptr ? text : "", style);
+    // The line is short; one write puts it at the end as a whole.
+    DWORD put = 0;
+    WriteFile(toHandle(boxLog_), line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
+  }
+  switch (boxMode_) {
+    case BoxMode::kOk:
+      return IDOK;
+    case BoxMode::kNone:
+      return 0;
+    case BoxMode::kAuto:
+      break;
+  }
+  return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style);
+}
+
+}  // namespace qn::platform

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/win32_platform.h"
+
+namespace qn::platform {
+namespace {
+
+// A fresh folder of its own under the system's temporary folder, removed
+// with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    const auto base = std::filesystem::temp_directory_path();
+    for (unsigned n = GetCurrentProcessId();; ++n) {
+      path_ = base / ("qn-win32-" + std::to_string(n));
+      if (std::filesystem::create_directory(path_)) break;
+    }
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string file(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string contents(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Sets an environment variable for the time of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    SetEnvironmentVariableA(name, value);
+  }
+  ~ScopedEnv() { SetEnvironmentVariableA(name_, nullptr); }
+
+ private:
+  const char* name_;
+};
+
+class Win32PlatformTest : public ::testing::Test {
+ protected:
+  OsHandle create(const std::string& name) {
+    return os.createFile(name.c_str(), kAccessRead | kAccessWrite, kShareRead | kShareWrite,
+                         Disposition::kCreateAlways, kAttrNormal, true);
+  }
+  OsHandle open(const std::string& name, std::uint32_t share = kShareRead | kShareWrite) {
+    return os.createFile(name.c_str(), kAccessRead | kAccessWrite, share,
+                         Disposition::kOpenExisting, 0, true);
+  }
+
+  TempFolder dir;
+  Win32Platform os;
+};
+
+TEST_F(Win32PlatformTest, WritesReadsSeeksAndCutsAFile) {
+  const std::string name = dir.file("t.dbf");
+  const OsHandle h = create(name);
+  ASSERT_NE(h, kInvalidHandle);
+  EXPECT_EQ(os.getFileType(h), FileType::kDisk);
+  std::uint32_t done = 0;
+  ASSERT_TRUE(os.writeFile(h, "abcdefgh", 8, &done));
+  EXPECT_EQ(done, 8u);
+
+  std::uint32_t position = 99;
+  ASSERT_TRUE(os.setFilePointer(h, -3, MoveMethod::kCurrent, &position));
+  EXPECT_EQ(position, 5u);
+  char buffer[16] = {};
+  ASSERT_TRUE(os.readFile(h, buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), "fgh");
+  ASSERT_TRUE(os.readFile(h, buffer, sizeof buffer, &done));
+  EXPECT_EQ(done, 0u) << "at the end a read delivers nothing";
+
+  ASSERT_TRUE(os.setFilePointer(h, 2, MoveMethod::kBegin, &position));
+  ASSERT_TRUE(os.setEndOfFile(h));
+  std::uint32_t size = 0;
+  ASSERT_TRUE(os.getFileSize(h, &size));
+  EXPECT_EQ(size, 2u);
+  ASSERT_TRUE(os.setFilePointer(h, 0, MoveMethod::kEnd, &position));
+  EXPECT_EQ(position, 2u);
+
+  // A position before the start fails and leaves the file where it was.
+  EXPECT_FALSE(os.setFilePointer(h, -10, MoveMethod::kBegin, &position));
+  EXPECT_NE(os.lastError(), 0u);
+  ASSERT_TRUE(os.setFilePointer(h, 0, MoveMethod::kCurrent, &position));
+  EXPECT_EQ(position, 2u);
+
+  ASSERT_TRUE(os.closeHandle(h));
+  EXPECT_EQ(contents(name), "ab");
+  EXPECT_EQ(os.getFileAttributes(name.c_str()) & kAttrDirectory, 0u);
+}
+
+TEST_F(Win32PlatformTest, CreateAlwaysTruncatesAndReadOnlyAttributeSticks) {
+  const std::string name = dir.file("old.dbf");
+  std::ofstream(name, std::ios::binary) << "old content";
+  OsHandle h = create(name);
+  ASSERT_NE(h, kInvalidHandle);
+  ASSERT_TRUE(os.closeHandle(h));
+  EXPECT_EQ(contents(name), "");
+
+  const std::string locked = dir.file("ro.dbf");
+  h = os.createFile(locked.c_str(), kAccessRead | kAccessWrite, kShareRead | kShareWrite,
+                    Disposition::kCreateAlways, kAttrReadOnly, true);
+  ASSERT_NE(h, kInvalidHandle);
+  ASSERT_TRUE(os.closeHandle(h));
+  EXPECT_NE(os.getFileAttributes(locked.c_str()) & kAttrReadOnly, 0u);
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32PlatformTest, FailuresLeaveTheirWin32ErrorNumber) {
+  const std::string missing = dir.file("missing.dbf");
+  EXPECT_EQ(open(missing), kInvalidHandle);
+  EXPECT_EQ(os.lastError(), Win32Error::kFileNotFound);
+  EXPECT_EQ(os.getFileAttributes(missing.c_str()), kInvalidAttributes);
+  EXPECT_FALSE(os.deleteFile(missing.c_str()));
+  EXPECT_EQ(os.lastError(), Win32Error::kFileNotFound);
+  EXPECT_FALSE(os.moveFile(missing.c_str(), dir.file("b.dbf").c_str()));
+  EXPECT_EQ(os.lastError(), Win32Error::kFileNotFound);
+
+  EXPECT_EQ(open(dir.file("no-such-folder\\x.dbf")), kInvalidHandle);
+  EXPECT_EQ(os.lastError(), Win32Error::kPathNotFound);
+
+  for (const char* wild : {"a*.dbf", "a?.dbf"}) {
+    EXPECT_EQ(create(dir.file(wild)), kInvalidHandle) << wild;
+    EXPECT_EQ(os.lastError(), Win32Error::kInvalidName) << wild;
+    EXPECT_EQ(os.getFileAttributes(dir.file(wild).c_str()), kInvalidAttributes) << wild;
+  }
+
+  // Not a handle of this process (-1 would be the process itself).
+  const OsHandle bogus = 0x7ff0;
+  std::uint32_t done = 0;
+  char byte = 0;
+  EXPECT_FALSE(os.readFile(bogus, &byte, 1, &done));
+  EXPECT_EQ(os.lastError(), Win32Error::kInvalidHandle);
+  EXPECT_FALSE(os.closeHandle(bogus));
+  EXPECT_EQ(os.lastError(), Win32Error::kInvalidHandle);
+}
+
+TEST_F(Win32PlatformTest, DirectoriesAndBothSeparatorsAreSeen) {
+  const std::string sub = dir.file("sub");
+  ASSERT_TRUE(std::filesystem::create_directory(sub));
+  EXPECT_NE(os.getFileAttributes(sub.c_str()) & kAttrDirectory, 0u);
+  const OsHandle h = create(sub + "/inner.dbf");
+  ASSERT_NE(h, kInvalidHandle);
+  ASSERT_TRUE(os.closeHandle(h));
+  EXPECT_NE(os.getFileAttributes((sub + "\\inner.dbf").c_str()), kInvalidAttributes);
+  ASSERT_TRUE(os.moveFile((sub + "\\inner.dbf").c_str(), (sub + "/moved.dbf").c_str()));
+  ASSERT_TRUE(os.deleteFile((sub + "\\moved.dbf").c_str()));
+  EXPECT_EQ(os.getFileAttributes((sub + "/moved.dbf").c_str()), kInvalidAttributes);
+}
+
+TEST_F(Win32PlatformTest, LocksAndSharingKeepOtherOpensOut) {
+  const std::string name = dir.file("shared.dbf");
+  const OsHandle first = create(name);
+  ASSERT_NE(first, kInvalidHandle);
+  std::uint32_t done = 0;
+  ASSERT_TRUE(os.writeFile(first, "0123456789", 10, &done));
+  const OsHandle second = open(name);
+  ASSERT_NE(second, kInvalidHandle);
+
+  ASSERT_TRUE(os.lockFile(first, 2, 0, 4, 0));
+  EXPECT_FALSE(os.lockFile(second, 3, 0, 1, 0));
+  EXPECT_EQ(os.lastError(), Win32Error::kLockViolation);
+  ASSERT_TRUE(os.unlockFile(first, 2, 0, 4, 0));
+  EXPECT_TRUE(os.lockFile(second, 3, 0, 1, 0));
+  EXPECT_TRUE(os.unlockFile(second, 3, 0, 1, 0));
+  EXPECT_FALSE(os.unlockFile(second, 3, 0, 1, 0)) << "nothing is locked there any more";
+
+  ASSERT_TRUE(os.closeHandle(second));
+  ASSERT_TRUE(os.closeHandle(first));
+  const OsHandle alone = open(name, 0);
+  ASSERT_NE(alone, kInvalidHandle);
+  EXPECT_EQ(open(name), kInvalidHandle);
+  EXPECT_EQ(os.lastError(), Win32Error::kSharingViolation);
+  ASSERT_TRUE(os.closeHandle(alone));
+}
+
+TEST_F(Win32PlatformTest, InheritableFlagAndDuplicateReachTheHandle) {
+  const std::string name = dir.file("dup.dbf");
+  for (const bool inheritable : {true, false}) {
+    const OsHandle h =
+        os.createFile(name.c_str(), kAccessRead | kAccessWrite, kShareRead | kShareWrite,
+                      Disposition::kCreateAlways, kAttrNormal, inheritable);
+    ASSERT_NE(h, kInvalidHandle);
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags));
+    EXPECT_EQ((flags & HANDLE_FLAG_INHERIT) != 0, inheritable);
+
+    OsHandle copy = kInvalidHandle;
+    ASSERT_TRUE(os.duplicateHandle(h, &copy));
+    EXPECT_NE(copy, h);
+    ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(copy), &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u) << "a duplicate is always inheritable";
+    std::uint32_t done = 0;
+    ASSERT_TRUE(os.writeFile(copy, "xy", 2, &done)) << "same access as the original";
+    ASSERT_TRUE(os.closeHandle(copy));
+    ASSERT_TRUE(os.closeHandle(h));
+    EXPECT_EQ(contents(name), "xy");
+  }
+  OsHandle copy = 0;
+  EXPECT_FALSE(os.duplicateHandle(0x7ff0, &copy));
+  EXPECT_EQ(os.lastError(), Win32Error::kInvalidHandle);
+}
+
+TEST_F(Win32PlatformTest, ProcessFacts) {
+  EXPECT_EQ(os.setHandleCount(200), 200u);
+  const std::string self = os.moduleFileName();
+  EXPECT_NE(os.getFileAttributes(self.c_str()), kInvalidAttributes) << self;
+  EXPECT_EQ(self.substr(self.size() - 4), ".exe");
+
+  const LocalTime now = os.localTime();
+  EXPECT_GE(now.year, 2000);
+  EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+  EXPECT_TRUE(now.day >= 1 && now.day <= 31);
+
+  {
+    ScopedEnv set("QN_TEST_VALUE", "some value");
+    EXPECT_EQ(os.getEnv("QN_TEST_VALUE"), "some value");
+    const std::string longValue(1000, 'v');
+    ScopedEnv setLong("QN_TEST_LONG", longValue.c_str());
+    EXPECT_EQ(os.getEnv("QN_TEST_LONG"), longValue);
+  }
+  EXPECT_EQ(os.getEnv("QN_TEST_VALUE"), std::nullopt);
+  EXPECT_EQ(os.systemName().rfind("Windows", 0), 0u);
+  EXPECT_GT(os.availableMemory(), 0u);
+}
+
+TEST(Win32PlatformBoxes, LogRecordsEveryBoxAndModesAnswer) {
+  TempFolder dir;
+  const std::string log = dir.file("boxes.log");
+  std::ofstream(log, std::ios::binary) << "earlier line\n";
+  {
+    ScopedEnv mode("QN_MSGBOX", "ok");
+    ScopedEnv logName("QN_MSGBOX_LOG", log.c_str());
+    Win32Platform os;
+    EXPECT_EQ(os.activeWindow(), 0) << "the program has no window of its own";
+    EXPECT_EQ(os.messageBox(0, "1", "Information", kMbIconInformation), IDOK);
+    EXPECT_EQ(os.messageBox(0, "line\rtwo \xe9", "Stop \"x\"", kMbIconHand), IDOK);
+  }
+  {
+    ScopedEnv mode("QN_MSGBOX", "none");
+    ScopedEnv logName("QN_MSGBOX_LOG", log.c_str());
+    Win32Platform os;
+    EXPECT_EQ(os.messageBox(0, "2", "Information", kMbIconInformation), 0);
+  }
+  {
+    ScopedEnv mode("QN_MSGBOX", "ok");
+    ScopedEnv logName("QN_MSGBOX_LOG", dir.file("no-such-folder\\boxes.log").c_str());
+    Win32Platform os;
+    EXPECT_EQ(os.messageBox(0, "3", "Information", kMbIconInformation), IDOK)
+        << "a log that cannot be opened stops no box";
+  }
+  EXPECT_EQ(contents(log),
+            "earlier line\n"
+            "{\"title\": \"Information\", \"text\": \"1\", \"style\": 64}\n"
+            "{\"title\": \"Stop \\\"x\\\"\", \"text\": \"line\\rtwo \\u00E9\", \"style\": 16}\n"
+            "{\"title\": \"Information\", \"text\": \"2\", \"style\": 64}\n");
+}
+
+}  // namespace
+}  // namespace qn::platform

@@ -1,0 +1,74 @@
+#!/bin/sh
+# Runs a Windows program of the cross build under wine:
+#   wine-run.sh PROGRAM.exe [ARGS...]
+#   wine-run.sh --winepath PATH     prints PATH as Windows programs see it
+# The exit code, standard input, output and error are the program's own.
+#
+# The wine prefix lives inside the build tree (wineprefix in the first folder
+# above the program that holds CMakeCache.txt), or where QN_WINEPREFIX says.
+# It is made with wineboot on first use, under a lock so that tests run in
+# parallel make it only once, and reused afterwards. Windows draw their own
+# title bars there, so that a screen without a window manager shows them too.
+set -eu
+
+usage() {
+  echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | wine-run.sh --winepath PATH" >&2
+  exit 2
+}
+
+mode=run
+if [ "${1:-}" = --winepath ]; then
+  mode=winepath
+  shift
+fi
+[ $# -ge 1 ] || usage
+
+program=$1
+shift
+case $program in
+  /*) ;;
+  *) program=$(pwd)/$program ;;
+esac
+
+prefix=${QN_WINEPREFIX:-}
+if [ -z "$prefix" ]; then
+  dir=$(dirname "$program")
+  while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do
+    dir=$(dirname "$dir")
+  done
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    echo "wine-run.sh: $program is not inside a build tree; set QN_WINEPREFIX" >&2
+    exit 2
+  fi
+  prefix=$dir/wineprefix
+fi
+
+WINEPREFIX=$prefix
+WINEDEBUG=-all
+# No Mono, no Gecko, no menu entries on the host: nothing to download or
+# install while the prefix is made.
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+
+ready=$prefix/.qn-ready
+if [ ! -f "$ready" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    if [ ! -f "$ready" ]; then
+      # No display while the prefix is made: wineboot then opens no window.
+      (
+        unset DISPLAY WAYLAND_DISPLAY
+        wineboot -i
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
+        wineserver -w
+      ) >/dev/null 2>&1 </dev/null
+      touch "$ready"
+    fi
+  ) 9>"$prefix.lock"
+fi
+
+if [ "$mode" = winepath ]; then
+  exec winepath -w "$program"
+fi
+exec wine "$program" "$@"
