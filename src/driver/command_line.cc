@@ -3,9 +3,13 @@
 namespace qn::driver {
 namespace {
 
-bool isSwitch(std::string_view word) { return word.size() >= 2 && word.substr(0, 2) == "//"; }
+bool isSwitch(std::string_view word) {
+  return word.size() >= 2 && word.substr(0, 2) == "//";
+}
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Whether `text` begins with `name`, letters compared without regard to case.
 bool startsWithName(std::string_view text, std::string_view name) {
@@ -50,6 +54,8 @@ std::optional<std::string_view> CommandLine::switchValue(std::string_view name) 
   return std::nullopt;
 }
 
-bool CommandLine::hasSwitch(std::string_view name) const { return switchValue(name).has_value(); }
+bool CommandLine::hasSwitch(std::string_view name) const {
+  return switchValue(name).has_value();
+}
 
 }  // namespace qn::driver

@@ -3,6 +3,7 @@
 #include "driver/program.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -38,7 +39,9 @@ RunState* g_run = nullptr;
 // shutdown finds only what the registries own.
 struct ShutdownRequest {};
 
-[[noreturn]] void unwindToShutdown() { throw ShutdownRequest{}; }
+[[noreturn]] void unwindToShutdown() {
+  throw ShutdownRequest{};
+}
 
 using Procedure = void(core::Args);
 
@@ -124,7 +127,9 @@ void startAndRun(platform::Platform& platform, std::string_view commandLine, Run
 
 }  // namespace
 
-std::uint8_t errorLevel() { return g_run != nullptr ? g_run->errorLevel : 0; }
+std::uint8_t errorLevel() {
+  return g_run != nullptr ? g_run->errorLevel : 0;
+}
 
 core::Value QUIT__(core::Args) {
   core::setQuitRequest(true);
@@ -152,6 +157,7 @@ void shutdown() {
   writeMemoryReport(run.infoSwitch, run.trace);
   // 10. The standard process exit.
   run.platform->exitProcess(run.errorLevel);
+  std::abort();  // the platform's exit does not return
 }
 
 }  // namespace qn::driver

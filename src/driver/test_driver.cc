@@ -41,7 +41,9 @@ Value fieldDef(const FieldSpec& f) {
   return Value::list(std::move(items));
 }
 
-void setLine(std::uint16_t line) { errors::callTrace().setLine(line); }
+void setLine(std::uint16_t line) {
+  errors::callTrace().setLine(line);
+}
 
 // The count text: the counter right-aligned in ten characters, trimmed.
 core::String countText(int counter) {
@@ -51,7 +53,9 @@ core::String countText(int counter) {
   return core::toString(errors::call("ALLTRIM", ALLTRIM, core::Args(text)).asText());
 }
 
-core::String tableFileName(int counter) { return "A" + countText(counter) + ".dbf"; }
+core::String tableFileName(int counter) {
+  return "A" + countText(counter) + ".dbf";
+}
 
 }  // namespace
 
@@ -106,9 +110,12 @@ void MAIN(core::Args) {
   if (stop()) return;
   while (counter <= kTableCount) {
     setLine(27);
-    std::array<Value, 6> use = {Value::logical(true),     Value(),
-                                Value::text("A" + countText(counter)), Value(),
-                                Value::logical(true),     Value::logical(false)};
+    std::array<Value, 6> use = {Value::logical(true),
+                                Value(),
+                                Value::text("A" + countText(counter)),
+                                Value(),
+                                Value::logical(true),
+                                Value::logical(false)};
     errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(use));
     if (stop()) return;
     setLine(29);

@@ -1,0 +1,101 @@
+#include "driver/memory_report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "errors/call_trace.h"
+#include "files/diagnostics.h"
+#include "platform/fault_platform.h"
+#include "platform/system_platform.h"
+#include "platform/test_temp_dir.h"
+
+namespace qn::driver {
+namespace {
+
+// The report written to a file that stands in for the error stream.
+class MemoryReport : public ::testing::Test {
+ protected:
+  MemoryReport() : fault_(system_), layer_(fault_) {
+    platform::setCurrent(&fault_);
+    files::installFileLayer(&layer_);
+    files::setDiagnosticHandle(layer_.create("stderr.txt", files::AttrNormal));
+    errors::installTraceLocator();
+  }
+  ~MemoryReport() override {
+    files::setDiagnosticHandle(2);
+    files::installFileLayer(nullptr);
+    platform::setCurrent(nullptr);
+    errors::callTrace().clear();
+  }
+  std::string written() {
+    std::ifstream in(tmp_.path() / "stderr.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  TraceOutput traceAt(const char* level) {
+    fault_.setEnv("QN_TR_OUTPUT", std::nullopt);
+    fault_.setEnv("QN_TR_LEVEL", std::string(level));
+    TraceOutput trace;
+    trace.configure(fault_, layer_);
+    return trace;
+  }
+
+  test_support::TempDir tmp_;
+  platform::SystemPlatform system_;
+  platform::FaultPlatform fault_;
+  files::FileLayer layer_;
+};
+
+std::string header(const core::MemoryCounts& c) {
+  return "\r\n----------------------------------------\r\nTotal memory allocated: " +
+         std::to_string(c.peakBytes) + " bytes (" + std::to_string(c.peakBlocks) + " blocks)";
+}
+
+TEST_F(MemoryReport, SilentWhenNothingIsLeft) {
+  writeMemoryReport(false, traceAt("QN_TR_DEBUG"));
+  EXPECT_EQ(written(), "");
+}
+
+TEST_F(MemoryReport, InfoSwitchGivesTheTotalsWithoutWarning) {
+  writeMemoryReport(true, traceAt("QN_TR_WARNING"));
+  EXPECT_EQ(written(), header(core::memoryCounts()) + "\r\n");
+}
+
+TEST_F(MemoryReport, ABlockLeftGivesTheWarningAndItsTraceLine) {
+  void* block = nullptr;
+  {
+    errors::Frame frame("MAIN");
+    errors::callTrace().setLine(27);
+    block = core::allocate(24);
+  }
+  errors::callTrace().clear();
+  const core::MemoryCounts c = core::memoryCounts();
+  ASSERT_EQ(c.blocks, 1);
+  writeMemoryReport(false, traceAt("qn_tr_error"));
+  core::release(block);
+  EXPECT_EQ(written(), header(c) +
+                           "\r\nWARNING! Memory allocated but not released: 24 bytes (1 blocks)\r\n"
+                           "core/allocator.cc: QN_TR_ERROR Block 1 (size 24) MAIN(27)\r\n");
+}
+
+TEST_F(MemoryReport, TraceLinesOnlyFromLevelTwo) {
+  void* block = core::allocate(8);
+  writeMemoryReport(false, traceAt("QN_TR_FATAL"));
+  core::release(block);
+  EXPECT_EQ(written().find("QN_TR_ERROR Block"), std::string::npos);
+  EXPECT_NE(written().find("WARNING!"), std::string::npos);
+}
+
+TEST(TraceLevel, NamesInAnyCaseElseThree) {
+  EXPECT_EQ(traceLevelFromName("QN_TR_ALWAYS"), 0);
+  EXPECT_EQ(traceLevelFromName("qn_tr_debug"), 5);
+  EXPECT_EQ(traceLevelFromName("Qn_Tr_Info"), 4);
+  EXPECT_EQ(traceLevelFromName("QN_TR_INFOX"), 3);
+  EXPECT_EQ(traceLevelFromName(""), 3);
+}
+
+}  // namespace
+}  // namespace qn::driver
