@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/posix_platform.h"
+#include "platform/system_platform.h"
 #include "platform/test_temp_dir.h"
 
 namespace qn::platform {
@@ -18,7 +18,7 @@ class FaultPlatformTest : public ::testing::Test {
   }
 
   test_support::TempDir dir;
-  PosixPlatform posix;
+  SystemPlatform posix;
   FaultPlatform fault{posix};
 };
 

@@ -8,30 +8,19 @@
 #include <optional>
 #include <string>
 
+#include "platform/test_temp_dir.h"
 #include "platform/win32_platform.h"
 
 namespace qn::platform {
 namespace {
 
-// A fresh folder of its own under the system's temporary folder, removed
-// with everything in it at the end.
+// A temporary folder for one test, with the full names of files in it.
 class TempFolder {
  public:
-  TempFolder() {
-    const auto base = std::filesystem::temp_directory_path();
-    for (unsigned n = GetCurrentProcessId();; ++n) {
-      path_ = base / ("qn-win32-" + std::to_string(n));
-      if (std::filesystem::create_directory(path_)) break;
-    }
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string file(const char* name) const { return (path_ / name).string(); }
+  std::string file(const char* name) const { return (dir_.path() / name).string(); }
 
  private:
-  std::filesystem::path path_;
+  test_support::TempDir dir_;
 };
 
 std::string contents(const std::string& name) {
