@@ -1,0 +1,70 @@
+#include "files/file_procedures.h"
+
+#include <vector>
+
+#include "core/value.h"
+#include "files/diagnostics.h"
+#include "files/file_layer_test_fixture.h"
+#include "gtest/gtest.h"
+
+namespace qn::files {
+namespace {
+
+using core::Value;
+
+// The procedures work on the program-wide layer.
+class FileProceduresTest : public FileLayerTest {
+ protected:
+  void SetUp() override { installFileLayer(&layer()); }
+  void TearDown() override { installFileLayer(nullptr); }
+
+  static Value call(Value (*procedure)(core::Args), std::vector<Value> args) {
+    return procedure(core::Args(args.data(), args.size()));
+  }
+};
+
+TEST_F(FileProceduresTest, FileTellsWhetherANameExists) {
+  writeBytes("A7.dbf", "");
+  layer().setLastError(9);
+  EXPECT_TRUE(call(FILE, {Value::text("A7.dbf")}).asLogical());
+  EXPECT_FALSE(call(FILE, {Value::text("A8.dbf")}).asLogical());
+  EXPECT_FALSE(call(FILE, {Value::text("A*.dbf")}).asLogical());
+  EXPECT_FALSE(call(FILE, {Value::integer(7)}).asLogical());
+  EXPECT_FALSE(call(FILE, {}).asLogical());
+  EXPECT_TRUE(call(FILE, {}).isLogical());
+  EXPECT_EQ(layer().lastError(), 9);
+}
+
+TEST_F(FileProceduresTest, FeraseRemovesAndReportsTheCode) {
+  writeBytes("A7.dbf", "old");
+  EXPECT_EQ(call(FERASE, {Value::integer(7)}).asInteger(), -1);
+  EXPECT_EQ(layer().lastError(), Code::kEraseDefault);
+  EXPECT_EQ(call(FERASE, {}).asInteger(), -1);
+  EXPECT_EQ(layer().lastError(), Code::kEraseDefault);
+  EXPECT_EQ(call(FERASE, {Value::text("missing.dbf")}).asInteger(), -1);
+  EXPECT_EQ(layer().lastError(), Code::kNotFound);
+  EXPECT_EQ(call(FERASE, {Value::text("A7.dbf")}).asInteger(), 0);
+  EXPECT_EQ(layer().lastError(), Code::kNone);
+  EXPECT_FALSE(fs::exists("A7.dbf"));
+}
+
+TEST_F(FileProceduresTest, DiagnosticsGoToTheirHandleAndKeepTheCode) {
+  const Handle log = layer().create("diag.txt", AttrNormal);
+  setDiagnosticHandle(log);
+  layer().setLastError(35);
+  writeDiagnostic("line\r\n");
+  EXPECT_EQ(layer().lastError(), 35);
+  setDiagnosticHandle(40);  // a free slot: nothing written, nothing kept
+  writeDiagnostic("lost");
+  EXPECT_EQ(layer().lastError(), 35);
+  setDiagnosticHandle(2);
+  EXPECT_EQ(diagnosticHandle(), 2);
+  layer().close(log);
+  EXPECT_EQ(readBytes("diag.txt"), "line\r\n");
+
+  installFileLayer(nullptr);
+  writeDiagnostic("no layer");  // does nothing
+}
+
+}  // namespace
+}  // namespace qn::files
