@@ -90,7 +90,7 @@ TEST_F(FileLayerStartupTest, BlocksOfTheWrongLengthAreNoBlocks) {
   const std::vector<std::uint8_t> cases[] = {longer, shorter, hugeCount, {1, 0, 0}, {}};
   for (const auto& block : cases) {
     SCOPED_TRACE(block.size());
-    platform::PosixPlatform inner;
+    platform::SystemPlatform inner;
     FaultPlatform fake(inner);
     fake.setInheritedBlock(block);
     FileLayer local(fake);
@@ -112,7 +112,7 @@ TEST_F(FileLayerStartupTest, CapacityIsTheSmallerOfFiftyAndTheHandleCount) {
   layer().close(10);
   EXPECT_EQ(layer().lastError(), Code::kBadHandle);
 
-  platform::PosixPlatform inner;
+  platform::SystemPlatform inner;
   FaultPlatform generous(inner);
   generous.setHandleCountAnswer(200);
   EXPECT_EQ(FileLayer(generous).slotCapacity(), 50);

@@ -1,5 +1,6 @@
 // The fixture of the file layer's tests: a layer over a FaultPlatform over
-// the real file system, in a fresh current directory.
+// the real file system (the platform of this build), in a fresh current
+// directory.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +13,7 @@
 #include "files/file_layer.h"
 #include "gtest/gtest.h"
 #include "platform/fault_platform.h"
-#include "platform/posix_platform.h"
+#include "platform/system_platform.h"
 #include "platform/test_temp_dir.h"
 
 namespace qn::files {
@@ -49,7 +50,7 @@ class FileLayerTest : public ::testing::Test {
   }
 
   test_support::TempDir dir;
-  platform::PosixPlatform posix;
+  platform::SystemPlatform posix;
   FaultPlatform fault{posix};
 
  private:
