@@ -79,6 +79,11 @@ FileLayer::FileLayer(platform::Platform& platform) : platform_(platform) {
   }
 }
 
+FileLayer::~FileLayer() {
+  for (Slot& slot : slots_)
+    if (slot.mode != 0 && (slot.mode & kKeepOsHandle) == 0) platform_.closeHandle(slot.os);
+}
+
 bool FileLayer::takeInherited(std::span<const std::uint8_t> block) {
   if (block.size() < 4) return false;
   const std::uint32_t count = std::uint32_t{block[0]} | (std::uint32_t{block[1]} << 8) |

@@ -84,6 +84,9 @@ class FileLayer {
   // take its handles; flag 0x20 marks append, 0x40 a device, 0x80 text mode
   // (else binary).
   explicit FileLayer(platform::Platform& platform);
+  // Closes the OS handles of the slots still taken, except those the layer
+  // keeps (the standard streams), as the end of the process would.
+  ~FileLayer();
   FileLayer(const FileLayer&) = delete;
   FileLayer& operator=(const FileLayer&) = delete;
 

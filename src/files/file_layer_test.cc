@@ -38,6 +38,23 @@ TEST_F(FileLayerTest, FortySevenOpensThenTooManyAndAFreedSlotComesBack) {
   EXPECT_EQ(layer().open("t.dbf", ModeRead), kNoHandle);
 }
 
+TEST_F(FileLayerTest, TheEndOfALayerClosesItsFilesButNotTheStandardStreams) {
+  writeBytes("a", "");
+  std::vector<platform::OsHandle> opened;
+  {
+    FileLayer local(fault);
+    local.open("a", ModeRead);
+    local.create("b", AttrNormal);
+    for (const auto& r : fault.calls())
+      if (r.call == Call::kCreateFile) opened.push_back(r.handle);
+    fault.clearCalls();
+  }
+  std::vector<platform::OsHandle> closed;
+  for (const auto& r : fault.calls())
+    if (r.call == Call::kCloseHandle) closed.push_back(r.handle);
+  EXPECT_EQ(closed, opened);
+}
+
 TEST_F(FileLayerTest, StandardSlotsAreFreedWithoutClosingTheOsHandle) {
   writeBytes("a", "");
   EXPECT_EQ(layer().open("a", ModeRead), 3);
