@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
+#include "platform/test_temp_dir.h"
 
 namespace qn::errors::testing {
 
@@ -48,13 +48,6 @@ class ErrorFixture : public ::testing::Test {
     fault_.setExitThrows(true);
     fault_.setMessageBoxAnswer(1);
     platform::setCurrent(&fault_);
-    std::mt19937_64 random(std::random_device{}());
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    do {
-      dir_ = base / ("qn-errors-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir_));
-    previousDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     files::installFileLayer(&layer_);
     diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
     files::setDiagnosticHandle(diagnostics_);
@@ -80,9 +73,6 @@ class ErrorFixture : public ::testing::Test {
     files::setDiagnosticHandle(2);
     files::installFileLayer(nullptr);
     platform::setCurrent(nullptr);
-    std::filesystem::current_path(previousDir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // Installs the test hook, its frame showing `line`.
@@ -129,13 +119,14 @@ class ErrorFixture : public ::testing::Test {
     callTrace().enter("DBUSEAREA");
   }
 
+  // First made, last gone: the files of the test are closed before their
+  // directory is removed.
+  test_support::TempDir dir_;
   platform::SystemPlatform inner_;
   platform::FaultPlatform fault_;
   files::FileLayer layer_;
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path previousDir_;
   files::Handle diagnostics_ = files::kNoHandle;
   std::vector<files::Handle> held_;
   std::size_t taken_ = 0;
