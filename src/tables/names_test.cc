@@ -1,0 +1,61 @@
+#include "tables/names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qn::tables {
+namespace {
+
+TEST(NamesTest, FileNamesSplitAtTheLastSeparatorAndTheLastDot) {
+  const struct {
+    const char* name;
+    const char* path;
+    const char* base;
+    const char* extension;
+    bool hasExtension;
+  } cases[] = {
+      {"A7.dbf", "", "A7", ".dbf", true},
+      {"A7", "", "A7", "", false},
+      {"data\\A1", "data\\", "A1", "", false},
+      {"c:x.y.z", "c:", "x.y", ".z", true},
+      {"dir.d/file", "dir.d/", "file", "", false},
+      {".dat", "", ".dat", "", false},
+      {"A1.", "", "A1", ".", true},
+      {"..", "", ".", ".", true},
+      {"data/", "data/", "", "", false},
+      {"", "", "", "", false},
+  };
+  for (const auto& c : cases) {
+    NameParts parts = splitFileName(c.name);
+    EXPECT_EQ(parts.path, c.path) << c.name;
+    EXPECT_EQ(parts.base, c.base) << c.name;
+    EXPECT_EQ(parts.extension, c.extension) << c.name;
+    EXPECT_EQ(parts.hasExtension, c.hasExtension) << c.name;
+  }
+}
+
+TEST(NamesTest, DefaultExtensionFitsIn255Characters) {
+  EXPECT_EQ(withDefaultExtension("A7", false, ".dbf"), "A7.dbf");
+  EXPECT_EQ(withDefaultExtension("A7.old", true, ".dbf"), "A7.old");
+  EXPECT_EQ(std::string(withDefaultExtension(std::string(253, 'x'), false, ".dbf")),
+            std::string(253, 'x') + ".d");
+  EXPECT_EQ(std::string(withDefaultExtension(std::string(300, 'x'), false, ".dbf")),
+            std::string(255, 'x'));
+}
+
+TEST(NamesTest, OneCharacterAliasesBeforeNOtherThanLAreRefused) {
+  for (const char* refused : {"A", "b", "K", "M", "m", "0", "9", " ", "!", "@", "\x01"})
+    EXPECT_TRUE(isRefusedAlias(refused)) << refused;
+  for (const char* accepted : {"L", "l", "N", "n", "Z", "x", "[", "_", "\xE4", "AB", ""})
+    EXPECT_FALSE(isRefusedAlias(accepted)) << accepted;
+}
+
+TEST(NamesTest, UpperCasingTouchesAsciiLettersOnly) {
+  EXPECT_EQ(upperCased("abc\xE4z1_", 63), "ABC\xE4Z1_");
+  EXPECT_EQ(upperCased("abcdef", 3), "ABC");
+  EXPECT_EQ(trimBlanks(" \t\r\nA B\n "), "A B");
+}
+
+}  // namespace
+}  // namespace qn::tables

@@ -1,0 +1,298 @@
+// Test support for the table layer: the system platform under a recording
+// FaultPlatform with a fixed date, a file layer over it in a fresh temporary
+// directory that is also the current directory, the drivers registered as at
+// start-up, and an error hook that records every record it is handed and
+// answers as the test says.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/allocator.h"
+#include "core/procedure_table.h"
+#include "core/quit_request.h"
+#include "core/value.h"
+#include "errors/call_trace.h"
+#include "errors/launcher.h"
+#include "files/diagnostics.h"
+#include "files/file_layer.h"
+#include "platform/fault_platform.h"
+#include "platform/system_platform.h"
+#include "tables/alias_registry.h"
+#include "tables/commands.h"
+#include "tables/driver_registry.h"
+#include "tables/work_area_list.h"
+
+namespace qn::tables::testing {
+
+// One record as the hook saw it.
+struct Raised {
+  std::uint16_t genCode;
+  std::uint16_t subCode;
+  std::string subSystem;
+  std::string operation;
+  std::string fileName;
+  std::string description;
+  std::uint32_t flags;
+  std::uint16_t severity;
+  std::uint16_t tries;
+};
+
+// How the hook answers one record. kQuit sets the quit request, so the
+// launcher takes the shutdown path, which the fixture turns into Unwound.
+enum class Answer { kRetry, kDefault, kQuit };
+
+// Thrown by the test shutdown path, standing in for the driver's unwinding.
+struct Unwound {};
+
+struct HookState {
+  std::vector<Raised> raised;
+  // Answers still to give, in order; when none is left a record with
+  // CanDefault is answered Default and any other one with kQuit.
+  std::deque<Answer> answers;
+  // Runs before the answer is given (e.g. to mend a file between tries).
+  void (*beforeAnswer)() = nullptr;
+};
+
+inline HookState& hookState() {
+  static HookState state;
+  return state;
+}
+
+inline core::Value recordingHook(errors::Error& error) {
+  HookState& state = hookState();
+  state.raised.push_back({error.GenCode, error.SubCode, std::string(error.SubSystem),
+                          std::string(error.Operation), std::string(error.FileName),
+                          std::string(error.Description), error.flags(), error.Severity,
+                          error.Tries});
+  if (state.beforeAnswer != nullptr) state.beforeAnswer();
+  Answer answer = error.CanDefault ? Answer::kDefault : Answer::kQuit;
+  if (!state.answers.empty()) {
+    answer = state.answers.front();
+    state.answers.pop_front();
+  }
+  switch (answer) {
+    case Answer::kRetry:
+      return core::Value::logical(true);
+    case Answer::kDefault:
+      return core::Value::logical(false);
+    case Answer::kQuit:
+      break;
+  }
+  core::setQuitRequest(true);
+  return core::Value();
+}
+
+inline void unwindingShutdown() {
+  throw Unwound{};
+}
+
+// A field definition and a structure, as the program builds them.
+struct Def {
+  std::string name;
+  std::string type;
+  double length;
+  double decimals;
+};
+
+inline core::Value structureOf(const std::vector<Def>& defs) {
+  core::List list;
+  for (const Def& d : defs) {
+    core::List items;
+    items.push_back(core::Value::text(d.name));
+    items.push_back(core::Value::text(d.type));
+    items.push_back(core::Value::number(d.length));
+    items.push_back(core::Value::number(d.decimals));
+    list.push_back(core::Value::list(std::move(items)));
+  }
+  return core::Value::list(std::move(list));
+}
+
+// The test program's seven fields.
+inline std::vector<Def> testFields() {
+  return {{"PAGENO", "N", 13, 0},   {"ITEM", "N", 10, 0},       {"BILLREF", "C", 10, 0},
+          {"UNIT", "C", 4, 0},      {"TOTAMTSECT", "N", 16, 3}, {"TOTAMTS", "N", 16, 3},
+          {"TOTSRAMTS", "N", 16, 3}};
+}
+
+// Bytes from hex pairs separated by blanks: "03 7D 03".
+inline std::string hexBytes(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i < hex.size();) {
+    if (hex[i] == ' ') {
+      ++i;
+      continue;
+    }
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    i += 2;
+  }
+  return out;
+}
+
+class TableFixture : public ::testing::Test {
+ protected:
+  TableFixture() : fault_(inner_), layer_(fault_) {
+    fault_.setExitThrows(true);
+    fault_.setLocalTime({2025, 3, 7, 12, 0, 0});
+    platform::setCurrent(&fault_);
+    std::mt19937_64 random(std::random_device{}());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    do {
+      dir_ = base / ("qn-tables-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir_));
+    previousDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    files::installFileLayer(&layer_);
+    diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
+    files::setDiagnosticHandle(diagnostics_);
+    core::setQuitRequest(false);
+    errors::callTrace().clear();
+    errors::setShutdownPath(&unwindingShutdown);
+    hookState() = HookState();
+    blocksBefore_ = core::memoryCounts().blocks;
+
+    errors::ERRORBLOCK(errors::Hook{recordingHook, 0});
+    resetSettings();
+    addProcedures();
+    registerStartupDrivers();
+  }
+
+  ~TableFixture() override {
+    closeAllAreas();
+    releaseDrivers();
+    releaseAliases();
+    core::procedures().clear();
+    errors::clearErrorHook();
+    errors::setShutdownPath(nullptr);
+    core::setQuitRequest(false);
+    errors::callTrace().clear();
+    resetSettings();
+    // Every area, field list, name, record and registry entry is released.
+    EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
+    EXPECT_EQ(errors::launchDepth(), 0);
+    hookState() = HookState();
+    layer_.close(diagnostics_);
+    files::setDiagnosticHandle(2);
+    files::installFileLayer(nullptr);
+    platform::setCurrent(nullptr);
+    std::filesystem::current_path(previousDir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // The result of a command run in its frame; `unwound` when the hook
+  // ended it through the quit request.
+  struct Outcome {
+    core::Value result;
+    bool unwound = false;
+  };
+
+  template <class Fn>
+  static Outcome run(const char* name, Fn fn, const std::vector<core::Value>& args) {
+    Outcome outcome;
+    try {
+      outcome.result = errors::call(name, fn, core::Args(args.data(), args.size()));
+    } catch (const Unwound&) {
+      core::setQuitRequest(false);
+      outcome.unwound = true;
+    }
+    return outcome;
+  }
+
+  static Outcome create(const std::vector<core::Value>& args) {
+    return run("DBCREATE", DBCREATE, args);
+  }
+  static Outcome use(const std::vector<core::Value>& args) {
+    return run("DBUSEAREA", DBUSEAREA, args);
+  }
+
+  // DBCREATE(name, structure) and DBUSEAREA(true, nothing, name, nothing,
+  // shared, false), the two calls of the test program.
+  static Outcome createTable(const std::string& name, const std::vector<Def>& defs) {
+    return create({core::Value::text(name), structureOf(defs)});
+  }
+  static Outcome openTable(const std::string& name, bool shared = true) {
+    return use({core::Value::logical(true), core::Value(), core::Value::text(name), core::Value(),
+                core::Value::logical(shared), core::Value::logical(false)});
+  }
+
+  static std::vector<Raised>& raised() { return hookState().raised; }
+  static void answer(std::initializer_list<Answer> answers) {
+    hookState().answers.insert(hookState().answers.end(), answers);
+  }
+
+  static std::string fileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void writeBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  // The area numbers of the list, in list order.
+  static std::vector<std::uint16_t> areaNumbers() {
+    core::Vector<std::uint16_t> numbers = workAreas().numbers();
+    return std::vector<std::uint16_t>(numbers.begin(), numbers.end());
+  }
+
+  // The area number bound to `alias`, 0 when unbound or unknown.
+  static std::uint16_t aliasArea(const std::string& alias) {
+    std::optional<std::size_t> entry = aliasRegistry().find(alias);
+    return entry ? aliasRegistry().entry(*entry).area : 0;
+  }
+
+  // The lowest free slot of the file layer, found by taking and giving back
+  // one: the slots that tables still hold stay visible this way.
+  int lowestFreeSlot() {
+    files::Handle h = layer_.create("probe.tmp", files::AttrNormal);
+    layer_.close(h);
+    return h;
+  }
+
+  // The calls that touch files, in order (queries such as GetLastError,
+  // GetFileType and GetFileAttributes and the clock are left out).
+  std::vector<platform::CallRecord> fileCalls() const {
+    std::vector<platform::CallRecord> out;
+    for (const platform::CallRecord& c : fault_.calls()) {
+      switch (c.call) {
+        case platform::Call::kCreateFile:
+        case platform::Call::kCloseHandle:
+        case platform::Call::kReadFile:
+        case platform::Call::kWriteFile:
+        case platform::Call::kSetFilePointer:
+        case platform::Call::kSetEndOfFile:
+        case platform::Call::kDeleteFile:
+        case platform::Call::kMoveFile:
+        case platform::Call::kLockFile:
+        case platform::Call::kUnlockFile:
+        case platform::Call::kDuplicateHandle:
+          out.push_back(c);
+          break;
+        default:
+          break;
+      }
+    }
+    return out;
+  }
+
+  platform::SystemPlatform inner_;
+  platform::FaultPlatform fault_;
+  files::FileLayer layer_;
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path previousDir_;
+  files::Handle diagnostics_ = files::kNoHandle;
+  std::int64_t blocksBefore_ = 0;
+};
+
+}  // namespace qn::tables::testing
