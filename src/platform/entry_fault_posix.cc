@@ -1,0 +1,94 @@
+// The process entry of the fault-injecting build, for tests only: the POSIX
+// platform wrapped by FaultPlatform, steered by environment settings that
+// only this build reads:
+//
+//   QN_FAULT_CALL=N      the Nth platform call fails (1 is the first), counted
+//                        over all calls, or over the calls of QN_FAULT_KIND
+//   QN_FAULT_KIND=NAME   count only calls of this kind (its Win32 name, such
+//                        as WriteFile or CreateFileA)
+//   QN_FAULT_ERROR=E     the Win32 error number of the failure (default 5)
+//   QN_FAULT_SHORT=B     instead of failing, the read or write is cut short
+//                        to B bytes
+//   QN_FAULT_CALLS=FILE  when the process exits, every platform call is
+//                        listed in FILE, one line each: number, name,
+//                        ok/failed, and its first number (the byte count of a
+//                        read or write)
+//
+// The release build has none of this.
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/fault_platform.h"
+#include "platform/posix_platform.h"
+#include "platform/process_entry.h"
+
+namespace {
+
+using namespace qn::platform;
+
+std::optional<std::uint32_t> number(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  std::uint32_t n = 0;
+  auto r = std::from_chars(text->data(), text->data() + text->size(), n);
+  if (r.ec != std::errc() || r.ptr != text->data() + text->size()) return std::nullopt;
+  return n;
+}
+
+std::optional<Call> callNamed(const std::string& name) {
+  for (int i = 0; i <= static_cast<int>(Call::kAvailableMemory); ++i) {
+    auto call = static_cast<Call>(i);
+    if (name == callName(call)) return call;
+  }
+  return std::nullopt;
+}
+
+// Lists the calls when the process ends through the platform's exit.
+class ListingFaultPlatform : public FaultPlatform {
+ public:
+  ListingFaultPlatform(Platform& inner, std::optional<std::string> listing)
+      : FaultPlatform(inner), listing_(std::move(listing)) {
+    setExitThrows(false);
+  }
+
+  [[noreturn]] void exitProcess(int code) override {
+    if (listing_) {
+      std::ofstream out(*listing_, std::ios::trunc);
+      std::size_t n = 0;
+      for (const CallRecord& c : calls())
+        out << ++n << ' ' << callName(c.call) << ' ' << (c.ok ? "ok" : "failed") << ' ' << c.a
+            << '\n';
+    }
+    FaultPlatform::exitProcess(code);
+  }
+
+ private:
+  std::optional<std::string> listing_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  PosixPlatform system;
+  ListingFaultPlatform platform(system, system.getEnv("QN_FAULT_CALLS"));
+  std::optional<Call> kind;
+  if (auto name = system.getEnv("QN_FAULT_KIND")) kind = callNamed(*name);
+  if (auto nth = number(system.getEnv("QN_FAULT_CALL")); nth && *nth > 0) {
+    auto bytes = number(system.getEnv("QN_FAULT_SHORT"));
+    if (bytes && kind) {
+      platform.shortenCall(*kind, static_cast<int>(*nth), *bytes);
+    } else {
+      std::uint32_t error = number(system.getEnv("QN_FAULT_ERROR")).value_or(5);
+      platform.failCall(kind, static_cast<int>(*nth), error);
+    }
+  }
+  setCurrent(&platform);
+  return runProgram(platform, line);
+}

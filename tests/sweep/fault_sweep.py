@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""The fault sweep: the complete unattended run, once with each platform call
+failing in turn, and once with each write cut short.
+
+Usage: fault_sweep.py --exe PATH-TO-tablecount-fault [--every K] [--jobs J]
+
+First a clean run counts the platform calls. Then, for N from 1 to that
+count, call N fails with an error that fits it (a full disk for writes,
+access denied or a sharing violation for creates and opens, a bad handle for
+closes, seeks and duplicates, a read fault for reads), and then each write in
+turn is cut to half its length. --every K runs only every Kth of these
+(a sample). Each run must end in one of the allowed ways:
+
+- through the error report: a stop box last, exit code 0, nothing on the
+  standard streams, and a log that holds exactly the report (plus 0x1A)
+  when the box says it was saved;
+- normally: MAIN returned after the last table, exit code 0;
+- with an unrecoverable error: exit code 1 and its message on standard error.
+
+Anything else is a fault: a crash, a hang, a sanitizer report, memory left
+allocated at the end, a changed file other than A1.dbf to A255.dbf and
+qnerror.log, or a table file holding other bytes than an empty table's while
+the run went on past it as if it had been made. Prints a summary table and
+exits non-zero on any fault.
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import datetime
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+STOP_TITLE = "Corvel for Quillon Error"
+SENTINELS = {"A0.dbf": b"sentinel zero", "A256.dbf": b"sentinel 256", "notes.txt": b"keep me"}
+
+# Calls that cannot fail on Windows (they return nothing or cannot report a
+# failure), so failing them would test nothing the program can meet.
+CANNOT_FAIL = {"GetLocalTime", "GetStartupInfoA", "GetLastError", "ExitProcess"}
+
+ERROR_FOR_KIND = {
+    "WriteFile": [112],        # disk full
+    "CreateFileA": [5, 32],    # access denied, sharing violation
+    "CloseHandle": [6],        # invalid handle
+    "SetFilePointer": [6],
+    "DuplicateHandle": [6],
+    "GetFileSize": [6],
+    "SetEndOfFile": [6],
+    "GetFileType": [6],
+    "ReadFile": [30],          # read fault
+    "GetFileAttributesA": [2],  # not found
+}
+
+
+def empty_table(date):
+    fields = [("PAGENO", "N", 13, 0), ("ITEM", "N", 10, 0), ("BILLREF", "C", 10, 0),
+              ("UNIT", "C", 4, 0), ("TOTAMTSECT", "N", 16, 3), ("TOTAMTS", "N", 16, 3),
+              ("TOTSRAMTS", "N", 16, 3)]
+    out = bytes([0x03, (date.year - 1900) % 256, date.month, date.day])
+    out += bytes(4) + bytes([0x02, 0x01, 0x56, 0x00]) + bytes(20)
+    for name, ftype, length, dec in fields:
+        out += name.encode().ljust(11, b"\0") + ftype.encode() + bytes(4)
+        out += bytes([length, dec]) + bytes(14)
+    return out + bytes([0x0D, 0x00, 0x1A])
+
+
+def parse_boxes(path):
+    import json
+    boxes = []
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                boxes.append(json.loads(line))
+    return boxes
+
+
+def run_once(exe, env_extra, timeout=120):
+    """Runs the program in a fresh folder; returns a dict of what happened."""
+    root = tempfile.mkdtemp(prefix="qn-sweep-")
+    folder = os.path.join(root, "run")
+    os.mkdir(folder)
+    try:
+        for name, data in SENTINELS.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        boxes_path = os.path.join(root, "boxes")
+        calls_path = os.path.join(root, "calls")
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QN_", "DISPLAY", "WAYLAND"))}
+        env.update({"QN_MSGBOX": "ok", "QN_MSGBOX_LOG": boxes_path, "QN_FAULT_CALLS": calls_path})
+        env.update(env_extra)
+        dates = {datetime.date.today()}
+        try:
+            proc = subprocess.run([exe], cwd=folder, env=env, capture_output=True, timeout=timeout)
+            code, out, err = proc.returncode, proc.stdout, proc.stderr
+        except subprocess.TimeoutExpired:
+            code, out, err = "timeout", b"", b""
+        dates.add(datetime.date.today())
+        files = {}
+        for name in os.listdir(folder):
+            path = os.path.join(folder, name)
+            files[name] = open(path, "rb").read() if os.path.isfile(path) else None
+        calls = []
+        if os.path.exists(calls_path):
+            with open(calls_path) as f:
+                for line in f:
+                    n, name, ok, a = line.split()
+                    calls.append((name, ok == "ok", int(a)))
+        return {"code": code, "stdout": out, "stderr": err, "boxes": parse_boxes(boxes_path),
+                "files": files, "calls": calls, "dates": dates}
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def judge(result, lost_box=None):
+    """Returns (ending, problems): the kind of ending and what broke the rules.
+
+    `lost_box` is (position, box) for a box whose MessageBoxA call was made
+    to fail: it could not be shown, so the transcript lacks it.
+    """
+    problems = []
+    code, err, boxes = result["code"], result["stderr"], list(result["boxes"])
+    if lost_box is not None and lost_box[0] <= len(boxes) + 1:
+        boxes.insert(lost_box[0] - 1, lost_box[1])
+    text_err = err.decode("latin-1")
+    if code == "timeout":
+        return "hang", ["the run did not end"]
+    if isinstance(code, int) and code < 0:
+        return "crash", ["killed by signal %d" % -code]
+    if re.search(r"Sanitizer|runtime error:", text_err):
+        problems.append("sanitizer report: " + text_err[:300])
+    if "WARNING! Memory allocated but not released" in text_err:
+        problems.append("memory left allocated at the end")
+    if result["stdout"]:
+        problems.append("output on standard output")
+
+    stop = boxes[-1] if boxes and boxes[-1]["title"] == STOP_TITLE else None
+    infos = [b for b in boxes if b["title"] != STOP_TITLE]
+    if any(b["title"] == STOP_TITLE for b in boxes[:-1]):
+        problems.append("more than one stop box")
+    expected_counts = [str(i) for i in range(1, len(infos) + 1)]
+    if [b["text"] for b in infos] != expected_counts:
+        problems.append("information boxes out of order")
+
+    if code == 1:
+        m = re.search(r"Unrecoverable error (\d+)", text_err)
+        ending = "unrecoverable %s" % (m.group(1) if m else "?")
+        if not m:
+            problems.append("exit code 1 without the unrecoverable-error message")
+    elif code == 0 and stop is not None and stop.get("lost"):
+        ending = "report (the stop box could not be shown)"
+        if err:
+            problems.append("output on standard error: " + text_err[:200])
+    elif code == 0 and stop is not None:
+        lines = stop["text"].split("\r")
+        ending = "report: %s; %s" % (lines[0], " ".join(l for l in lines[4:] if l))
+        if err:
+            problems.append("output on standard error: " + text_err[:200])
+        log = result["files"].get("qnerror.log")
+        if lines[2] == "Error log saved to qnerror.log file":
+            if log != stop["text"].encode("latin-1") + b"\x1a":
+                problems.append("the box says the log was saved, but it holds other bytes")
+        elif lines[2] != "Error log could not be saved to qnerror.log file":
+            problems.append("unexpected third line: " + lines[2])
+    elif code == 0:
+        ending = "normal end after %d boxes" % len(infos)
+        if len(infos) != 255:
+            problems.append("MAIN ended without an error before the last table")
+        if err:
+            problems.append("output on standard error: " + text_err[:200])
+    else:
+        return "exit code %s" % code, problems + ["an ending that is not allowed"]
+
+    files = result["files"]
+    for name, data in SENTINELS.items():
+        if files.get(name) != data:
+            problems.append("%s was changed" % name)
+    allowed = set(SENTINELS) | {"qnerror.log"} | {"A%d.dbf" % n for n in range(1, 256)}
+    for name in files:
+        if name not in allowed:
+            problems.append("an unexpected file %s" % name)
+    good = [empty_table(d) for d in result["dates"]]
+    tables = sorted(int(n[1:-4]) for n in files if re.fullmatch(r"A\d+\.dbf", n))
+    tables = [n for n in tables if 1 <= n <= 255]
+    if tables != list(range(1, len(tables) + 1)):
+        problems.append("the tables made are not A1 to An in order")
+    for n in tables:
+        if files["A%d.dbf" % n] not in good:
+            created_last = n == tables[-1]
+            reported = stop is not None and "Called from DBCREATE(0) Called from MAIN(22)" in ending
+            if not (created_last and reported):
+                problems.append("A%d.dbf holds other bytes, and the run went on" % n)
+    return ending, problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--every", type=int, default=1)
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    options = parser.parse_args()
+    exe = os.path.abspath(options.exe)
+
+    clean = run_once(exe, {})
+    ending, problems = judge(clean)
+    print("clean run: %s, %d platform calls" % (ending, len(clean["calls"])))
+    if problems or not ending.startswith("report: Error: Open error"):
+        print("the clean run itself is wrong:", ending, problems)
+        return 1
+    calls = clean["calls"]
+
+    plan = []
+    box_number = 0
+    for n, (kind, _, _) in enumerate(calls, start=1):
+        lost = None
+        if kind == "MessageBoxA":
+            box_number += 1
+            lost = (box_number, dict(clean["boxes"][box_number - 1], lost=True))
+        if kind in CANNOT_FAIL:
+            continue
+        errors = ERROR_FOR_KIND.get(kind, [5])
+        error = errors[n % len(errors)]
+        plan.append(("call %d %s fails with %d" % (n, kind, error), kind,
+                     {"QN_FAULT_CALL": str(n), "QN_FAULT_ERROR": str(error)}, lost))
+    writes = [a for kind, _, a in calls if kind == "WriteFile"]
+    for k, count in enumerate(writes, start=1):
+        plan.append(("write %d of %d bytes cut to %d" % (k, count, count // 2), "short WriteFile",
+                     {"QN_FAULT_KIND": "WriteFile", "QN_FAULT_CALL": str(k),
+                      "QN_FAULT_SHORT": str(count // 2)}, None))
+    plan = plan[::options.every]
+
+    outcomes = collections.OrderedDict()
+    faults = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
+        futures = {pool.submit(run_once, exe, env): (label, kind, lost)
+                   for label, kind, env, lost in plan}
+        for future in concurrent.futures.as_completed(futures):
+            label, kind, lost = futures[future]
+            ending, problems = judge(future.result(), lost)
+            entry = outcomes.setdefault(ending, collections.Counter())
+            entry[kind] += 1
+            if problems:
+                faults.append((label, ending, problems))
+
+    print("\n%d runs (%s)" % (len(plan), "all" if options.every == 1 else
+                              "every %dth" % options.every))
+    print("%-6s  %-78s  %s" % ("runs", "ending", "failed calls that led to it"))
+    for ending, kinds in sorted(outcomes.items(), key=lambda e: -sum(e[1].values())):
+        detail = ", ".join("%s x%d" % (k, c) for k, c in kinds.most_common())
+        print("%-6d  %-78s  %s" % (sum(kinds.values()), ending.replace("\r", " "), detail))
+    if faults:
+        print("\n%d runs ended in a way that is not allowed; by failed call and problem:"
+              % len(faults))
+        groups = collections.OrderedDict()
+        for label, ending, problems in sorted(faults):
+            kind = label.split()[2] if label.startswith("call") else "short WriteFile"
+            for problem in problems:
+                key = (kind, re.sub(r"A\d+\.dbf", "An.dbf", problem))
+                groups.setdefault(key, []).append("%s -> %s" % (label, ending))
+        for (kind, problem), examples in groups.items():
+            print("  %5d  %s: %s\n         e.g. %s" % (len(examples), kind, problem, examples[0]))
+        return 1
+    print("\nevery run ended in an allowed way")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
