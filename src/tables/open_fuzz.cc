@@ -1,0 +1,175 @@
+// libFuzzer target: arbitrary bytes as a table file, opened with DBUSEAREA
+// through the real file layer on the system platform.
+//
+// The input's first byte chooses the surroundings, the rest is the table
+// file:
+//   bit 0     a memo file lies beside the table
+//   bit 1     the DBF driver opens it (memo file ".dbt"), else DBFCDX
+//             (".fpt")
+//   bits 2-7  n: the memo file is the driver's new memo header cut to n * 8
+//             bytes, or whole for n = 63
+//
+// Every input must either open or raise only "Corruption detected" (32/1012)
+// or "Open error" (21/1001), the hook answering Default; and after all areas
+// are closed no memory block and no file slot may remain taken. Anything
+// else aborts, which libFuzzer reports with the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/allocator.h"
+#include "core/procedure_table.h"
+#include "core/quit_request.h"
+#include "core/value.h"
+#include "errors/call_trace.h"
+#include "errors/launcher.h"
+#include "files/file_layer.h"
+#include "platform/system_platform.h"
+#include "tables/commands.h"
+#include "tables/memo_file.h"
+#include "tables/table_format.h"
+#include "tables/work_area_list.h"
+
+namespace {
+
+using namespace qn;
+
+struct Unwound {};
+
+struct Raised {
+  std::uint16_t genCode;
+  std::uint16_t subCode;
+};
+
+std::vector<Raised>& raised() {
+  static std::vector<Raised> records;
+  return records;
+}
+
+core::Value hook(errors::Error& error) {
+  raised().push_back({error.GenCode, error.SubCode});
+  if (error.CanDefault) return core::Value::logical(false);
+  core::setQuitRequest(true);
+  return core::Value();
+}
+
+void unwind() {
+  throw Unwound{};
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "open_fuzz: %s\n", what);
+  std::abort();
+}
+
+class Harness {
+ public:
+  Harness() : layer_(platform_) {
+    platform::setCurrent(&platform_);
+    files::installFileLayer(&layer_);
+    std::mt19937_64 random(std::random_device{}());
+    do {
+      dir_ = std::filesystem::temp_directory_path() / ("qn-open-fuzz-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir_));
+    std::filesystem::current_path(dir_);
+    errors::setShutdownPath(&unwind);
+    errors::ERRORBLOCK(errors::Hook{hook, 0});
+    tables::resetSettings();
+    tables::addProcedures();
+    tables::registerStartupDrivers();
+    errors::callTrace().clear();
+    blocks_ = core::memoryCounts().blocks;
+    freeSlot_ = probeSlot();
+  }
+
+  ~Harness() {
+    tables::closeAllAreas();
+    tables::releaseDrivers();
+    tables::releaseAliases();
+    core::procedures().clear();
+    errors::clearErrorHook();
+    errors::callTrace().clear();
+    files::installFileLayer(nullptr);
+    std::error_code ignored;
+    std::filesystem::current_path(dir_.parent_path(), ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  void run(const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t options = size > 0 ? data[0] : 0;
+    const bool dbf = (options & 2) != 0;
+    write("t.dbf", size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+    std::filesystem::remove("t.fpt");
+    std::filesystem::remove("t.dbt");
+    if ((options & 1) != 0) {
+      const tables::MemoHeader memo = dbf ? tables::dbtHeader() : tables::fptHeader();
+      const std::size_t n = options >> 2;
+      write(dbf ? "t.dbt" : "t.fpt", memo.data(), n == 63 ? memo.size() : n * 8);
+    }
+
+    raised().clear();
+    std::vector<core::Value> args = {
+        core::Value::logical(true), core::Value::text(dbf ? "DBF" : "DBFCDX"),
+        core::Value::text("t"),     core::Value(),
+        core::Value::logical(true), core::Value::logical(false)};
+    try {
+      errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(args.data(), args.size()));
+    } catch (const Unwound&) {
+      core::setQuitRequest(false);
+      fail("an error without CanDefault was raised");
+    }
+    for (const Raised& r : raised()) {
+      const bool corruption = r.genCode == 32 && r.subCode == 1012;
+      const bool openError = r.genCode == 21 && r.subCode == 1001;
+      if (!corruption && !openError) fail("an unexpected error was raised");
+    }
+    if (tables::WorkArea* area = tables::workAreas().current()) {
+      const tables::TableState& t = area->table;
+      if (!raised().empty()) fail("an open that raised left an area");
+      if (t.fields.size() > tables::kMaxFields) fail("more fields than the format holds");
+      if (t.recordLength > tables::kMaxRecordLength || t.recordBuffer.size() != t.recordLength)
+        fail("a record longer than the format holds");
+    } else if (raised().empty()) {
+      fail("an open failed without raising");
+    }
+
+    args.clear();
+    tables::closeAllAreas();
+    tables::releaseAliases();
+    errors::callTrace().clear();
+    if (core::memoryCounts().blocks != blocks_) fail("memory blocks remain after closing");
+    if (probeSlot() != freeSlot_) fail("a file slot remains taken after closing");
+  }
+
+ private:
+  static void write(const char* name, const std::uint8_t* data, std::size_t size) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+  files::Handle probeSlot() {
+    files::Handle h = layer_.create("probe", files::AttrNormal);
+    layer_.close(h);
+    return h;
+  }
+
+  platform::SystemPlatform platform_;
+  files::FileLayer layer_;
+  std::filesystem::path dir_;
+  std::int64_t blocks_ = 0;
+  files::Handle freeSlot_ = files::kNoHandle;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Harness harness;
+  harness.run(data, size);
+  return 0;
+}

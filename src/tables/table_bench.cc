@@ -1,0 +1,111 @@
+// The cost of one table on the real file system: DBCREATE (create and close)
+// and DBUSEAREA followed by closing all areas (open and close), for 1, 7, 100
+// and 2046 character fields.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/procedure_table.h"
+#include "core/value.h"
+#include "errors/call_trace.h"
+#include "errors/launcher.h"
+#include "files/file_layer.h"
+#include "platform/system_platform.h"
+#include "tables/commands.h"
+
+namespace {
+
+using namespace qn;
+using core::Value;
+
+// Any raised error means the measurement is void.
+core::Value abortingHook(errors::Error&) {
+  std::abort();
+}
+
+// The platform, the file layer and the drivers, in a temporary directory
+// that is the current one, for the whole run.
+class Environment {
+ public:
+  static Environment& get() {
+    static Environment environment;
+    return environment;
+  }
+
+  ~Environment() {
+    tables::closeAllAreas();
+    tables::releaseDrivers();
+    tables::releaseAliases();
+    core::procedures().clear();
+    errors::clearErrorHook();
+    errors::callTrace().clear();
+    files::installFileLayer(nullptr);
+    std::error_code ignored;
+    std::filesystem::current_path(dir_.parent_path(), ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+ private:
+  Environment() : layer_(platform_) {
+    platform::setCurrent(&platform_);
+    files::installFileLayer(&layer_);
+    std::mt19937_64 random(std::random_device{}());
+    do {
+      dir_ =
+          std::filesystem::temp_directory_path() / ("qn-table-bench-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir_));
+    std::filesystem::current_path(dir_);
+    errors::ERRORBLOCK(errors::Hook{abortingHook, 0});
+    tables::resetSettings();
+    tables::addProcedures();
+    tables::registerStartupDrivers();
+  }
+
+  platform::SystemPlatform platform_;
+  files::FileLayer layer_;
+  std::filesystem::path dir_;
+};
+
+Value structure(std::int64_t fields) {
+  core::List list;
+  for (std::int64_t i = 0; i < fields; ++i) {
+    core::List items;
+    items.push_back(Value::text("F" + std::to_string(i)));
+    items.push_back(Value::text("C"));
+    items.push_back(Value::integer(10));
+    items.push_back(Value::integer(0));
+    list.push_back(Value::list(std::move(items)));
+  }
+  return Value::list(std::move(list));
+}
+
+void createAndClose(benchmark::State& state) {
+  Environment::get();
+  const std::vector<Value> args = {Value::text("bench.dbf"), structure(state.range(0))};
+  for (auto _ : state)
+    errors::call("DBCREATE", tables::DBCREATE, core::Args(args.data(), args.size()));
+}
+
+void openAndClose(benchmark::State& state) {
+  Environment::get();
+  const std::vector<Value> create = {Value::text("bench.dbf"), structure(state.range(0))};
+  errors::call("DBCREATE", tables::DBCREATE, core::Args(create.data(), create.size()));
+  const std::vector<Value> args = {Value::logical(true), Value(),
+                                   Value::text("bench"), Value(),
+                                   Value::logical(true), Value::logical(false)};
+  for (auto _ : state) {
+    errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(args.data(), args.size()));
+    tables::closeAllAreas();
+  }
+}
+
+BENCHMARK(createAndClose)->Arg(1)->Arg(7)->Arg(100)->Arg(2046);
+BENCHMARK(openAndClose)->Arg(1)->Arg(7)->Arg(100)->Arg(2046);
+
+}  // namespace
+
+BENCHMARK_MAIN();
