@@ -1,7 +1,11 @@
 #include "platform/message_box_gtk.h"
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +13,10 @@
 
 namespace qn::platform {
 namespace {
+
+// How many descriptors are held for GTK: a dialog opens one or two files at
+// the most (an icon not seen before, a theme file).
+constexpr std::size_t kReservedDescriptors = 4;
 
 // The least width of a box, in pixels.
 constexpr int kMinWidth = 320;
@@ -29,6 +37,45 @@ bool displayNamed() {
   return false;
 }
 
+// Descriptors held for GTK's own use. A box may come when the program has
+// taken every descriptor the process may have (the stop box after an open
+// failed for want of one); GTK could then not open the files a dialog needs
+// (icons, themes, fonts) and would end the process. So from GTK's start on a
+// few descriptors are held, and given back for the time of each box.
+class DescriptorReserve {
+ public:
+  DescriptorReserve() = default;
+  ~DescriptorReserve() { release(); }
+  DescriptorReserve(const DescriptorReserve&) = delete;
+  DescriptorReserve& operator=(const DescriptorReserve&) = delete;
+
+  // Takes descriptors until the reserve is full or the system has none left.
+  void fill() {
+    while (count_ < fds_.size()) {
+      const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      fds_[count_++] = fd;
+    }
+  }
+  void release() {
+    while (count_ > 0) ::close(fds_[--count_]);
+  }
+
+ private:
+  std::array<int, kReservedDescriptors> fds_{};
+  std::size_t count_ = 0;
+};
+DescriptorReserve g_reserve;
+
+// The reserve handed back to the system for the time of one box.
+class ReserveLent {
+ public:
+  ReserveLent() { g_reserve.release(); }
+  ~ReserveLent() { g_reserve.fill(); }
+  ReserveLent(const ReserveLent&) = delete;
+  ReserveLent& operator=(const ReserveLent&) = delete;
+};
+
 bool startGtk() {
   if (!displayNamed()) return false;
   // GTK's warnings and messages (a missing accessibility bus, a dialog with
@@ -38,7 +85,9 @@ bool startGtk() {
   g_set_print_handler(dropPrintedText);
   // The accessibility bridge would connect to a bus the program never uses.
   ::setenv("NO_AT_BRIDGE", "1", 1);
-  return gtk_init_check(nullptr, nullptr) != FALSE;
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+  g_reserve.fill();
+  return true;
 }
 
 // Appends the character U+00XX for `byte` in UTF-8.
@@ -150,6 +199,7 @@ int showGtkBox(std::string_view text, std::string_view title, std::uint32_t styl
   const std::string body = utf8Text(text, true);
   const std::string caption = utf8Text(title, false);
   const GtkMessageType type = messageType(style);
+  const ReserveLent lent;
   const Dialog dialog(
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", body.c_str()));
   addIcon(dialog.widget(), type);

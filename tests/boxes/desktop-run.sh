@@ -1,30 +1,33 @@
 #!/usr/bin/env bash
 # The program with real desktop message boxes, closed by a person's key press.
 #
-#   desktop-run.sh PROGRAM ARTIFACT-DIR [INFO-BOXES]
+#   desktop-run.sh PROGRAM ARTIFACT-DIR [INFO-BOXES [DESCRIPTOR-LIMIT]]
 #
 # Starts a virtual X display (Xvfb, on a display number it finds free) and,
 # when it is installed, the openbox window manager so that the boxes have
 # title bars. Runs PROGRAM in a fresh temporary folder with QN_MSGBOX=auto and
 # a box log, and closes each box as it comes: finds its window by its title,
 # activates it and presses Enter. Then checks
-#   - the box log: INFO-BOXES (47 by default) information boxes "1", "2", ...
-#     titled "Information" with style 64, then one stop box titled
-#     "Corvel for Quillon Error" with style 16, and nothing else;
+#   - the box log: INFO-BOXES (47 by default; "any" for one or more)
+#     information boxes "1", "2", ... titled "Information" with style 64,
+#     then one stop box titled "Corvel for Quillon Error" with style 16, and
+#     nothing else;
 #   - the titles of the windows seen, in that order;
 #   - the exit code 0 and nothing on standard output or standard error.
+# With DESCRIPTOR-LIMIT the program runs under `ulimit -n DESCRIPTOR-LIMIT`.
 # Leaves in ARTIFACT-DIR: info-box.png (the first information box),
 # stop-box.png, boxes.jsonl (the log) and titles.txt.
 set -euo pipefail
 
-if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-  echo "usage: $0 PROGRAM ARTIFACT-DIR [INFO-BOXES]" >&2
+if [ $# -lt 2 ] || [ $# -gt 4 ]; then
+  echo "usage: $0 PROGRAM ARTIFACT-DIR [INFO-BOXES [DESCRIPTOR-LIMIT]]" >&2
   exit 2
 fi
 program=$(realpath "$1")
 mkdir -p "$2"
 artifacts=$(realpath "$2")
 infoBoxes=${3:-47}
+limit=${4:-}
 stopTitle="Corvel for Quillon Error"
 
 fail() {
@@ -73,26 +76,31 @@ fi
 # ---- The program ----
 mkdir "$tmp/run"
 log="$tmp/boxes.jsonl"
-(cd "$tmp/run" && QN_MSGBOX=auto QN_MSGBOX_LOG="$log" exec "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
+(
+  cd "$tmp/run"
+  if [ -n "$limit" ]; then ulimit -n "$limit"; fi
+  QN_MSGBOX=auto QN_MSGBOX_LOG="$log" exec "$program" >"$tmp/stdout" 2>"$tmp/stderr"
+) &
 runner=$!
 children+=("$runner")
 
 running() { kill -0 "$runner" 2>/dev/null; }
 logLines() { if [ -f "$log" ]; then wc -l <"$log"; else echo 0; fi; }
 
-# The visible window titled exactly `$1`, other than `$2`, printed; false
-# while there is none.
-findWindow() {
+# A visible box other than window `$1`, as "ID TITLE"; false while there is
+# none. (xdotool matches names without regard to case: the title is checked
+# as it stands later.)
+findBox() {
   local wid
-  for wid in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-    if [ "$wid" != "$2" ]; then
-      echo "$wid"
+  for wid in $(xdotool search --onlyvisible --name "^(Information|$stopTitle)\$" 2>/dev/null); do
+    if [ "$wid" != "$1" ]; then
+      echo "$wid $(xdotool getwindowname "$wid")"
       return 0
     fi
   done
   return 1
 }
-gone() { ! xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qx "$2"; }
+gone() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
 
 closeBox() {
   local wid=$1
@@ -112,29 +120,38 @@ shot() {
 
 : >"$artifacts/titles.txt"
 last=none
-for ((box = 1; box <= infoBoxes + 1; box++)); do
-  title=Information
-  [ "$box" -le "$infoBoxes" ] || title=$stopTitle
-  wid=
+box=0
+while :; do
+  box=$((box + 1))
+  found=
   for ((try = 0; try < 300; try++)); do
-    wid=$(findWindow "$title" "$last") && break
-    wid=
+    found=$(findBox "$last") && break
+    found=
     running || break
     sleep 0.1
   done
-  if [ -z "$wid" ]; then
+  if [ -z "$found" ]; then
     others=$(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')
-    fail "box $box: no window titled \"$title\" (visible: ${others:-none}; program running: $(running && echo yes || echo no); log lines: $(logLines))"
+    fail "box $box did not come (visible: ${others:-none}; program running: $(running && echo yes || echo no); log lines: $(logLines))"
   fi
-  xdotool getwindowname "$wid" >>"$artifacts/titles.txt"
+  wid=${found%% *}
+  title=${found#* }
+  echo "$title" >>"$artifacts/titles.txt"
   # A box is on record before it is shown.
   [ "$(logLines)" -eq "$box" ] || fail "box $box is on the screen but the log has $(logLines) lines"
   if [ "$box" -eq 1 ]; then shot "$wid" info-box.png; fi
   if [ "$title" = "$stopTitle" ]; then shot "$wid" stop-box.png; fi
   closeBox "$wid"
-  waitFor 10 gone "$title" "$wid" || fail "box $box did not go after Enter"
+  waitFor 10 gone "$wid" || fail "box $box did not go after Enter"
   last=$wid
+  [ "$title" != "$stopTitle" ] || break
+  [ "$infoBoxes" = any ] || [ "$box" -le "$infoBoxes" ] || fail "more than $infoBoxes information boxes"
 done
+shown=$((box - 1))
+if [ "$infoBoxes" = any ]; then
+  [ "$shown" -ge 1 ] || fail "no information box before the stop box"
+  infoBoxes=$shown
+fi
 
 waitFor 30 eval '! running' || fail "the program did not end after the last box"
 status=0
@@ -169,4 +186,4 @@ expectedTitles=$(for ((box = 1; box <= infoBoxes; box++)); do echo Information; 
 for picture in info-box.png stop-box.png; do
   [ -s "$artifacts/$picture" ] || fail "no screenshot $picture"
 done
-echo "desktop-run: $((infoBoxes + 1)) boxes shown on $DISPLAY and closed with Enter, exit code 0"
+echo "desktop-run: $infoBoxes information boxes and the stop box shown on $DISPLAY${limit:+ under ulimit -n $limit}, each closed with Enter; exit code 0"
