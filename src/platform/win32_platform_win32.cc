@@ -123,6 +123,17 @@ OsHandle Win32Platform::createFile(const char* name, std::uint32_t access, std::
   DWORD shareMode = 0;
   if (share & kShareRead) shareMode |= FILE_SHARE_READ;
   if (share & kShareWrite) shareMode |= FILE_SHARE_WRITE;
+  // Windows keeps a read-only file from being written or truncated; wine run
+  // by a privileged user lets such a user through, so the rule is kept here
+  // as well. (On Windows the check only finds what CreateFileA would say.)
+  if (desired & GENERIC_WRITE || disposition == Disposition::kCreateAlways) {
+    const DWORD existing = GetFileAttributesA(name);
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
+        !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
+      lastError_ = ERROR_ACCESS_DENIED;
+      return kInvalidHandle;
+    }
+  }
   SECURITY_ATTRIBUTES security;
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;

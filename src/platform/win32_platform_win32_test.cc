@@ -106,6 +106,17 @@ TEST_F(Win32PlatformTest, CreateAlwaysTruncatesAndReadOnlyAttributeSticks) {
   ASSERT_NE(h, kInvalidHandle);
   ASSERT_TRUE(os.closeHandle(h));
   EXPECT_NE(os.getFileAttributes(locked.c_str()) & kAttrReadOnly, 0u);
+  // A read-only file is neither written, truncated nor deleted, but read.
+  EXPECT_EQ(open(locked), kInvalidHandle);
+  EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+  EXPECT_EQ(create(locked), kInvalidHandle);
+  EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+  EXPECT_FALSE(os.deleteFile(locked.c_str()));
+  EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+  const OsHandle reader = os.createFile(locked.c_str(), kAccessRead, kShareRead | kShareWrite,
+                                        Disposition::kOpenExisting, 0, true);
+  ASSERT_NE(reader, kInvalidHandle);
+  ASSERT_TRUE(os.closeHandle(reader));
   SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -147,6 +158,8 @@ TEST_F(Win32PlatformTest, DirectoriesAndBothSeparatorsAreSeen) {
   ASSERT_TRUE(os.closeHandle(h));
   EXPECT_NE(os.getFileAttributes((sub + "\\inner.dbf").c_str()), kInvalidAttributes);
   ASSERT_TRUE(os.moveFile((sub + "\\inner.dbf").c_str(), (sub + "/moved.dbf").c_str()));
+  EXPECT_FALSE(os.moveFile(sub.c_str(), (sub + "/moved.dbf").c_str())) << "no file is replaced";
+  EXPECT_EQ(os.lastError(), Win32Error::kAlreadyExists);
   ASSERT_TRUE(os.deleteFile((sub + "\\moved.dbf").c_str()));
   EXPECT_EQ(os.getFileAttributes((sub + "/moved.dbf").c_str()), kInvalidAttributes);
 }
