@@ -101,7 +101,7 @@ std::uint32_t win32ErrorFromErrno(int error) {
   }
 }
 
-PosixPlatform::PosixPlatform() = default;
+PosixPlatform::PosixPlatform() : privileged_(::geteuid() == 0) {}
 
 bool PosixPlatform::failWithErrno() {
   return fail(win32ErrorFromErrno(errno));
@@ -138,9 +138,11 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   const bool create = disposition == Disposition::kCreateAlways;
 
   // A directory is no file, and a read-only file is neither written nor
-  // truncated, even for a user the system would let through.
+  // truncated. The system refuses both by itself, except to a privileged
+  // user, who passes its permission checks: only then is the name looked at
+  // before the open.
   struct stat st;
-  if (::stat(path->c_str(), &st) == 0) {
+  if (privileged_ && ::stat(path->c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode) ||
         (S_ISREG(st.st_mode) && !hasWriteBits(st) && (wantWrite || create))) {
       fail(Win32Error::kAccessDenied);
@@ -157,8 +159,9 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
     failWithErrno(*path);
     return kInvalidHandle;
   }
-  // The name may have become a directory since the check above.
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  // Opened for writing, a directory fails with EISDIR; opened for reading
+  // only, it has to be looked at.
+  if (!wantWrite && !create && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     fail(Win32Error::kAccessDenied);
     return kInvalidHandle;
@@ -219,20 +222,19 @@ bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance, MoveM
                                    std::uint32_t* position) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  std::int64_t base = 0;
-  if (method == MoveMethod::kCurrent) {
-    const off_t now = ::lseek(fd, 0, SEEK_CUR);
-    if (now < 0) return failWithErrno();
-    base = now;
-  } else if (method == MoveMethod::kEnd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return failWithErrno();
-    base = st.st_size;
+  // One lseek: a move to before the start fails with EINVAL and leaves the
+  // position where it was.
+  const int whence = method == MoveMethod::kBegin     ? SEEK_SET
+                     : method == MoveMethod::kCurrent ? SEEK_CUR
+                                                      : SEEK_END;
+  if (method == MoveMethod::kBegin && distance < 0) return fail(kNegativeSeek);
+  const off_t target = ::lseek(fd, static_cast<off_t>(distance), whence);
+  if (target < 0) return errno == EINVAL ? fail(kNegativeSeek) : failWithErrno();
+  if (static_cast<std::uint64_t>(target) > 0xFFFFFFFFull) {
+    // Beyond what 32 bits hold: go back and refuse.
+    ::lseek(fd, -static_cast<off_t>(distance), SEEK_CUR);
+    return fail(Win32Error::kInvalidParameter);
   }
-  const std::int64_t target = base + distance;
-  if (target < 0) return fail(kNegativeSeek);
-  if (target > 0xFFFFFFFFLL) return fail(Win32Error::kInvalidParameter);
-  if (::lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) return failWithErrno();
   *position = static_cast<std::uint32_t>(target);
   return true;
 }
@@ -422,8 +424,12 @@ std::string PosixPlatform::moduleFileName() {
 
 LocalTime PosixPlatform::localTime() {
   const time_t now = ::time(nullptr);
+  if (now == static_cast<time_t>(-1)) return {};
+  // The C library may read the zone file at every conversion; within one
+  // second the answer is the same, so it is kept.
+  if (timeCached_ && now == cachedSecond_) return cachedTime_;
   struct tm parts;
-  if (now == static_cast<time_t>(-1) || ::localtime_r(&now, &parts) == nullptr) return {};
+  if (::localtime_r(&now, &parts) == nullptr) return {};
   LocalTime t;
   t.year = static_cast<std::uint16_t>(parts.tm_year + 1900);
   t.month = static_cast<std::uint16_t>(parts.tm_mon + 1);
@@ -432,6 +438,9 @@ LocalTime PosixPlatform::localTime() {
   t.minute = static_cast<std::uint16_t>(parts.tm_min);
   // A leap second shows as second 59.
   t.second = static_cast<std::uint16_t>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
+  timeCached_ = true;
+  cachedSecond_ = static_cast<std::int64_t>(now);
+  cachedTime_ = t;
   return t;
 }
 

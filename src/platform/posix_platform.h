@@ -93,6 +93,12 @@ class PosixPlatform : public Platform {
                  std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock);
 
   std::uint32_t lastError_ = Win32Error::kSuccess;
+  // Whether the process passes the system's permission checks (root).
+  bool privileged_;
+  // The last local time and the second it was read for.
+  bool timeCached_ = false;
+  std::int64_t cachedSecond_ = 0;
+  LocalTime cachedTime_;
   PosixMessageBoxes boxes_;
 };
 
