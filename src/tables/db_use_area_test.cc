@@ -448,11 +448,13 @@ TEST_F(DbUseAreaTest, MemoTablesOpenTheirMemoFile) {
   EXPECT_EQ(lowestFreeSlot(), 4);
 
   create({Value::text("OLD.dbf"), testing::structureOf({{"B", "M", 10, 0}}), Value::text("DBF")});
-  use({Value::logical(true), Value::text("DBF"), Value::text("OLD")});
+  use({Value::logical(true), Value::text("DBF"), Value::text("OLD"), Value(),
+       Value::logical(true)});
   area = workAreas().current();
   EXPECT_EQ(area->table.memoBlockSize, 512u);
-  EXPECT_EQ(fileBytes("OLD.dbt"), hexBytes("01 00 00 00") + std::string(508, '\0'));
   workAreas().releaseCurrent();
+  // Read once the table is closed: its exclusive open shuts other readers out.
+  EXPECT_EQ(fileBytes("OLD.dbt"), hexBytes("01 00 00 00") + std::string(508, '\0'));
 
   // A missing memo file is an open error naming it; a memo file too short
   // for its header is corruption, raised once.
@@ -496,7 +498,8 @@ TEST_F(DbUseAreaTest, TablesOfOtherWritersOpen) {
       {"cities.dbf", "DBFCDX", 3, {"CODE", "CITY", "POPULATION", "AREA", "FOUNDED"}, false},
       {"notes.dbf", "DBF", 2, {"TITLE", "BODY"}, true},
   };
-  std::filesystem::copy(QN_DBF_FIXTURES, ".");
+  for (const auto& entry : std::filesystem::directory_iterator(QN_DBF_FIXTURES))
+    std::filesystem::copy_file(entry.path(), entry.path().filename());
   for (const auto& c : cases) {
     Outcome out = use({Value::logical(true), Value::text(c.driver), Value::text(c.file)});
     ASSERT_FALSE(out.unwound) << c.file;
