@@ -34,7 +34,8 @@ std::vector<std::uint8_t> blockOf(const std::vector<Entry>& entries) {
 class FileLayerStartupTest : public FileLayerTest {
  protected:
   OsHandle osOpen(const char* name) {
-    return posix.createFile(name, platform::kAccessRead | platform::kAccessWrite, 0,
+    return posix.createFile(name, platform::kAccessRead | platform::kAccessWrite,
+                            platform::kShareRead | platform::kShareWrite,
                             platform::Disposition::kOpenExisting, 0, false);
   }
 };
