@@ -7,8 +7,8 @@
 #   inherited-block-run.sh LAUNCHER.exe TABLECOUNT.exe
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-launcher=$1
-program=$2
+launcher=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tablecount-inherit-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -11,7 +11,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: real-box-run.sh TABLECOUNT.exe ARTIFACT-FOLDER" >&2; exit 2; }
-program=$1
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 artifacts=$2
 for tool in Xvfb xdotool import; do
   if ! command -v $tool >/dev/null; then
@@ -91,7 +91,7 @@ while [ $n -le $((boxes + 1)) ]; do
     if [ -z "$window" ]; then
       tries=$((tries + 1))
       [ $tries -le 1200 ] || fail "no box titled '$title' appeared as box $n"
-      sleep 0.1
+      sleep 0.05
     fi
   done
   xdotool getwindowname "$window" >>"$titles"
@@ -109,8 +109,8 @@ while [ $n -le $((boxes + 1)) ]; do
   tries=0
   while xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -qx "$window"; do
     tries=$((tries + 1))
-    [ $tries -le 100 ] || fail "box $n did not close on Enter"
-    sleep 0.1
+    [ $tries -le 200 ] || fail "box $n did not close on Enter"
+    sleep 0.05
   done
   n=$((n + 1))
 done

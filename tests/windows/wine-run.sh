@@ -7,8 +7,9 @@
 # The wine prefix lives inside the build tree (wineprefix in the first folder
 # above the program that holds CMakeCache.txt), or where QN_WINEPREFIX says.
 # It is made with wineboot on first use, under a lock so that tests run in
-# parallel make it only once, and reused afterwards. Windows draw their own
-# title bars there, so that a screen without a window manager shows them too.
+# parallel make it only once, and reused afterwards. Windows there are not
+# left to a window manager: wine draws their title bars itself and closes
+# them at once, so that a bare virtual display shows them as Windows would.
 set -eu
 
 usage() {
@@ -50,7 +51,7 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
-ready=$prefix/.qn-ready
+ready=$prefix/.qn-ready-2
 if [ ! -f "$ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
@@ -61,6 +62,7 @@ if [ ! -f "$ready" ]; then
         unset DISPLAY WAYLAND_DISPLAY
         wineboot -i
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
         wineserver -w
       ) >/dev/null 2>&1 </dev/null
       touch "$ready"
