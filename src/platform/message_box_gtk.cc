@@ -1,5 +1,10 @@
 #include "platform/message_box_gtk.h"
 
+// GTK is reached through dlopen, so that a program that never shows a
+// desktop box never loads it (nor the many libraries it needs): its casts
+// are plain casts, and every call goes through the table below.
+#define G_DISABLE_CAST_CHECKS
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -20,6 +25,60 @@ constexpr std::size_t kReservedDescriptors = 4;
 
 // The least width of a box, in pixels.
 constexpr int kMinWidth = 320;
+
+// The GTK functions the boxes call, loaded from libgtk-3 at GTK's start;
+// each member has the type of the function of its name.
+struct GtkApi {
+#define QN_GTK_FUNCTIONS(X)              \
+  X(gtk_init_check)                      \
+  X(gtk_message_dialog_new)              \
+  X(gtk_message_dialog_get_message_area) \
+  X(gtk_widget_get_parent)               \
+  X(gtk_image_new_from_icon_name)        \
+  X(gtk_widget_set_valign)               \
+  X(gtk_box_pack_start)                  \
+  X(gtk_box_reorder_child)               \
+  X(gtk_widget_show)                     \
+  X(gtk_container_get_children)          \
+  X(gtk_widget_set_halign)               \
+  X(gtk_label_set_xalign)                \
+  X(g_list_free)                         \
+  X(gdk_display_get_default)             \
+  X(gdk_display_sync)                    \
+  X(gtk_events_pending)                  \
+  X(gtk_main_iteration_do)               \
+  X(gtk_widget_destroy)                  \
+  X(gtk_window_set_title)                \
+  X(gtk_widget_set_size_request)         \
+  X(gtk_window_set_position)             \
+  X(gtk_dialog_set_default_response)     \
+  X(gtk_dialog_run)                      \
+  X(g_log_set_writer_func)               \
+  X(g_set_printerr_handler)              \
+  X(g_set_print_handler)                 \
+  X(gtk_box_get_type)                    \
+  X(gtk_label_get_type)                  \
+  X(g_type_check_instance_is_a)
+#define QN_GTK_MEMBER(name) decltype(&::name) name = nullptr;
+  QN_GTK_FUNCTIONS(QN_GTK_MEMBER)
+#undef QN_GTK_MEMBER
+
+  // Loads the library and every function; false when any is missing. The
+  // library stays loaded to the end of the process.
+  bool load() {
+    void* library = ::dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+#define QN_GTK_LOAD(name)                                              \
+  name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
+  if (name == nullptr) return false;
+    QN_GTK_FUNCTIONS(QN_GTK_LOAD)
+#undef QN_GTK_LOAD
+    return true;
+  }
+};
+#undef QN_GTK_FUNCTIONS
+
+GtkApi g_gtk;
 
 enum class GtkState { kUntried, kReady, kUnavailable };
 GtkState g_state = GtkState::kUntried;
@@ -77,15 +136,15 @@ class ReserveLent {
 };
 
 bool startGtk() {
-  if (!displayNamed()) return false;
+  if (!displayNamed() || !g_gtk.load()) return false;
   // GTK's warnings and messages (a missing accessibility bus, a dialog with
   // no parent, theme trouble) are not the program's output: drop them all.
-  g_log_set_writer_func(dropLogMessage, nullptr, nullptr);
-  g_set_printerr_handler(dropPrintedText);
-  g_set_print_handler(dropPrintedText);
+  g_gtk.g_log_set_writer_func(dropLogMessage, nullptr, nullptr);
+  g_gtk.g_set_printerr_handler(dropPrintedText);
+  g_gtk.g_set_print_handler(dropPrintedText);
   // The accessibility bridge would connect to a bus the program never uses.
   ::setenv("NO_AT_BRIDGE", "1", 1);
-  if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+  if (g_gtk.gtk_init_check(nullptr, nullptr) == FALSE) return false;
   g_reserve.fill();
   return true;
 }
@@ -144,29 +203,33 @@ const char* iconName(GtkMessageType type) {
 void addIcon(GtkWidget* dialog, GtkMessageType type) {
   const char* name = iconName(type);
   if (name == nullptr) return;
-  GtkWidget* text = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
-  GtkWidget* row = gtk_widget_get_parent(text);
-  if (row == nullptr || !GTK_IS_BOX(row)) return;
-  GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
-  gtk_widget_set_valign(image, GTK_ALIGN_START);
-  gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
-  gtk_box_reorder_child(GTK_BOX(row), image, 0);
-  gtk_widget_show(image);
+  GtkWidget* text = g_gtk.gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+  GtkWidget* row = g_gtk.gtk_widget_get_parent(text);
+  if (row == nullptr || !g_gtk.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(row),
+                                                          g_gtk.gtk_box_get_type()))
+    return;
+  GtkWidget* image = g_gtk.gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+  g_gtk.gtk_widget_set_valign(image, GTK_ALIGN_START);
+  g_gtk.gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+  g_gtk.gtk_box_reorder_child(GTK_BOX(row), image, 0);
+  g_gtk.gtk_widget_show(image);
   // The text stands beside the icon, not in the middle of the box.
-  GList* labels = gtk_container_get_children(GTK_CONTAINER(text));
+  GList* labels = g_gtk.gtk_container_get_children(GTK_CONTAINER(text));
   for (GList* item = labels; item != nullptr; item = item->next) {
     GtkWidget* label = GTK_WIDGET(item->data);
-    gtk_widget_set_halign(label, GTK_ALIGN_START);
-    if (GTK_IS_LABEL(label)) gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    g_gtk.gtk_widget_set_halign(label, GTK_ALIGN_START);
+    if (g_gtk.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(label),
+                                         g_gtk.gtk_label_get_type()))
+      g_gtk.gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
   }
-  g_list_free(labels);
+  g_gtk.g_list_free(labels);
 }
 
 // Handles every event GTK has waiting, after making sure the display has
 // seen all requests made so far.
 void drainEvents() {
-  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  if (GdkDisplay* display = g_gtk.gdk_display_get_default()) g_gtk.gdk_display_sync(display);
+  while (g_gtk.gtk_events_pending()) g_gtk.gtk_main_iteration_do(FALSE);
 }
 
 // One dialog, destroyed (and gone from the screen) when the guard goes.
@@ -174,7 +237,7 @@ class Dialog {
  public:
   explicit Dialog(GtkWidget* widget) : widget_(widget) {}
   ~Dialog() {
-    gtk_widget_destroy(widget_);
+    g_gtk.gtk_widget_destroy(widget_);
     drainEvents();
   }
   Dialog(const Dialog&) = delete;
@@ -200,18 +263,18 @@ int showGtkBox(std::string_view text, std::string_view title, std::uint32_t styl
   const std::string caption = utf8Text(title, false);
   const GtkMessageType type = messageType(style);
   const ReserveLent lent;
-  const Dialog dialog(
-      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", body.c_str()));
+  const Dialog dialog(g_gtk.gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK,
+                                                   "%s", body.c_str()));
   addIcon(dialog.widget(), type);
   GtkWindow* window = GTK_WINDOW(dialog.widget());
-  gtk_window_set_title(window, caption.c_str());
+  g_gtk.gtk_window_set_title(window, caption.c_str());
   // Wide enough for a title bar that shows the title.
-  gtk_widget_set_size_request(dialog.widget(), kMinWidth, -1);
-  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog.widget()), GTK_RESPONSE_OK);
+  g_gtk.gtk_widget_set_size_request(dialog.widget(), kMinWidth, -1);
+  g_gtk.gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  g_gtk.gtk_dialog_set_default_response(GTK_DIALOG(dialog.widget()), GTK_RESPONSE_OK);
   // OK, Enter, Escape and the close button all end the run; which of them
   // closed the box is not reported.
-  gtk_dialog_run(GTK_DIALOG(dialog.widget()));
+  g_gtk.gtk_dialog_run(GTK_DIALOG(dialog.widget()));
   return 1;
 }
 
