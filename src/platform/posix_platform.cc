@@ -139,39 +139,56 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
 
   // A directory is no file, and a read-only file is neither written nor
   // truncated. The system refuses both by itself, except to a privileged
-  // user, who passes its permission checks: only then is the name looked at
-  // before the open.
-  struct stat st;
-  if (privileged_ && ::stat(path->c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) ||
-        (S_ISREG(st.st_mode) && !hasWriteBits(st) && (wantWrite || create))) {
-      fail(Win32Error::kAccessDenied);
-      return kInvalidHandle;
-    }
-  }
-
+  // user, who passes its permission checks: then the file is opened without
+  // truncation and looked at before anything is changed. The look also
+  // answers the file-type query that follows the open.
   int flags = O_NOCTTY | (inheritable ? 0 : O_CLOEXEC);
   flags |= wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-  if (create) flags |= O_CREAT | O_TRUNC;
-  const mode_t mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
+  if (create) flags |= O_CREAT | (privileged_ ? 0 : O_TRUNC);
+  const bool readOnlyNew = (attributes & kAttrReadOnly) != 0;
+  const mode_t mode = readOnlyNew ? 0444 : 0666;
   const int fd = openRetrying(path->c_str(), flags, mode);
   if (fd < 0) {
     failWithErrno(*path);
     return kInvalidHandle;
   }
-  // Opened for writing, a directory fails with EISDIR; opened for reading
-  // only, it has to be looked at.
-  if (!wantWrite && !create && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  lastOpened_.reset();
+  if (!privileged_ && wantWrite) return fd;  // a directory failed with EISDIR
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    failWithErrno();
+    ::close(fd);
+    return kInvalidHandle;
+  }
+  // An empty read-only file is what a create with the read-only attribute
+  // has just made.
+  const bool refused =
+      S_ISDIR(st.st_mode) || (privileged_ && S_ISREG(st.st_mode) && !hasWriteBits(st) &&
+                              (wantWrite || create) && !(create && readOnlyNew && st.st_size == 0));
+  if (refused) {
     ::close(fd);
     fail(Win32Error::kAccessDenied);
     return kInvalidHandle;
   }
+  if (create && privileged_ && st.st_size != 0) {
+    int r;
+    do {
+      r = ::ftruncate(fd, 0);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      failWithErrno();
+      ::close(fd);
+      return kInvalidHandle;
+    }
+  }
+  lastOpened_ = OpenedFile{fd, static_cast<std::uint32_t>(st.st_mode)};
   return fd;
 }
 
 bool PosixPlatform::closeHandle(OsHandle handle) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
+  if (lastOpened_ && lastOpened_->fd == fd) lastOpened_.reset();
   // After EINTR the descriptor is gone all the same: no retry.
   if (::close(fd) != 0 && errno != EINTR) return failWithErrno();
   return true;
@@ -268,7 +285,11 @@ FileType PosixPlatform::getFileType(OsHandle handle) {
   const int fd = descriptor(handle);
   if (fd < 0) return FileType::kUnknown;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (lastOpened_ && lastOpened_->fd == fd) {
+    // The open has just looked at this file.
+    st.st_mode = static_cast<mode_t>(lastOpened_->mode);
+    lastOpened_.reset();
+  } else if (::fstat(fd, &st) != 0) {
     failWithErrno();
     return FileType::kUnknown;
   }

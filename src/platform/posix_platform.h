@@ -95,6 +95,13 @@ class PosixPlatform : public Platform {
   std::uint32_t lastError_ = Win32Error::kSuccess;
   // Whether the process passes the system's permission checks (root).
   bool privileged_;
+  // The file that createFile has just opened and looked at, so that the
+  // file-type query after the open needs no second look.
+  struct OpenedFile {
+    int fd;
+    std::uint32_t mode;
+  };
+  std::optional<OpenedFile> lastOpened_;
   // The last local time and the second it was read for.
   bool timeCached_ = false;
   std::int64_t cachedSecond_ = 0;
