@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,43 @@ TEST_F(DbCreateTest, ShortWriteClosesTheFileWithWhatWasWritten) {
   EXPECT_EQ(fileBytes("SHORT.dbf").size(), 42u);
   EXPECT_TRUE(areaNumbers().empty());
   EXPECT_EQ(lowestFreeSlot(), 4);
+}
+
+TEST_F(DbCreateTest, AHeaderThatDidNotReachTheFileFailsTheCreation) {
+  // A failed or short header write, or a failed positioning before it, is
+  // reported like a short descriptor write: nothing more is written.
+  struct Case {
+    const char* what;
+    std::function<void(platform::FaultPlatform&)> fault;
+    std::size_t bytesLeft;
+  };
+  const Case cases[] = {
+      {"header write cut short",
+       [](platform::FaultPlatform& f) { f.shortenCall(platform::Call::kWriteFile, 1, 5); }, 5},
+      {"header write fails",
+       [](platform::FaultPlatform& f) {
+         f.failCall(platform::Call::kWriteFile, 1, platform::Win32Error::kDiskFull);
+       },
+       0},
+      {"positioning fails",
+       [](platform::FaultPlatform& f) {
+         f.failCall(platform::Call::kSetFilePointer, 1, platform::Win32Error::kInvalidHandle);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    raised().clear();
+    c.fault(fault_);
+    Outcome out = createTable("HEAD.dbf", testFields());
+    EXPECT_TRUE(out.unwound);
+    ASSERT_EQ(raised().size(), 1u);
+    EXPECT_EQ(raised()[0].genCode, 1);
+    EXPECT_EQ(raised()[0].subCode, 1015);
+    EXPECT_EQ(fileBytes("HEAD.dbf").size(), c.bytesLeft);
+    EXPECT_TRUE(areaNumbers().empty());
+    EXPECT_EQ(lowestFreeSlot(), 4);
+  }
 }
 
 }  // namespace

@@ -324,8 +324,11 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   header.headerLength = table.headerLength;
   header.recordLength = static_cast<std::uint16_t>(table.recordLength);
   std::array<std::uint8_t, kHeaderSize> bytes = encodeHeader(header);
+  // A header that did not reach its place is reported, so that a table
+  // whose first bytes are missing or misplaced is never taken as made.
   layer().seek(table.dataFile, 0, files::SeekStart);
-  layer().write(table.dataFile, bytes.data(), kHeaderSize);
+  if (layer().lastError() != files::Code::kNone) return false;
+  if (layer().write(table.dataFile, bytes.data(), kHeaderSize) != kHeaderSize) return false;
   table.rewriteHeader = false;
   return true;
 }

@@ -29,8 +29,8 @@ bool readHeaderAccepting(WorkArea& area, std::uint8_t memoVersion);
 // Writes the header from the table state at offset 0, with version
 // `memoVersion` for a memo table and 0x03 otherwise, today's local date, and
 // the count that the driver's recCount gives; leaves the file position at
-// 32 and clears the rewrite-header flag. The count written is not checked.
-// Always succeeds.
+// 32 and clears the rewrite-header flag. Fails when the positioning fails or
+// fewer than 32 bytes are written.
 bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion);
 
 }  // namespace qn::tables
