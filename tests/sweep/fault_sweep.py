@@ -36,6 +36,8 @@ import sys
 import tempfile
 
 STOP_TITLE = "Corvel for Quillon Error"
+# Thousands of runs each make 255 files: a memory file system where there is one.
+SCRATCH = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
 SENTINELS = {"A0.dbf": b"sentinel zero", "A256.dbf": b"sentinel 256", "notes.txt": b"keep me"}
 
 # Calls that cannot fail on Windows (they return nothing or cannot report a
@@ -80,7 +82,7 @@ def parse_boxes(path):
 
 def run_once(exe, env_extra, timeout=120):
     """Runs the program in a fresh folder; returns a dict of what happened."""
-    root = tempfile.mkdtemp(prefix="qn-sweep-")
+    root = tempfile.mkdtemp(prefix="qn-sweep-", dir=SCRATCH)
     folder = os.path.join(root, "run")
     os.mkdir(folder)
     try:
