@@ -12,4 +12,9 @@ void setQuitRequest(bool on) {
   g_quit = on;
 }
 
+Value QUIT__(Args) {
+  g_quit = true;
+  return Value();
+}
+
 }  // namespace qn::core

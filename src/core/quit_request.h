@@ -3,9 +3,15 @@
 // set after the error hook has run, enters shutdown instead of returning.
 #pragma once
 
+#include "core/value.h"
+
 namespace qn::core {
 
 bool quitRequested();
 void setQuitRequest(bool on);
+
+// __QUIT: sets the quit request and returns at once; it does not end the
+// program by itself. Gives nothing.
+Value QUIT__(Args args);
 
 }  // namespace qn::core

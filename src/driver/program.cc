@@ -131,11 +131,6 @@ std::uint8_t errorLevel() {
   return g_run != nullptr ? g_run->errorLevel : 0;
 }
 
-core::Value QUIT__(core::Args) {
-  core::setQuitRequest(true);
-  return core::Value();
-}
-
 void shutdown() {
   RunState& run = *g_run;
   // 1. The quit request is cleared. 2. There are no exit procedures.

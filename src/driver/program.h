@@ -11,10 +11,6 @@ namespace qn::driver {
 // with. Nothing in this program changes it from 0.
 std::uint8_t errorLevel();
 
-// __QUIT: sets the quit request and returns at once; the program ends when
-// control reaches the error launcher or the end of MAIN.
-core::Value QUIT__(core::Args args);
-
 // Shutdown: clears the quit request, closes all work areas, removes the
 // error hook, releases the registries, the settings and the call trace,
 // writes the memory report when it is due and ends the process with the

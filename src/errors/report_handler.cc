@@ -54,10 +54,6 @@ core::String reportText(const Error& error, std::string_view logLine, std::strin
   return text;
 }
 
-void quit() {
-  core::setQuitRequest(true);
-}
-
 core::Value reportHook(Error& error) {
   return call("_ERROR", ERROR_, error);
 }
@@ -81,7 +77,7 @@ core::Value ERROR_(Error& error) {
       saved.asLogical() ? log[1] : core::Value::text(reportText(error, kLogNotSaved, trace)),
       core::Value::text(kTitle)};
   call("MSGSTOP", ui::MSGSTOP, core::Args(box));
-  call("__QUIT", quit);
+  call("__QUIT", core::QUIT__, core::Args());
   return {};
 }
 
