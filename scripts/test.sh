@@ -22,7 +22,7 @@ if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; t
   if [ -f "$top/cmake/mingw-w64-x86_64.cmake" ]; then
     echo "== Windows build (${build}-win)"
     cmake -S "$top" -B "${build}-win" --toolchain "$top/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_NATIVE_TABLECOUNT="$build/src/driver/tablecount"
     cmake --build "${build}-win" -j"$jobs"
     echo "== Windows tests under wine"
     ctest --test-dir "${build}-win" --output-on-failure -j"$jobs"
