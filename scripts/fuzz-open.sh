@@ -8,7 +8,7 @@
 #   scripts/fuzz-open.sh [build-dir]     (default: build-fuzz)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build-fuzz}
+build=$(realpath -m "${1:-$top/build-fuzz}")
 seconds=${FUZZ_SECONDS:-60}
 
 cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
