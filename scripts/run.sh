@@ -39,4 +39,9 @@ PY
   rm -f "$build/scratch.boxes"
 fi
 echo "tablecount ended with exit code $status."
-echo "Left in $scratch: $(ls "$scratch" | wc -l) files, qnerror.log of $(stat -c %s "$scratch/qnerror.log" 2>/dev/null || echo 0) bytes."
+if [ -f "$scratch/qnerror.log" ]; then
+  log="qnerror.log of $(stat -c %s "$scratch/qnerror.log") bytes"
+else
+  log="no qnerror.log (no file slot was free to write it)"
+fi
+echo "Left in $scratch: $(ls "$scratch" | grep -c '\.dbf$') tables, $log."
