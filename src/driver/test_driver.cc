@@ -59,12 +59,6 @@ core::String tableFileName(int counter) {
 
 }  // namespace
 
-core::Value testStructure() {
-  Value structure = Value::list({});
-  for (const FieldSpec& f : kFields) AADD(structure, fieldDef(f));
-  return structure;
-}
-
 void MAIN(core::Args) {
   auto stop = [] { return core::quitRequested(); };
 

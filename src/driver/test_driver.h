@@ -14,7 +14,4 @@ inline constexpr int kTableCount = 255;
 // The arguments (the command-line words) are ignored.
 void MAIN(core::Args args);
 
-// The seven-field structure that every table is created with.
-core::Value testStructure();
-
 }  // namespace qn::driver
