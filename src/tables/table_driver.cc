@@ -12,14 +12,14 @@ namespace {
 
 // Trims the name, upper-cases and cuts it, and appends the field; a name of
 // blanks only fails.
-bool addField(WorkArea& area, const FieldSpec& spec) {
-  std::string_view name = trimBlanks(spec.name);
+bool addField(WorkArea& area, const FieldSpec& def) {
+  std::string_view name = trimBlanks(def.name);
   if (name.empty()) return false;
   Field field;
   field.name = upperCased(name, kFieldNameLength);
-  field.type = spec.type;
-  field.length = spec.length;
-  field.decimals = spec.decimals;
+  field.type = def.type;
+  field.length = def.length;
+  field.decimals = def.decimals;
   field.area = area.number;
   area.table.fields.push_back(std::move(field));
   return true;
