@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "errors/launcher.h"
 #include "files/file_layer.h"
 #include "platform/system_platform.h"
+#include "platform/test_temp_dir.h"
 #include "tables/commands.h"
 #include "tables/memo_file.h"
 #include "tables/table_format.h"
@@ -73,11 +73,6 @@ class Harness {
   Harness() : layer_(platform_) {
     platform::setCurrent(&platform_);
     files::installFileLayer(&layer_);
-    std::mt19937_64 random(std::random_device{}());
-    do {
-      dir_ = std::filesystem::temp_directory_path() / ("qn-open-fuzz-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir_));
-    std::filesystem::current_path(dir_);
     errors::setShutdownPath(&unwind);
     errors::ERRORBLOCK(errors::Hook{hook, 0});
     tables::resetSettings();
@@ -96,9 +91,6 @@ class Harness {
     errors::clearErrorHook();
     errors::callTrace().clear();
     files::installFileLayer(nullptr);
-    std::error_code ignored;
-    std::filesystem::current_path(dir_.parent_path(), ignored);
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   void run(const std::uint8_t* data, std::size_t size) {
@@ -159,9 +151,10 @@ class Harness {
     return h;
   }
 
+  // The current directory for the run, left after the file layer is gone.
+  test_support::TempDir dir_;
   platform::SystemPlatform platform_;
   files::FileLayer layer_;
-  std::filesystem::path dir_;
   std::int64_t blocks_ = 0;
   files::Handle freeSlot_ = files::kNoHandle;
 };

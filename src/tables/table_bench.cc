@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "errors/launcher.h"
 #include "files/file_layer.h"
 #include "platform/system_platform.h"
+#include "platform/test_temp_dir.h"
 #include "tables/commands.h"
 
 namespace {
@@ -44,30 +43,22 @@ class Environment {
     errors::clearErrorHook();
     errors::callTrace().clear();
     files::installFileLayer(nullptr);
-    std::error_code ignored;
-    std::filesystem::current_path(dir_.parent_path(), ignored);
-    std::filesystem::remove_all(dir_, ignored);
   }
 
  private:
   Environment() : layer_(platform_) {
     platform::setCurrent(&platform_);
     files::installFileLayer(&layer_);
-    std::mt19937_64 random(std::random_device{}());
-    do {
-      dir_ =
-          std::filesystem::temp_directory_path() / ("qn-table-bench-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir_));
-    std::filesystem::current_path(dir_);
     errors::ERRORBLOCK(errors::Hook{abortingHook, 0});
     tables::resetSettings();
     tables::addProcedures();
     tables::registerStartupDrivers();
   }
 
+  // The current directory for the run, left after the file layer is gone.
+  test_support::TempDir dir_;
   platform::SystemPlatform platform_;
   files::FileLayer layer_;
-  std::filesystem::path dir_;
 };
 
 Value structure(std::int64_t fields) {

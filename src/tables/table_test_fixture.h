@@ -13,7 +13,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
+#include "platform/test_temp_dir.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
@@ -144,13 +144,6 @@ class TableFixture : public ::testing::Test {
     fault_.setExitThrows(true);
     fault_.setLocalTime({2025, 3, 7, 12, 0, 0});
     platform::setCurrent(&fault_);
-    std::mt19937_64 random(std::random_device{}());
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    do {
-      dir_ = base / ("qn-tables-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir_));
-    previousDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     files::installFileLayer(&layer_);
     diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
     files::setDiagnosticHandle(diagnostics_);
@@ -184,9 +177,6 @@ class TableFixture : public ::testing::Test {
     files::setDiagnosticHandle(2);
     files::installFileLayer(nullptr);
     platform::setCurrent(nullptr);
-    std::filesystem::current_path(previousDir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // The result of a command run in its frame; `unwound` when the hook
@@ -284,13 +274,13 @@ class TableFixture : public ::testing::Test {
     return out;
   }
 
+  // The current directory for the test, left after the file layer is gone.
+  test_support::TempDir dir_;
   platform::SystemPlatform inner_;
   platform::FaultPlatform fault_;
   files::FileLayer layer_;
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path previousDir_;
   files::Handle diagnostics_ = files::kNoHandle;
   std::int64_t blocksBefore_ = 0;
 };
