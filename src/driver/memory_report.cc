@@ -19,6 +19,14 @@ void appendNumber(Text& out, std::int64_t n) {
   out.append(buffer, r.ptr);
 }
 
+// "N bytes (M blocks)".
+void appendAmount(Text& out, std::int64_t bytes, std::int64_t blocks) {
+  appendNumber(out, bytes);
+  out += " bytes (";
+  appendNumber(out, blocks);
+  out += " blocks)";
+}
+
 }  // namespace
 
 void writeMemoryReport(bool always, const TraceOutput& trace) {
@@ -29,17 +37,11 @@ void writeMemoryReport(bool always, const TraceOutput& trace) {
   report += "----------------------------------------";
   report += files::kCrLf;
   report += "Total memory allocated: ";
-  appendNumber(report, counts.peakBytes);
-  report += " bytes (";
-  appendNumber(report, counts.peakBlocks);
-  report += " blocks)";
+  appendAmount(report, counts.peakBytes, counts.peakBlocks);
   if (counts.blocks != 0) {
     report += files::kCrLf;
     report += "WARNING! Memory allocated but not released: ";
-    appendNumber(report, counts.bytes);
-    report += " bytes (";
-    appendNumber(report, counts.blocks);
-    report += " blocks)";
+    appendAmount(report, counts.bytes, counts.blocks);
   }
   report += files::kCrLf;
   files::writeDiagnostic(report);
