@@ -83,17 +83,18 @@ void MAIN(core::Args) {
   if (stop()) return;
   while (counter <= kTableCount) {
     setLine(19);
+    // The name is formed once per table and serves the test, the erase and
+    // the creation.
     std::array<Value, 1> name = {Value::text(tableFileName(counter))};
     bool found = errors::call("FILE", files::FILE, core::Args(name)).asLogical();
     if (stop()) return;
     if (found) {
       setLine(20);
-      name[0] = Value::text(tableFileName(counter));
       errors::call("FERASE", files::FERASE, core::Args(name));
       if (stop()) return;
     }
     setLine(22);
-    std::array<Value, 2> create = {Value::text(tableFileName(counter)), structure};
+    std::array<Value, 2> create = {name[0], structure};
     errors::call("DBCREATE", tables::DBCREATE, core::Args(create));
     if (stop()) return;
     ++counter;
@@ -104,17 +105,17 @@ void MAIN(core::Args) {
   if (stop()) return;
   while (counter <= kTableCount) {
     setLine(27);
+    std::array<Value, 1> count = {Value::text(countText(counter))};
     std::array<Value, 6> use = {Value::logical(true),
                                 Value(),
-                                Value::text("A" + countText(counter)),
+                                Value::text("A" + core::String(count[0].asText())),
                                 Value(),
                                 Value::logical(true),
                                 Value::logical(false)};
     errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(use));
     if (stop()) return;
     setLine(29);
-    std::array<Value, 1> text = {Value::text(countText(counter))};
-    errors::call("MSGINFO", ui::MSGINFO, core::Args(text));
+    errors::call("MSGINFO", ui::MSGINFO, core::Args(count));
     if (stop()) return;
     ++counter;
   }
