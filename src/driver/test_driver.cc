@@ -53,8 +53,14 @@ core::String countText(int counter) {
   return core::toString(errors::call("ALLTRIM", ALLTRIM, core::Args(text)).asText());
 }
 
-core::String tableFileName(int counter) {
-  return "A" + countText(counter) + ".dbf";
+// "A" followed by the count text, with the extension appended when asked.
+// Built by appending in place: GCC 12 at -O3 takes the temporaries of a
+// chain of operator+ for overlapping copies and warns.
+core::String tableName(const core::String& count, bool withExtension) {
+  core::String name("A");
+  name.append(count);
+  if (withExtension) name.append(".dbf");
+  return name;
 }
 
 }  // namespace
@@ -85,7 +91,7 @@ void MAIN(core::Args) {
     setLine(19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
-    std::array<Value, 1> name = {Value::text(tableFileName(counter))};
+    std::array<Value, 1> name = {Value::text(tableName(countText(counter), true))};
     bool found = errors::call("FILE", files::FILE, core::Args(name)).asLogical();
     if (stop()) return;
     if (found) {
@@ -105,10 +111,11 @@ void MAIN(core::Args) {
   if (stop()) return;
   while (counter <= kTableCount) {
     setLine(27);
-    std::array<Value, 1> count = {Value::text(countText(counter))};
+    const core::String countString = countText(counter);
+    std::array<Value, 1> count = {Value::text(countString)};
     std::array<Value, 6> use = {Value::logical(true),
                                 Value(),
-                                Value::text("A" + core::String(count[0].asText())),
+                                Value::text(tableName(countString, false)),
                                 Value(),
                                 Value::logical(true),
                                 Value::logical(false)};

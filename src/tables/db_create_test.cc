@@ -127,17 +127,16 @@ TEST_F(DbCreateTest, MemoFieldMakesAMemoTableAndItsMemoFile) {
 TEST_F(DbCreateTest, FieldNamesAreTrimmedUpperCasedAndCut) {
   const struct {
     std::string given;
-    std::string stored;  // the 11 name bytes
+    std::string stored;  // the name bytes before their NUL padding
   } cases[] = {
-      {"total", "TOTAL" + std::string(6, '\0')},
-      {"ABCDEFGHIJKL", "ABCDEFGHIJ" + std::string(1, '\0')},
-      {"  AB  ", "AB" + std::string(9, '\0')},
-      {"\t\r\nab\n", "AB" + std::string(9, '\0')},
-      {"m\xE4x", "M\xE4X" + std::string(8, '\0')},
+      {"total", "TOTAL"},   {"ABCDEFGHIJKL", "ABCDEFGHIJ"}, {"  AB  ", "AB"},
+      {"\t\r\nab\n", "AB"}, {"m\xE4x", "M\xE4X"},
   };
   for (const auto& c : cases) {
     createTable("NAMES.dbf", {{c.given, "C", 1, 0}});
-    EXPECT_EQ(fileBytes("NAMES.dbf").substr(32, 11), c.stored) << c.given;
+    std::string stored = c.stored;
+    stored.resize(11, '\0');  // the 11 name bytes
+    EXPECT_EQ(fileBytes("NAMES.dbf").substr(32, 11), stored) << c.given;
   }
 }
 
