@@ -30,9 +30,10 @@ const TraceFrame& CallTrace::frame(std::size_t i) const {
 const TraceFrame* CallTrace::walk(std::uint32_t level) const {
   // The query's own frame is the innermost one; level + 1 steps lead to the
   // frame asked for, which exists only when that many frames lie below.
-  const std::size_t steps = std::size_t{level} + 1;
-  if (frames_.size() <= steps) return nullptr;
-  return &frames_[frames_.size() - 1 - steps];
+  // Compared without adding to `level`, which may be the largest value of a
+  // 32-bit size.
+  if (frames_.size() < 2 || level > frames_.size() - 2) return nullptr;
+  return &frames_[frames_.size() - 2 - level];
 }
 
 void CallTrace::clear() {
