@@ -13,6 +13,7 @@
 #include "driver/memory_report.h"
 #include "driver/test_driver.h"
 #include "driver/trace_output.h"
+#include "driver/usage.h"
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
 #include "errors/report_handler.h"
@@ -76,12 +77,13 @@ void writeIdentification(platform::Platform& platform) {
     memory += " KB";
   }
   writeLines({"Terminal: no console (windowed program, message boxes only)",
-              "Version: Quillon tablecount 1.0", "Operating system: " + platform.systemName(),
-              memory});
+              "Version: Quillon tablecount " QN_VERSION,
+              "Operating system: " + platform.systemName(), memory});
 }
 
 void writeBuildInfo() {
-  writeLines({"Build: C++ " + std::to_string(__cplusplus), "Compiler: " __VERSION__});
+  writeLines({"Build: tablecount " QN_VERSION ", C++ " + std::to_string(__cplusplus),
+              "Compiler: " __VERSION__});
 }
 
 // Start-up steps 1 to 8, with MAIN run in its frame in between.
@@ -161,6 +163,10 @@ namespace qn::platform {
 
 int runProgram(Platform& platform, std::string_view commandLine) {
   using namespace qn::driver;
+  // A help word shows the usage instead of a run, before anything touches a
+  // file or memory.
+  if (asksForUsage(commandLine)) platform.exitProcess(showUsage(platform) ? 0 : 1);
+
   // The descriptor table is set up before any procedure of the program runs.
   files::FileLayer layer(platform);
   files::installFileLayer(&layer);

@@ -117,5 +117,23 @@ TEST_F(ProgramRun, TheFirstFailedCreationIsReportedAndLogged) {
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "A4.dbf"));
 }
 
+TEST_F(ProgramRun, AHelpWordShowsTheUsageAndTouchesNoFile) {
+  const auto countsBefore = core::memoryCounts();
+  EXPECT_EQ(run("--help //INFO"), 0);
+  EXPECT_EQ(core::memoryCounts().peakBlocks, countsBefore.peakBlocks);
+  EXPECT_EQ(core::memoryCounts().blocks, countsBefore.blocks);
+  EXPECT_TRUE(fault_.boxes().empty());
+  bool wrote = false;
+  for (const auto& call : fault_.calls()) {
+    EXPECT_TRUE(call.call == platform::Call::kGetStdHandle ||
+                call.call == platform::Call::kWriteFile ||
+                call.call == platform::Call::kExitProcess)
+        << platform::callName(call.call);
+    wrote = wrote || call.call == platform::Call::kWriteFile;
+  }
+  EXPECT_TRUE(wrote);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
+}
+
 }  // namespace
 }  // namespace qn::driver

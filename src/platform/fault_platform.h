@@ -161,6 +161,8 @@ class FaultPlatform : public Platform {
   std::optional<std::string> getEnv(const char* name) override;
   std::string systemName() override;
   std::uint64_t availableMemory() override;
+  // Not a call of the system: answered by the wrapped platform, unrecorded.
+  bool hasConsole() override { return inner_.hasConsole(); }
   [[noreturn]] void exitProcess(int code) override;
   WindowHandle activeWindow() override;
   int messageBox(WindowHandle owner, const char* text, const char* title,

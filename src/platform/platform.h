@@ -185,6 +185,11 @@ class Platform {
   // The physical memory available now, in bytes; 0 when not known.
   virtual std::uint64_t availableMemory() { return 0; }
 
+  // Whether the program has a console: true for a POSIX program, whose
+  // standard output reaches the user; false for the Windows GUI program,
+  // which speaks to its user through message boxes only.
+  virtual bool hasConsole() = 0;
+
   // The standard process exit: flushes and closes the standard streams and
   // ends the process with `code`. Never returns.
   [[noreturn]] virtual void exitProcess(int code) = 0;

@@ -73,6 +73,7 @@ class PosixPlatform : public Platform {
   std::string systemName() override;
   // The physical memory available now, from sysconf.
   std::uint64_t availableMemory() override;
+  bool hasConsole() override { return true; }
   [[noreturn]] void exitProcess(int code) override;
   WindowHandle activeWindow() override;
   int messageBox(WindowHandle owner, const char* text, const char* title,

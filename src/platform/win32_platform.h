@@ -68,6 +68,7 @@ class Win32Platform : public Platform {
   std::optional<std::string> getEnv(const char* name) override;
   std::string systemName() override;
   std::uint64_t availableMemory() override;
+  bool hasConsole() override { return false; }
 
   // Flushes the C runtime's streams, then ExitProcess.
   [[noreturn]] void exitProcess(int code) override;

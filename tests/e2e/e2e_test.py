@@ -197,6 +197,35 @@ class E2E(unittest.TestCase):
         self.assertIn(b"Total memory allocated: ", run.stdout)
         self.assertEqual(run.stderr, b"")
 
+    def test_help_words_show_the_usage_and_touch_no_file(self):
+        self.write("A7.dbf", b"older content")
+        for word in ("--help", "-h", "/?"):
+            with self.subTest(word=word):
+                run = run_program(self.folder, args=[word, "//INFO", "more"])
+                self.assertEqual(run.code, 0)
+                self.assertEqual(run.stderr, b"")
+                if RUNNER:
+                    # A Windows GUI program has no console: one information box.
+                    self.assertEqual(run.stdout, b"")
+                    self.assertEqual(len(run.boxes), 1)
+                    box = run.boxes[0]
+                    self.assertEqual((box["title"], box["style"]), ("tablecount", 64))
+                    usage = box["text"]
+                else:
+                    self.assertEqual(run.boxes, [])
+                    usage = run.stdout.decode("ascii")
+                self.assertTrue(usage.startswith("tablecount "), usage)
+                self.assertIn("A1.dbf to A255.dbf in the current folder", usage)
+                self.assertEqual(sorted(os.listdir(self.folder)), ["A7.dbf"])
+                self.assertEqual(self.read("A7.dbf"), b"older content")
+
+    def test_a_help_word_after_the_first_runs_the_test(self):
+        run = run_program(self.folder, args=["one", "--help"])
+        self.assertEqual(run.code, 0)
+        self.assert_counted_to(run, 47)
+        self.assert_stop_box(run, OPEN_REPORT)
+        self.assertEqual(run.stdout, b"")
+
     def test_low_descriptor_limit(self):
         if RUNNER:
             self.skipTest("the process limit applies to POSIX runs only")

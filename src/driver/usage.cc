@@ -1,0 +1,72 @@
+#include "driver/usage.h"
+
+#include <array>
+#include <cstdint>
+
+namespace qn::driver {
+namespace {
+
+// One text, built by the compiler, so that showing it needs no memory.
+constexpr char kUsage[] =
+    "tablecount " QN_VERSION
+    ": how many data tables a program can hold open at once.\n"
+    "\n"
+    "Usage: tablecount [//INFO] [//BUILD] [//STDERR:n]\n"
+    "       tablecount --help | -h | /?\n"
+    "\n"
+    "A run creates the 255 empty tables A1.dbf to A255.dbf in the current folder,\n"
+    "replacing any files of those names, and leaves them there. It then opens\n"
+    "them one by one and shows the number open so far in a box after each open.\n"
+    "The first open that fails (normally the 48th) is reported in a stop box and,\n"
+    "when a file slot is free for it, in qnerror.log. Run it in a folder of its own.\n"
+    "\n"
+    "Switches (the first 19 words are read; any other word is ignored; a switch\n"
+    "matches by prefix, in any case):\n"
+    "  //INFO        identification lines at start-up, the memory report at the end\n"
+    "  //BUILD       build information at start-up\n"
+    "  //STDERR:n    diagnostics to slot n of the file layer (1 standard output,\n"
+    "                2 standard error); 0 or no number: the standard output\n"
+    "\n"
+    "Settings (environment variables):\n"
+    "  QN_TR_OUTPUT  a file for trace output; it holds one file slot for the run\n"
+    "  QN_TR_LEVEL   QN_TR_ALWAYS, QN_TR_FATAL, QN_TR_ERROR, QN_TR_WARNING (default),\n"
+    "                QN_TR_INFO or QN_TR_DEBUG; at QN_TR_ERROR and each level after\n"
+    "                it, every memory block left at the end gets a trace line\n"
+    "  QN_MSGBOX     auto (default), ok (every box closed at once) or none\n"
+    "  QN_MSGBOX_LOG a file to which every box is appended as one JSON line\n";
+
+constexpr std::array<std::string_view, 3> kHelpWords = {"--help", "-h", "/?"};
+
+}  // namespace
+
+bool asksForUsage(std::string_view commandLine) {
+  const std::size_t start = commandLine.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  std::string_view word = commandLine.substr(start);
+  word = word.substr(0, word.find(' '));
+  for (std::string_view help : kHelpWords)
+    if (word == help) return true;
+  return false;
+}
+
+std::string_view usageText() {
+  return {kUsage, sizeof kUsage - 1};
+}
+
+bool showUsage(platform::Platform& platform) {
+  const std::string_view text = usageText();
+  if (!platform.hasConsole())
+    return platform.messageBox(0, kUsage, "tablecount", platform::kMbIconInformation) != 0;
+  const platform::OsHandle out = platform.getStdHandle(platform::StdStream::kOutput);
+  if (out == platform::kInvalidHandle || out == 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    std::uint32_t written = 0;
+    const auto count = static_cast<std::uint32_t>(text.size() - done);
+    if (!platform.writeFile(out, text.data() + done, count, &written) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace qn::driver
