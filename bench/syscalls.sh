@@ -4,7 +4,7 @@
 # their run times. Usage: bench/syscalls.sh [path-to-tablecount]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-exe=$(realpath "${1:-$top/build/src/driver/tablecount}")
+exe=$(realpath "${1:-$top/build/default/src/driver/tablecount}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/minimal_run" "$top/bench/minimal_run.c"

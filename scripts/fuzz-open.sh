@@ -5,10 +5,10 @@
 # finds go to a corpus in the build directory; a crash, leak or unexpected
 # error leaves its input there too and makes the script fail.
 #
-#   scripts/fuzz-open.sh [build-dir]     (default: build-fuzz)
+#   scripts/fuzz-open.sh [build-dir]     (default: build/fuzz)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$top/build-fuzz}")
+build=$(realpath -m "${1:-$top/build/fuzz}")
 seconds=${FUZZ_SECONDS:-60}
 
 cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

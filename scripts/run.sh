@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds tablecount and runs it in a fresh scratch folder of the build tree.
+# Builds tablecount as a user would (a plain build in build/run, warnings
+# shown but never stopping it) and runs it in a fresh scratch folder there.
+# Words given to the script go to the program.
 #
 # On a terminal (or a desktop, where GTK boxes are built in) the boxes are
 # shown for real and each waits for you. Where neither can be shown, the run
 # is unattended and its transcript of boxes is printed afterwards.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$top/build}
+build=${BUILD_DIR:-$top/build/run}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target tablecount -j"$(nproc)" >/dev/null
 scratch="$build/scratch"

@@ -1,34 +1,50 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit tests, the end-to-end
-# suite, the desktop-box run where Xvfb and xdotool are present, and the
-# Windows build under wine where mingw-w64 and wine are present. Says plainly
-# what it skipped.
+# Builds everything and runs every test, with the developer presets (warnings
+# are errors): the default preset's unit tests, end-to-end suite, package
+# check and, where Xvfb and xdotool are present, the desktop-box run; then,
+# where mingw-w64 and wine are present, the 64-bit and 32-bit Windows builds
+# with their tests under wine. Says plainly what it skipped.
+#
+# QN_CMAKE_ARGS and QN_CTEST_ARGS add options to every configure and test
+# run; the build folders are build/<preset>.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$top/build}
+cd "$top"
 jobs=$(nproc)
 skipped=()
 
-echo "== native build ($build)"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QN_CMAKE_ARGS:-}
-cmake --build "$build" -j"$jobs"
-echo "== native tests"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" ${QN_CTEST_ARGS:-}
+# preset NAME: configure, build and test with that preset.
+preset() {
+  echo "== $1: build (build/$1)"
+  # shellcheck disable=SC2086
+  cmake --preset "$1" ${QN_CMAKE_ARGS:-}
+  cmake --build --preset "$1" -j"$jobs"
+  echo "== $1: tests"
+  # shellcheck disable=SC2086
+  ctest --preset "$1" -j"$jobs" ${QN_CTEST_ARGS:-}
+}
+
+preset default
 for what in Xvfb xdotool import; do
-  command -v "$what" >/dev/null || skipped+=("the desktop-box run ($what is missing)")
+  command -v "$what" >/dev/null || skipped+=("the desktop-box runs ($what is missing)")
 done
 
-if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
-  if [ -f "$top/cmake/mingw-w64-x86_64.cmake" ]; then
-    echo "== Windows build (${build}-win)"
-    cmake -S "$top" -B "${build}-win" --toolchain "$top/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_NATIVE_TABLECOUNT="$build/src/driver/tablecount"
-    cmake --build "${build}-win" -j"$jobs"
-    echo "== Windows tests under wine"
-    ctest --test-dir "${build}-win" --output-on-failure -j"$jobs"
-  fi
+if ! command -v wine >/dev/null; then
+  skipped+=("the Windows builds and their tests (wine is missing)")
 else
-  skipped+=("the Windows build and its tests under wine (x86_64-w64-mingw32-g++ or wine is missing)")
+  if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    preset windows-x64
+  else
+    skipped+=("the 64-bit Windows build (x86_64-w64-mingw32-g++-posix is missing)")
+  fi
+  # Debian's 32-bit wine (wine32:i386) puts its loader here.
+  if ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
+    skipped+=("the 32-bit Windows build (i686-w64-mingw32-g++-posix is missing)")
+  elif [ ! -e /usr/lib/wine/wine ]; then
+    skipped+=("the 32-bit Windows build (32-bit wine, Debian's wine32:i386, is missing)")
+  else
+    preset windows-x86
+  fi
 fi
 
 if [ ${#skipped[@]} -gt 0 ]; then

@@ -8,9 +8,14 @@
 # compiler, and the byte count of the memory report, which holds the
 # program's own path.
 #   same-as-native.sh NATIVE-TABLECOUNT TABLECOUNT.exe
+# Exits 77 (skipped) when the POSIX build's program has not been built.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: same-as-native.sh NATIVE-TABLECOUNT TABLECOUNT.exe" >&2; exit 2; }
+if [ ! -x "$1" ]; then
+  echo "same-as-native: $1 is not built; skipped" >&2
+  exit 77
+fi
 native=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 windows=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 
