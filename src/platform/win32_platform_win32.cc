@@ -11,6 +11,12 @@
 namespace qn::platform {
 namespace {
 
+// An OsHandle carries a HANDLE unchanged, so the inherited descriptor block
+// has 1 + sizeof(HANDLE) bytes per entry: 5 in the 32-bit program, 9 in the
+// 64-bit one. The 32-bit program hands CreateFileA a 12-byte security record.
+static_assert(sizeof(OsHandle) == sizeof(HANDLE));
+static_assert(sizeof(void*) != 4 || sizeof(SECURITY_ATTRIBUTES) == 12);
+
 HANDLE toHandle(OsHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
