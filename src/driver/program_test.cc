@@ -122,16 +122,18 @@ TEST_F(ProgramRun, AHelpWordShowsTheUsageAndTouchesNoFile) {
   EXPECT_EQ(run("--help //INFO"), 0);
   EXPECT_EQ(core::memoryCounts().peakBlocks, countsBefore.peakBlocks);
   EXPECT_EQ(core::memoryCounts().blocks, countsBefore.blocks);
-  EXPECT_TRUE(fault_.boxes().empty());
+  // On the standard output where there is a console, else in one box.
+  const bool console = system_.hasConsole();
+  EXPECT_EQ(fault_.boxes().size(), console ? 0u : 1u);
   bool wrote = false;
   for (const auto& call : fault_.calls()) {
-    EXPECT_TRUE(call.call == platform::Call::kGetStdHandle ||
-                call.call == platform::Call::kWriteFile ||
-                call.call == platform::Call::kExitProcess)
+    EXPECT_TRUE(
+        call.call == platform::Call::kGetStdHandle || call.call == platform::Call::kWriteFile ||
+        call.call == platform::Call::kMessageBox || call.call == platform::Call::kExitProcess)
         << platform::callName(call.call);
     wrote = wrote || call.call == platform::Call::kWriteFile;
   }
-  EXPECT_TRUE(wrote);
+  EXPECT_EQ(wrote, console);
   EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
 }
 

@@ -2,7 +2,8 @@
 # Runs a Windows program of the cross build under wine:
 #   wine-run.sh PROGRAM.exe [ARGS...]
 #   wine-run.sh --winepath PATH     prints PATH as Windows programs see it
-# The exit code, standard input, output and error are the program's own.
+# The exit code, standard input, output and error are the program's own
+# (but for a GoogleTest list of tests, whose line ends become LF).
 #
 # The wine prefix lives inside the build tree (wineprefix in the first folder
 # above the program that holds CMakeCache.txt), or where QN_WINEPREFIX says.
@@ -72,5 +73,15 @@ fi
 
 if [ "$mode" = winepath ]; then
   exec winepath -w "$program"
+fi
+# A test executable's list of its tests is read by CMake, which splits lines
+# at LF only: the CR that the Windows runtime puts before each LF goes.
+if [ "${1:-}" = --gtest_list_tests ]; then
+  list=$(mktemp)
+  status=0
+  wine "$program" "$@" >"$list" || status=$?
+  tr -d '\r' <"$list"
+  rm -f "$list"
+  exit $status
 fi
 exec wine "$program" "$@"
