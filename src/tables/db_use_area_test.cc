@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -498,7 +499,11 @@ TEST_F(DbUseAreaTest, TablesOfOtherWritersOpen) {
       {"cities.dbf", "DBFCDX", 3, {"CODE", "CITY", "POPULATION", "AREA", "FOUNDED"}, false},
       {"notes.dbf", "DBF", 2, {"TITLE", "BODY"}, true},
   };
-  for (const auto& entry : std::filesystem::directory_iterator(QN_DBF_FIXTURES))
+  // The fixtures of the source tree, or a copy of them that QN_DBF_FIXTURES
+  // names (for runs where the source tree cannot be read).
+  const char* copied = std::getenv("QN_DBF_FIXTURES");
+  for (const auto& entry :
+       std::filesystem::directory_iterator(copied != nullptr ? copied : QN_DBF_FIXTURES))
     std::filesystem::copy_file(entry.path(), entry.path().filename());
   for (const auto& c : cases) {
     Outcome out = use({Value::logical(true), Value::text(c.driver), Value::text(c.file)});
