@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -434,54 +435,125 @@ TEST_F(DbCreateTest, NoFreeSlotIsACreateError) {
   for (files::Handle h : held) layer_.close(h);
 }
 
-TEST_F(DbCreateTest, ShortWriteClosesTheFileWithWhatWasWritten) {
-  // The second write (the descriptor block) delivers 10 of its 224 bytes.
-  fault_.shortenCall(platform::Call::kWriteFile, 2, 10);
-  Outcome out = createTable("SHORT.dbf", testFields());
-  EXPECT_TRUE(out.unwound);
-  ASSERT_EQ(raised().size(), 1u);
-  EXPECT_EQ(raised()[0].genCode, 1);
-  EXPECT_EQ(raised()[0].subCode, 1015);
-  EXPECT_EQ(fileBytes("SHORT.dbf").size(), 42u);
-  EXPECT_TRUE(areaNumbers().empty());
-  EXPECT_EQ(lowestFreeSlot(), 4);
-}
-
-TEST_F(DbCreateTest, AHeaderThatDidNotReachTheFileFailsTheCreation) {
-  // A failed or short header write, or a failed positioning before it, is
-  // reported like a short descriptor write: nothing more is written.
+TEST_F(DbCreateTest, FailedWriteIsAWriteErrorAndKeepsWhatWasWritten) {
+  // Each write of a creation that fails or falls short, a failed positioning
+  // before the header included, closes the file with the bytes written so
+  // far and raises 24/1011 with the file's name and the file layer's code.
+  // The hook ends the run there; the shutdown's close adds nothing.
+  using platform::Call;
+  using platform::FaultPlatform;
+  using platform::Win32Error::kDiskFull;
   struct Case {
     const char* what;
-    std::function<void(platform::FaultPlatform&)> fault;
+    const char* driver;
+    std::vector<Def> fields;
+    std::function<void(FaultPlatform&)> fault;
+    std::string failedFile;
     std::size_t bytesLeft;
+    std::uint16_t osCode;
   };
+  const std::vector<Def> memoFields = {{"BODY", "M", 10, 0}};
   const Case cases[] = {
-      {"header write cut short",
-       [](platform::FaultPlatform& f) { f.shortenCall(platform::Call::kWriteFile, 1, 5); }, 5},
-      {"header write fails",
-       [](platform::FaultPlatform& f) {
-         f.failCall(platform::Call::kWriteFile, 1, platform::Win32Error::kDiskFull);
+      {"header write fails on a full disk", "", testFields(),
+       [](FaultPlatform& f) { f.failCall(Call::kWriteFile, 1, kDiskFull); }, "W.dbf", 0,
+       files::Code::kNoSpace},
+      {"header write cut short", "", testFields(),
+       [](FaultPlatform& f) { f.shortenCall(Call::kWriteFile, 1, 5); }, "W.dbf", 5, 0},
+      {"positioning before the header fails", "", testFields(),
+       [](FaultPlatform& f) {
+         f.failCall(Call::kSetFilePointer, 1, platform::Win32Error::kInvalidHandle);
        },
-       0},
-      {"positioning fails",
-       [](platform::FaultPlatform& f) {
-         f.failCall(platform::Call::kSetFilePointer, 1, platform::Win32Error::kInvalidHandle);
-       },
-       0},
+       "W.dbf", 0, files::Code::kBadHandle},
+      {"descriptor block fails", "", testFields(),
+       [](FaultPlatform& f) { f.failCall(Call::kWriteFile, 2, kDiskFull); }, "W.dbf", 32,
+       files::Code::kNoSpace},
+      {"descriptor block cut short", "", testFields(),
+       [](FaultPlatform& f) { f.shortenCall(Call::kWriteFile, 2, 10); }, "W.dbf", 42, 0},
+      {"closing bytes fail", "", testFields(),
+       [](FaultPlatform& f) { f.failCall(Call::kWriteFile, 3, kDiskFull); }, "W.dbf", 256,
+       files::Code::kNoSpace},
+      {"memo file write fails", "", memoFields,
+       [](FaultPlatform& f) { f.failCall(Call::kWriteFile, 4, kDiskFull); }, "W.fpt", 0,
+       files::Code::kNoSpace},
+      {"memo file write cut short under DBF", "DBF", memoFields,
+       [](FaultPlatform& f) { f.shortenCall(Call::kWriteFile, 4, 100); }, "W.dbt", 100, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     raised().clear();
     c.fault(fault_);
-    Outcome out = createTable("HEAD.dbf", testFields());
+    Outcome out = create({Value::text("W.dbf"), structureOf(c.fields), Value::text(c.driver)});
     EXPECT_TRUE(out.unwound);
     ASSERT_EQ(raised().size(), 1u);
-    EXPECT_EQ(raised()[0].genCode, 1);
-    EXPECT_EQ(raised()[0].subCode, 1015);
-    EXPECT_EQ(fileBytes("HEAD.dbf").size(), c.bytesLeft);
+    const testing::Raised& r = raised()[0];
+    EXPECT_EQ(r.genCode, 24);
+    EXPECT_EQ(r.subCode, 1011);
+    EXPECT_EQ(r.description, "Write error");
+    EXPECT_EQ(r.subSystem, *c.driver != '\0' ? c.driver : "DBFCDX");
+    EXPECT_EQ(r.severity, 2);
+    EXPECT_EQ(r.fileName, c.failedFile);
+    EXPECT_EQ(r.osCode, c.osCode);
+    EXPECT_EQ(r.flags, errors::ErrorFlags::CanRetry);
+    EXPECT_EQ(r.operation, "");
+    EXPECT_EQ(r.tries, 0);
+    closeAllAreas();
+    EXPECT_EQ(fileBytes(c.failedFile).size(), c.bytesLeft);
+    if (c.failedFile != "W.dbf") {
+      EXPECT_EQ(fileBytes("W.dbf").size(), 67u);
+    }
     EXPECT_TRUE(areaNumbers().empty());
     EXPECT_EQ(lowestFreeSlot(), 4);
   }
+}
+
+TEST_F(DbCreateTest, WriteErrorRetryMakesTheFileAgainFromTheStart) {
+  fault_.shortenCall(platform::Call::kWriteFile, 2, 10);
+  answer({Answer::kRetry});
+  fault_.clearCalls();
+  Outcome out = createTable("AGAIN.dbf", testFields());
+  ASSERT_FALSE(out.unwound);
+  EXPECT_TRUE(out.result.isLogical() && !out.result.asLogical());
+  ASSERT_EQ(raised().size(), 1u);
+  EXPECT_EQ(raised()[0].genCode, 24);
+  EXPECT_EQ(fileBytes("AGAIN.dbf"), testTableBytes("7D 03 07"));
+  // The cut file is closed, made anew (cut to 0 bytes) and written whole.
+  std::vector<std::string> steps;
+  std::set<platform::OsHandle> handles;
+  for (const platform::CallRecord& c : fileCalls()) {
+    if (c.call == platform::Call::kCreateFile && c.text == "AGAIN.dbf") {
+      EXPECT_EQ(c.b, static_cast<std::int64_t>(platform::Disposition::kCreateAlways));
+      handles.insert(c.handle);
+      steps.push_back("create");
+    } else if (handles.count(c.handle) != 0) {
+      // The bytes a write got through, the distance a positioning moved.
+      std::string step = platform::callName(c.call);
+      if (c.call == platform::Call::kWriteFile) step += " " + std::to_string(c.b);
+      if (c.call == platform::Call::kSetFilePointer) step += " " + std::to_string(c.a);
+      steps.push_back(step);
+    }
+  }
+  const std::vector<std::string> expected = {
+      "create",        "SetFilePointer 0", "WriteFile 32",     "WriteFile 10",
+      "CloseHandle",   "create",           "SetFilePointer 0", "WriteFile 32",
+      "WriteFile 224", "WriteFile 3",      "DuplicateHandle",  "CloseHandle"};
+  EXPECT_EQ(steps, expected);
+  EXPECT_TRUE(areaNumbers().empty());
+  EXPECT_EQ(lowestFreeSlot(), 4);
+
+  // Every failure launches the same record, with the code of that failure.
+  raised().clear();
+  fault_.failCall(platform::Call::kWriteFile, 1, platform::Win32Error::kDiskFull);
+  fault_.shortenCall(platform::Call::kWriteFile, 2, 5);
+  answer({Answer::kRetry, Answer::kQuit});
+  out = createTable("FULL.dbf", testFields());
+  EXPECT_TRUE(out.unwound);
+  ASSERT_EQ(raised().size(), 2u);
+  EXPECT_EQ(raised()[0].tries, 0);
+  EXPECT_EQ(raised()[0].osCode, files::Code::kNoSpace);
+  EXPECT_EQ(raised()[1].tries, 1);
+  EXPECT_EQ(raised()[1].osCode, 0);
+  EXPECT_EQ(raised()[1].genCode, 24);
+  EXPECT_EQ(fileBytes("FULL.dbf").size(), 5u);
 }
 
 }  // namespace

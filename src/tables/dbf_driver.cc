@@ -85,8 +85,9 @@ bool close(WorkArea& area) {
 
 // Writes a new, empty table: the descriptors are built in one block, the
 // file is made (retried while the hook answers Retry), then the header, the
-// block and the closing bytes go out in three writes. A short write closes
-// the file, which keeps what was written.
+// block and the closing bytes go out in three writes. A write that fails or
+// falls short closes the file, which keeps what was written, and raises a
+// write error; a Retry makes the file again from the start.
 bool create(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
   table.dataFileName = core::toString(info.fileName);
@@ -104,35 +105,32 @@ bool create(WorkArea& area, const OpenInfo& info) {
     memo = memo || f.type == 'M';
   }
 
-  auto make = [&] {
+  auto makeFile = [&] {
     table.dataFile = layer().create(table.dataFileName, files::AttrNormal);
     return table.dataFile != files::kNoHandle;
   };
-  if (!retryFileStep(area, make, Codes::kCreateError, Codes::kSubCreate, table.dataFileName,
-                     errors::ErrorFlags::CanRetry))
-    return false;
-
-  table.shared = info.shared;
-  table.recordCount = 0;
-  table.headerLength = static_cast<std::uint16_t>(kHeaderSize + kDescriptorSize * n + 2);
-  table.recordLength = recordLength;
-  table.hasMemo = memo;
-
-  auto forget = [&] {
+  auto make = [&] {
+    return retryFileStep(area, makeFile, Codes::kCreateError, Codes::kSubCreate, table.dataFileName,
+                         errors::ErrorFlags::CanRetry);
+  };
+  auto write = [&] {
+    table.shared = info.shared;
+    table.recordCount = 0;
+    table.headerLength = static_cast<std::uint16_t>(kHeaderSize + kDescriptorSize * n + 2);
+    table.recordLength = recordLength;
+    table.hasMemo = memo;
+    if (!tableOf(area).writeHeader(area)) return false;
+    const auto blockSize = static_cast<std::uint16_t>(block.size());
+    if (blockSize > 0 && layer().write(table.dataFile, block.data(), blockSize) != blockSize)
+      return false;
+    return layer().write(table.dataFile, kNewTableTail.data(), kNewTableTail.size()) ==
+           kNewTableTail.size();
+  };
+  auto discard = [&] {
     layer().close(table.dataFile);
     table.dataFile = files::kNoHandle;
   };
-  if (!tableOf(area).writeHeader(area)) {
-    forget();
-    return false;
-  }
-  const auto blockSize = static_cast<std::uint16_t>(block.size());
-  if ((blockSize > 0 && layer().write(table.dataFile, block.data(), blockSize) != blockSize) ||
-      layer().write(table.dataFile, kNewTableTail.data(), kNewTableTail.size()) !=
-          kNewTableTail.size()) {
-    forget();
-    return false;
-  }
+  if (!makeAndWrite(area, table.dataFileName, make, write, discard)) return false;
   core::Vector<std::uint8_t>().swap(block);
   if (!memo) return true;
 

@@ -43,19 +43,22 @@ core::String memoFileName(std::string_view dataFileName, std::string_view extens
 bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) {
   files::FileLayer& layer = files::fileLayer();
   TableState& table = area.table;
-  auto make = [&] {
+  auto makeFile = [&] {
     table.memoFile = layer.create(info.fileName, files::AttrNormal);
     return table.memoFile != files::kNoHandle;
   };
-  if (!retryFileStep(area, make, Codes::kCreateError, Codes::kSubCreate, info.fileName,
-                     errors::ErrorFlags::CanRetry))
-    return false;
-  if (layer.write(table.memoFile, header.data(), kMemoHeaderSize) != kMemoHeaderSize) {
+  auto make = [&] {
+    return retryFileStep(area, makeFile, Codes::kCreateError, Codes::kSubCreate, info.fileName,
+                         errors::ErrorFlags::CanRetry);
+  };
+  auto write = [&] {
+    return layer.write(table.memoFile, header.data(), kMemoHeaderSize) == kMemoHeaderSize;
+  };
+  auto discard = [&] {
     layer.close(table.memoFile);
     table.memoFile = files::kNoHandle;
-    return false;
-  }
-  return true;
+  };
+  return makeAndWrite(area, info.fileName, make, write, discard);
 }
 
 bool openMemo(WorkArea& area, const OpenInfo& info, std::array<std::uint8_t, 8>& start) {

@@ -31,7 +31,9 @@ core::String memoFileName(std::string_view dataFileName, std::string_view extens
 // Makes the memo file named in `info` and writes `header` to it, leaving it
 // open as the table state's memo file. A file that cannot be made raises
 // 20/1004 with the memo file's name and CanRetry, and is tried again while
-// the answer is Retry; a short write closes the file again. True on success.
+// the answer is Retry; a write that fails or falls short closes the file
+// again and raises 24/1011 with the memo file's name, and a Retry makes the
+// file again from the start (makeAndWrite). True on success.
 bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header);
 
 // Opens the memo file named in `info` with the data file's open mode (21/1001

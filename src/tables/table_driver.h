@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/value.h"
 #include "errors/error.h"
+#include "files/file_layer.h"
 #include "tables/field_rules.h"
 #include "tables/open_info.h"
 #include "tables/work_area.h"
@@ -95,6 +97,19 @@ bool retryFileStep(WorkArea& area, Step&& step, std::uint16_t genCode, std::uint
   return false;
 }
 
+// Makes a new file and writes it. `make` makes the file (raising its own
+// create error; false when it could not be made), `write` writes it (false
+// when a write failed or fell short) and `discard` closes it after a failed
+// write, so that it keeps what was written. A failed write raises one record
+// made at its first failure, 24/1011 ("Write error") with `fileName`, the
+// file layer's code of the latest failure as OsCode and CanRetry, through
+// the driver's error; each Retry makes the file again from the start. The
+// record is released when the loop ends. True when the file was made and
+// written.
+template <class Make, class Write, class Discard>
+bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&& write,
+                  Discard&& discard);
+
 // Raises 32/1012 ("Corruption detected") for `fileName` once, with CanRetry
 // and CanDefault, whatever the answer: for damage that reading again cannot
 // mend.
@@ -104,12 +119,31 @@ void raiseCorruption(WorkArea& area, std::string_view fileName);
 namespace Codes {
 inline constexpr std::uint16_t kCreateError = 20;
 inline constexpr std::uint16_t kOpenError = 21;
+inline constexpr std::uint16_t kWriteError = 24;
 inline constexpr std::uint16_t kNotSupported = 30;
 inline constexpr std::uint16_t kCorruption = 32;
 inline constexpr std::uint16_t kSubOpen = 1001;
 inline constexpr std::uint16_t kSubCreate = 1004;
+inline constexpr std::uint16_t kSubWrite = 1011;
 inline constexpr std::uint16_t kSubCorruption = 1012;
 inline constexpr std::uint16_t kSubNotSupported = 1000;
 }  // namespace Codes
+
+template <class Make, class Write, class Discard>
+bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&& write,
+                  Discard&& discard) {
+  std::optional<errors::Error> error;
+  for (;;) {
+    if (!make()) return false;
+    if (write()) return true;
+    const std::uint16_t code = files::fileLayer().lastError();
+    discard();
+    if (!error)
+      error =
+          fileError(Codes::kWriteError, Codes::kSubWrite, fileName, errors::ErrorFlags::CanRetry);
+    error->OsCode = code;
+    if (tableOf(area).error(area, *error) != errors::ErrorAction::Retry) return false;
+  }
+}
 
 }  // namespace qn::tables

@@ -45,6 +45,7 @@ struct Raised {
   std::uint32_t flags;
   std::uint16_t severity;
   std::uint16_t tries;
+  std::uint16_t osCode;
 };
 
 // How the hook answers one record. kQuit sets the quit request, so the
@@ -73,7 +74,7 @@ inline core::Value recordingHook(errors::Error& error) {
   state.raised.push_back({error.GenCode, error.SubCode, std::string(error.SubSystem),
                           std::string(error.Operation), std::string(error.FileName),
                           std::string(error.Description), error.flags(), error.Severity,
-                          error.Tries});
+                          error.Tries, error.OsCode});
   if (state.beforeAnswer != nullptr) state.beforeAnswer();
   Answer answer = error.CanDefault ? Answer::kDefault : Answer::kQuit;
   if (!state.answers.empty()) {

@@ -10,6 +10,7 @@ are skipped when a runner is given.
 """
 
 import argparse
+import contextlib
 import datetime
 import json
 import os
@@ -39,6 +40,7 @@ def report(description, trace, saved):
 
 OPEN_REPORT = report("Open error", [("DBUSEAREA", 0), ("MAIN", 27)], saved=False)
 CREATE_REPORT = report("Create error", [("DBCREATE", 0), ("MAIN", 22)], saved=True)
+WRITE_REPORT = report("Write error", [("DBCREATE", 0), ("MAIN", 22)], saved=False)
 
 
 def field(name, ftype, length, decimals):
@@ -54,6 +56,29 @@ def expected_table(date):
               ("TOTSRAMTS", "N", 16, 3)]
     body = b"".join(field(*f) for f in fields)
     return header + body + bytes([0x0D, 0x00, 0x1A])
+
+
+@contextlib.contextmanager
+def small_tmpfs(folder, size):
+    """Mounts a tmpfs of `size` on `folder` for the block, and unmounts it
+    afterwards whatever happens. Raises unittest.SkipTest where no tmpfs can
+    be mounted (not root, no mount permission, no mount command)."""
+    if os.name != "posix" or not shutil.which("mount") or not shutil.which("umount"):
+        raise unittest.SkipTest("no mount command")
+    try:
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size,
+                                  "tmpfs", folder], capture_output=True, timeout=30)
+    except (OSError, subprocess.SubprocessError) as e:
+        raise unittest.SkipTest("mount could not run: %s" % e)
+    if mounted.returncode != 0:
+        raise unittest.SkipTest("a tmpfs cannot be mounted here: " +
+                                mounted.stderr.decode("latin-1", "replace").strip())
+    try:
+        yield
+    finally:
+        if subprocess.run(["umount", folder], capture_output=True).returncode != 0:
+            # Still busy: detach it now, the kernel frees it once unused.
+            subprocess.run(["umount", "-l", folder], capture_output=True)
 
 
 class Run:
@@ -174,6 +199,26 @@ class E2E(unittest.TestCase):
         self.assertEqual(len(log), 115)
         self.assertEqual(log, CREATE_REPORT.encode("ascii") + b"\x1a")
         self.assertEqual(run.stderr, b"")
+
+    def test_full_disk(self):
+        # On a 40 KB tmpfs the tables fill the disk after a few; the write of
+        # the next one fails and is reported as a write error. The table it
+        # began keeps what was written, and the log cannot be written either.
+        with small_tmpfs(self.folder, "40k"):
+            run = run_program(self.folder)
+            self.assertEqual(run.code, 0)
+            self.assertEqual(run.stderr, b"")
+            self.assertEqual(len(run.boxes), 1)
+            self.assert_stop_box(run, WRITE_REPORT)
+            tables = sorted(int(n[1:-4]) for n in os.listdir(self.folder)
+                            if n.startswith("A") and n.endswith(".dbf"))
+            self.assertGreater(len(tables), 1)
+            self.assertEqual(tables, list(range(1, len(tables) + 1)))
+            self.assert_tables(run, tables[:-1])
+            last = self.read("A%d.dbf" % tables[-1])
+            self.assertLess(len(last), 259)
+            self.assertTrue(any(expected_table(d).startswith(last) for d in run.dates))
+            self.assertEqual(self.read("qnerror.log"), b"")
 
     def test_command_line_words_change_nothing(self):
         run = run_program(self.folder, args=["one", "two", "//BUILDX:no", '"three"'])

@@ -19,9 +19,10 @@ turn is cut to half its length. --every K runs only every Kth of these
 
 Anything else is a fault: a crash, a hang, a sanitizer report, memory left
 allocated at the end, a changed file other than A1.dbf to A255.dbf and
-qnerror.log, or a table file holding other bytes than an empty table's while
-the run went on past it as if it had been made. Prints a summary table and
-exits non-zero on any fault.
+qnerror.log, a table file holding other bytes than an empty table's while
+the run went on past it as if it had been made, or a failed or short write
+of a table being made reported as another error than a write error. Prints
+a summary table and exits non-zero on any fault.
 """
 
 import argparse
@@ -243,6 +244,11 @@ def main():
         for future in concurrent.futures.as_completed(futures):
             label, kind, lost = futures[future]
             ending, problems = judge(future.result(), lost)
+            # A write that fails or falls short and ends the run in DBCREATE
+            # is a write of the table being made: reported for what it is.
+            if (kind in ("WriteFile", "short WriteFile") and "DBCREATE(0)" in ending
+                    and not ending.startswith("report: Error: Write error;")):
+                problems.append("a failed write of a table being made was not a write error")
             entry = outcomes.setdefault(ending, collections.Counter())
             entry[kind] += 1
             if problems:
