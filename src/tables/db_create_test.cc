@@ -438,7 +438,7 @@ TEST_F(DbCreateTest, NoFreeSlotIsACreateError) {
 TEST_F(DbCreateTest, FailedWriteIsAWriteErrorAndKeepsWhatWasWritten) {
   // Each write of a creation that fails or falls short, a failed positioning
   // before the header included, closes the file with the bytes written so
-  // far and raises 24/1011 with the file's name and the file layer's code.
+  // far and raises 24/1010 with the file's name and the file layer's code.
   // The hook ends the run there; the shutdown's close adds nothing.
   using platform::Call;
   using platform::FaultPlatform;
@@ -487,7 +487,7 @@ TEST_F(DbCreateTest, FailedWriteIsAWriteErrorAndKeepsWhatWasWritten) {
     ASSERT_EQ(raised().size(), 1u);
     const testing::Raised& r = raised()[0];
     EXPECT_EQ(r.genCode, 24);
-    EXPECT_EQ(r.subCode, 1011);
+    EXPECT_EQ(r.subCode, 1010);
     EXPECT_EQ(r.description, "Write error");
     EXPECT_EQ(r.subSystem, *c.driver != '\0' ? c.driver : "DBFCDX");
     EXPECT_EQ(r.severity, 2);

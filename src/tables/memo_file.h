@@ -32,7 +32,7 @@ core::String memoFileName(std::string_view dataFileName, std::string_view extens
 // open as the table state's memo file. A file that cannot be made raises
 // 20/1004 with the memo file's name and CanRetry, and is tried again while
 // the answer is Retry; a write that fails or falls short closes the file
-// again and raises 24/1011 with the memo file's name, and a Retry makes the
+// again and raises 24/1010 with the memo file's name, and a Retry makes the
 // file again from the start (makeAndWrite). True on success.
 bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header);
 

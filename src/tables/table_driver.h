@@ -101,7 +101,7 @@ bool retryFileStep(WorkArea& area, Step&& step, std::uint16_t genCode, std::uint
 // create error; false when it could not be made), `write` writes it (false
 // when a write failed or fell short) and `discard` closes it after a failed
 // write, so that it keeps what was written. A failed write raises one record
-// made at its first failure, 24/1011 ("Write error") with `fileName`, the
+// made at its first failure, 24/1010 ("Write error") with `fileName`, the
 // file layer's code of the latest failure as OsCode and CanRetry, through
 // the driver's error; each Retry makes the file again from the start. The
 // record is released when the loop ends. True when the file was made and
@@ -124,7 +124,7 @@ inline constexpr std::uint16_t kNotSupported = 30;
 inline constexpr std::uint16_t kCorruption = 32;
 inline constexpr std::uint16_t kSubOpen = 1001;
 inline constexpr std::uint16_t kSubCreate = 1004;
-inline constexpr std::uint16_t kSubWrite = 1011;
+inline constexpr std::uint16_t kSubWrite = 1010;
 inline constexpr std::uint16_t kSubCorruption = 1012;
 inline constexpr std::uint16_t kSubNotSupported = 1000;
 }  // namespace Codes
