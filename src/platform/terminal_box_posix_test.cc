@@ -92,12 +92,15 @@ int exitStatusOf(pid_t child, Body&& body, Meanwhile&& meanwhile) {
 }
 
 // What the terminal shows, read until `until` appears or nothing more comes
-// within two seconds.
+// for a long while. The wait ends as soon as `until` is seen; its length
+// only matters on a slow machine (sanitizers, two loaded cores), where the
+// child may take seconds to draw the box.
 std::string readUntil(int master, const std::string& until) {
+  constexpr int kQuietMilliseconds = 30000;
   std::string seen;
   while (seen.find(until) == std::string::npos) {
     pollfd ready{master, POLLIN, 0};
-    if (::poll(&ready, 1, 2000) <= 0) break;
+    if (::poll(&ready, 1, kQuietMilliseconds) <= 0) break;
     char buffer[256];
     const ssize_t got = ::read(master, buffer, sizeof buffer);
     if (got <= 0) break;
