@@ -130,6 +130,61 @@ TEST_F(FileLayerTest, OpenModes) {
   }
 }
 
+// A platform that can report the file type of its choice, as Win32 reports
+// FILE_TYPE_PIPE for a named pipe.
+class TypedPlatform : public FaultPlatform {
+ public:
+  using FaultPlatform::FaultPlatform;
+  platform::FileType getFileType(platform::OsHandle handle) override {
+    const platform::FileType real = FaultPlatform::getFileType(handle);
+    return type.value_or(real);
+  }
+  std::optional<platform::FileType> type;
+};
+
+// Only disk files and devices are taken; the OS handle of anything else is
+// closed again and no slot is held.
+TEST_F(FileLayerTest, WhatIsNoDiskFileOrDeviceIsRefused) {
+  writeBytes("t.dbf", "");
+  fs::create_directory("dir.dbf");
+  TypedPlatform typed(posix);
+  FileLayer local(typed);
+  struct Case {
+    const char* what;
+    const char* name;
+    std::optional<platform::FileType> type;
+    bool failQuery;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"directory", "dir.dbf", std::nullopt, false, Code::kAccess},
+      {"pipe", "t.dbf", platform::FileType::kPipe, false, Code::kAccess},
+      {"failed type query", "t.dbf", std::nullopt, true, Code::kBadHandle},
+  };
+  for (const Case& c : cases) {
+    for (const bool create : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (create ? " create" : " open"));
+      typed.type = c.type;
+      if (c.failQuery) typed.failCall(Call::kGetFileType, 1, Win32Error::kInvalidHandle);
+      typed.clearCalls();
+      const Handle h = create ? local.create(c.name, AttrNormal)
+                              : local.open(c.name, ModeReadWrite | ShareDenyNone);
+      EXPECT_EQ(h, kNoHandle);
+      EXPECT_EQ(local.lastError(), c.code);
+      const auto& calls = typed.calls();
+      for (const auto& r : calls) {
+        if (r.call != Call::kCreateFile || r.handle == platform::kInvalidHandle) continue;
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const auto& closed) {
+          return closed.call == Call::kCloseHandle && closed.handle == r.handle && closed.ok;
+        })) << "OS handle left open";
+      }
+      typed.type.reset();
+      EXPECT_EQ(local.open("t.dbf", ModeRead), 3) << "a slot is held";
+      local.close(3);
+    }
+  }
+}
+
 TEST_F(FileLayerTest, ReadWriteAndSeek) {
   const Handle h = layer().create("rw", AttrNormal);
   EXPECT_EQ(layer().write(h, "0123456789", 10), 10);

@@ -129,7 +129,8 @@ class Platform {
   // GetFileSize (low 32 bits only). False on failure.
   virtual bool getFileSize(OsHandle handle, std::uint32_t* size) = 0;
 
-  // GetFileType.
+  // GetFileType. With kUnknown, lastError() tells a failed query (its error)
+  // from a type the system has no name for (kSuccess), as GetLastError does.
   virtual FileType getFileType(OsHandle handle) = 0;
 
   // GetFileAttributesA: kInvalidAttributes when the name does not exist

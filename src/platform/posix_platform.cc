@@ -137,12 +137,15 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   const bool wantRead = (access & kAccessRead) != 0;
   const bool create = disposition == Disposition::kCreateAlways;
 
-  // A directory is no file, and a read-only file is neither written nor
+  // The open never waits: O_NONBLOCK keeps a FIFO (or a device that waits
+  // for a line) from blocking the open itself. The file is then looked at:
+  // a directory is no file, and a read-only file is neither written nor
   // truncated. The system refuses both by itself, except to a privileged
-  // user, who passes its permission checks: then the file is opened without
-  // truncation and looked at before anything is changed. The look also
-  // answers the file-type query that follows the open.
-  int flags = O_NOCTTY | (inheritable ? 0 : O_CLOEXEC);
+  // user, who passes its permission checks: so the file is opened without
+  // truncation and truncated only once it is known to be a regular file that
+  // may be written. The look also answers the file-type query that follows
+  // the open.
+  int flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC);
   flags |= wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (create) flags |= O_CREAT | (privileged_ ? 0 : O_TRUNC);
   const bool readOnlyNew = (attributes & kAttrReadOnly) != 0;
@@ -153,34 +156,33 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
     return kInvalidHandle;
   }
   lastOpened_.reset();
-  if (!privileged_ && wantWrite) return fd;  // a directory failed with EISDIR
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    failWithErrno();
+  const auto refuse = [&](std::uint32_t error) {
     ::close(fd);
+    fail(error);
     return kInvalidHandle;
-  }
+  };
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return refuse(win32ErrorFromErrno(errno));
   // An empty read-only file is what a create with the read-only attribute
   // has just made.
   const bool refused =
       S_ISDIR(st.st_mode) || (privileged_ && S_ISREG(st.st_mode) && !hasWriteBits(st) &&
                               (wantWrite || create) && !(create && readOnlyNew && st.st_size == 0));
-  if (refused) {
-    ::close(fd);
-    fail(Win32Error::kAccessDenied);
-    return kInvalidHandle;
-  }
-  if (create && privileged_ && st.st_size != 0) {
+  if (refused) return refuse(Win32Error::kAccessDenied);
+  if (create && privileged_ && S_ISREG(st.st_mode) && st.st_size != 0) {
     int r;
     do {
       r = ::ftruncate(fd, 0);
     } while (r != 0 && errno == EINTR);
-    if (r != 0) {
-      failWithErrno();
-      ::close(fd);
-      return kInvalidHandle;
-    }
+    if (r != 0) return refuse(win32ErrorFromErrno(errno));
   }
+  // Files and devices are read and written as Win32 does, waiting for the
+  // data: O_NONBLOCK, the only status flag the open set, goes again. A FIFO
+  // or a socket keeps it, so that no read or write of it waits either; the
+  // file layer takes neither.
+  if ((S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) &&
+      ::fcntl(fd, F_SETFL, 0) != 0)
+    return refuse(win32ErrorFromErrno(errno));
   lastOpened_ = OpenedFile{fd, static_cast<std::uint32_t>(st.st_mode)};
   return fd;
 }
@@ -296,6 +298,8 @@ FileType PosixPlatform::getFileType(OsHandle handle) {
   if (S_ISCHR(st.st_mode)) return FileType::kChar;
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FileType::kPipe;
   if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::kDisk;
+  // As GetFileType: a type it does not know, with no error.
+  lastError_ = Win32Error::kSuccess;
   return FileType::kUnknown;
 }
 

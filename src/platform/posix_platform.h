@@ -5,6 +5,10 @@
 // - A name holding '*' or '?' never exists and cannot be opened, made,
 //   deleted or moved (kInvalidName).
 // - A directory cannot be opened as a file (kAccessDenied).
+// - No open waits: a FIFO opens at once whether or not its other end is open
+//   (for writing with no reader it fails at once), and its descriptor stays
+//   non-blocking; getFileType calls it a pipe. Files and devices are read
+//   and written blocking, as in Win32.
 // - The read-only attribute: a new file made with kAttrReadOnly gets no write
 //   permission, and a file without write permission cannot be opened for
 //   writing, truncated or deleted (kAccessDenied), whoever runs the program.

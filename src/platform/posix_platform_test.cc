@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/test_special_files.h"
 #include "platform/test_temp_dir.h"
 
 namespace qn::platform {
@@ -250,6 +251,39 @@ TEST_F(PosixPlatformTest, FileTypes) {
   platform.closeHandle(null);
   EXPECT_EQ(platform.getFileType(98765), FileType::kUnknown);
   EXPECT_EQ(platform.lastError(), Win32Error::kInvalidHandle);
+}
+
+// A FIFO is opened without waiting for the other end and is seen as a pipe;
+// files and devices are left blocking, as Win32 reads them.
+TEST_F(PosixPlatformTest, OpensOfSpecialFilesNeverWait) {
+  ASSERT_TRUE(test_support::makeFifo("A1.dbf"));
+  test_support::Watchdog watchdog(20);
+  for (const std::uint32_t access : {kAccessRead, kAccessRead | kAccessWrite}) {
+    SCOPED_TRACE(access);
+    const OsHandle h = openExisting("A1.dbf", access);
+    ASSERT_NE(h, kInvalidHandle);
+    EXPECT_EQ(platform.getFileType(h), FileType::kPipe);
+    char byte;
+    std::uint32_t done = 9;
+    platform.readFile(h, &byte, 1, &done);
+    EXPECT_EQ(done, 0u) << "no data, and no wait for it";
+    EXPECT_TRUE(platform.closeHandle(h));
+  }
+  // No reader: the open for writing fails at once.
+  EXPECT_EQ(openExisting("A1.dbf", kAccessWrite), kInvalidHandle);
+
+  writeFile("plain", "x");
+  for (const char* name : {"plain", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    const OsHandle h = openExisting(name);
+    ASSERT_NE(h, kInvalidHandle);
+    EXPECT_EQ(::fcntl(static_cast<int>(h), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_TRUE(platform.closeHandle(h));
+  }
+  const OsHandle made = make("made");
+  ASSERT_NE(made, kInvalidHandle);
+  EXPECT_EQ(::fcntl(static_cast<int>(made), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_TRUE(platform.closeHandle(made));
 }
 
 TEST_F(PosixPlatformTest, ProcessCalls) {

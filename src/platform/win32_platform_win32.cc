@@ -191,6 +191,7 @@ bool Win32Platform::getFileSize(OsHandle handle, std::uint32_t* size) {
 }
 
 FileType Win32Platform::getFileType(OsHandle handle) {
+  SetLastError(ERROR_SUCCESS);
   switch (GetFileType(toHandle(handle))) {
     case FILE_TYPE_DISK:
       return FileType::kDisk;
@@ -199,6 +200,8 @@ FileType Win32Platform::getFileType(OsHandle handle) {
     case FILE_TYPE_PIPE:
       return FileType::kPipe;
     default:
+      // Still ERROR_SUCCESS when the type is merely unknown.
+      lastError_ = GetLastError();
       return FileType::kUnknown;
   }
 }
