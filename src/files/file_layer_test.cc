@@ -214,6 +214,43 @@ TEST_F(FileLayerTest, ReadWriteAndSeek) {
   layer().close(h);
 }
 
+// A seek that would end beyond what 32 bits hold fails and leaves the file
+// where it stood, whatever the origin.
+TEST_F(FileLayerTest, AFailedSeekLeavesThePositionWhereItWas) {
+  constexpr std::uint64_t kSize = (std::uint64_t{1} << 32) + 16;
+  const Handle h = layer().create("big", AttrNormal);
+  ASSERT_NE(h, kNoHandle);
+  std::error_code error;
+  fs::resize_file("big", kSize, error);  // sparse where the file system allows it
+  if (error) GTEST_SKIP() << "no file of more than 4 GiB here: " << error.message();
+
+  struct Case {
+    std::uint32_t from;  // reached with two seeks from the start and the current place
+    std::int32_t offset;
+    std::uint16_t origin;
+  };
+  const Case cases[] = {
+      {100, 0, SeekEnd},
+      {100, -8, SeekEnd | SeekCurrent},
+      {0xFFFFFFF0u, 0x10, SeekCurrent},
+      {0xFFFFFFF0u, INT32_MAX, SeekCurrent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + " from " + std::to_string(c.origin));
+    const std::int32_t first =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(c.from, INT32_MAX));
+    ASSERT_EQ(layer().seek(h, first, SeekStart), static_cast<std::uint32_t>(first));
+    ASSERT_EQ(layer().seek(h, static_cast<std::int32_t>(c.from - first), SeekCurrent), c.from);
+    EXPECT_EQ(layer().seek(h, c.offset, c.origin), 0u);
+    EXPECT_EQ(layer().lastError(), Code::kInvalid);
+    EXPECT_EQ(layer().seek(h, 0, SeekCurrent), c.from);
+  }
+  // A place below 4 GiB, counted from the end, is reached.
+  EXPECT_EQ(layer().seek(h, INT32_MIN, SeekEnd), kSize - 0x80000000u);
+  layer().close(h);
+  fs::remove("big");
+}
+
 TEST_F(FileLayerTest, WriteOfNoBytesCutsTheFileAtThePosition) {
   const Handle h = layer().create("cut", AttrNormal);
   layer().write(h, "0123456789", 10);

@@ -241,17 +241,23 @@ bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance, MoveM
                                    std::uint32_t* position) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  // One lseek: a move to before the start fails with EINVAL and leaves the
-  // position where it was.
+  // A move that fails leaves the position where it was. lseek itself
+  // refuses a place before the start without moving (EINVAL); a place beyond
+  // what 32 bits hold is reached first and then left again, back to where
+  // the file stood: from the start it cannot happen, from the current place
+  // that is the new place less the distance, and from the end it is asked
+  // for before the move.
   const int whence = method == MoveMethod::kBegin     ? SEEK_SET
                      : method == MoveMethod::kCurrent ? SEEK_CUR
                                                       : SEEK_END;
   if (method == MoveMethod::kBegin && distance < 0) return fail(kNegativeSeek);
+  off_t before = 0;
+  if (method == MoveMethod::kEnd && (before = ::lseek(fd, 0, SEEK_CUR)) < 0) return failWithErrno();
   const off_t target = ::lseek(fd, static_cast<off_t>(distance), whence);
   if (target < 0) return errno == EINVAL ? fail(kNegativeSeek) : failWithErrno();
   if (static_cast<std::uint64_t>(target) > 0xFFFFFFFFull) {
-    // Beyond what 32 bits hold: go back and refuse.
-    ::lseek(fd, -static_cast<off_t>(distance), SEEK_CUR);
+    if (method == MoveMethod::kCurrent) before = target - static_cast<off_t>(distance);
+    ::lseek(fd, before, SEEK_SET);
     return fail(Win32Error::kInvalidParameter);
   }
   *position = static_cast<std::uint32_t>(target);

@@ -207,6 +207,8 @@ TEST_F(PosixPlatformTest, FilePointerSizeAndEnd) {
   EXPECT_EQ(position, 0xFFFFFFFEu);
   EXPECT_FALSE(platform.setFilePointer(h, 2, MoveMethod::kCurrent, &position));
   EXPECT_EQ(platform.lastError(), Win32Error::kInvalidParameter);
+  ASSERT_TRUE(platform.setFilePointer(h, 0, MoveMethod::kCurrent, &position));
+  EXPECT_EQ(position, 0xFFFFFFFEu) << "the failed move left the position";
 
   ASSERT_TRUE(platform.setFilePointer(h, 4, MoveMethod::kBegin, &position));
   EXPECT_TRUE(platform.setEndOfFile(h));
