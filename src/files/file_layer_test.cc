@@ -380,6 +380,28 @@ TEST_F(FileLayerTest, LocksConflictBetweenTwoOpens) {
   EXPECT_TRUE(fault.calls().empty());
 }
 
+// Read-only opens lock exclusively too; a second lock of a locked range,
+// even through the same handle, and an unlock of a range that is not locked
+// both fail with code 5.
+TEST_F(FileLayerTest, LocksAreExclusiveWhateverTheAccess) {
+  writeBytes("l", std::string(10, 'x'));
+  const Handle first = layer().open("l", ModeRead | ShareDenyNone);
+  const Handle second = layer().open("l", ModeRead | ShareDenyNone);
+  ASSERT_TRUE(layer().lockRange(first, 0, 4, LockRegion));
+  for (const Handle h : {first, second}) {
+    EXPECT_FALSE(layer().lockRange(h, 2, 4, LockRegion)) << h;
+    EXPECT_EQ(layer().lastError(), Code::kAccess);
+  }
+  EXPECT_FALSE(layer().lockRange(second, 0, 4, UnlockRegion));
+  EXPECT_EQ(layer().lastError(), Code::kAccess);
+  EXPECT_FALSE(layer().lockRange(first, 0, 2, UnlockRegion));
+  EXPECT_EQ(layer().lastError(), Code::kAccess);
+  EXPECT_TRUE(layer().lockRange(first, 0, 4, UnlockRegion));
+  EXPECT_TRUE(layer().lockRange(second, 2, 4, LockRegion));
+  layer().close(first);
+  layer().close(second);
+}
+
 TEST_F(FileLayerTest, HandlesOutsideTheTableOrFreeGiveBadHandle) {
   layer();
   fault.clearCalls();
