@@ -244,7 +244,12 @@ bool Win32Platform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint
 
 bool Win32Platform::unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                                std::uint32_t lengthLow, std::uint32_t lengthHigh) {
-  return UnlockFile(toHandle(handle), offsetLow, offsetHigh, lengthLow, lengthHigh) ? true : fail();
+  if (UnlockFile(toHandle(handle), offsetLow, offsetHigh, lengthLow, lengthHigh)) return true;
+  fail();
+  // Windows says ERROR_NOT_LOCKED for a range that is not locked through
+  // this handle; wine says ERROR_LOCK_VIOLATION.
+  if (lastError_ == ERROR_LOCK_VIOLATION) lastError_ = ERROR_NOT_LOCKED;
+  return false;
 }
 
 bool Win32Platform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
