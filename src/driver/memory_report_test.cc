@@ -11,7 +11,7 @@
 #include "files/diagnostics.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
-#include "platform/test_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace qn::driver {
 namespace {

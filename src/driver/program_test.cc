@@ -17,7 +17,7 @@
 #include "platform/fault_platform.h"
 #include "platform/process_entry.h"
 #include "platform/system_platform.h"
-#include "platform/test_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace qn::driver {
 namespace {

@@ -155,6 +155,21 @@ OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t
   return os;
 }
 
+std::optional<platform::FileType> FileLayer::fileKind(OsHandle os) {
+  const platform::FileType type = platform_.getFileType(os);
+  if (type == platform::FileType::kDisk || type == platform::FileType::kChar) return type;
+  // A pipe, or what the system cannot name, holds no table: its reads could
+  // wait for ever. A failed query gives its own error.
+  std::uint32_t error = platform::Win32Error::kAccessDenied;
+  if (type == platform::FileType::kUnknown) {
+    const std::uint32_t queried = platform_.lastError();
+    if (queried != platform::Win32Error::kSuccess) error = queried;
+  }
+  platform_.closeHandle(os);
+  lastError_ = mapOsError(error);
+  return std::nullopt;
+}
+
 Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
   lastError_ = Code::kNone;
   const std::uint32_t access = mode & kAccessBits;
@@ -170,7 +185,9 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
       openOs(path.data(), osAccess(access), osShare(mode & kShareBits), Disposition::kOpenExisting,
              attributes, platform::Win32Error::kFileNotFound);
   if (os == platform::kInvalidHandle) return kNoHandle;
-  const bool device = platform_.getFileType(os) == platform::FileType::kChar;
+  const auto kind = fileKind(os);
+  if (!kind) return kNoHandle;
+  const bool device = *kind == platform::FileType::kChar;
   const int slot = freeSlot();
   if (slot < 0) {
     platform_.closeHandle(os);
@@ -199,7 +216,9 @@ Handle FileLayer::create(std::string_view name, std::uint16_t attribute) {
              platform::kShareRead | platform::kShareWrite, Disposition::kCreateAlways, attributes,
              platform::Win32Error::kFileExists);
   if (os == platform::kInvalidHandle) return kNoHandle;
-  const bool device = platform_.getFileType(os) == platform::FileType::kChar;
+  const auto kind = fileKind(os);
+  if (!kind) return kNoHandle;
+  const bool device = *kind == platform::FileType::kChar;
   slots_[slot].mode = ModeReadWrite | kBinary | (device ? kDevice : 0);
   slots_[slot].os = os;
   return slot;

@@ -94,14 +94,18 @@ class FileLayer {
   platform::Platform& platform() { return platform_; }
 
   // Opens an existing file. Access value 3 is refused with code 19 before any
-  // OS call. When the OS opens the file but no slot is free, the OS handle is
-  // closed again and the result is -1 with code 4. A name ends at its first
-  // NUL byte; a name longer than 1023 bytes gives -1 with code 2.
+  // OS call. Only disk files and character devices are taken: anything else
+  // the OS opens (a pipe or FIFO, or a handle of a type it cannot tell) is
+  // closed again and gives -1 with code 5 (or the mapped error of a failed
+  // type query). When the OS opens the file but no slot is free, the OS
+  // handle is closed again and the result is -1 with code 4. A name ends at
+  // its first NUL byte; a name longer than 1023 bytes gives -1 with code 2.
   Handle open(std::string_view name, std::uint16_t mode);
 
   // Makes a new file, or truncates an existing one, open for reading and
   // writing. The free slot is looked for first: when there is none, the
-  // result is -1 with code 4 and the disk is not touched.
+  // result is -1 with code 4 and the disk is not touched. A name that turns
+  // out to be no disk file or device is refused as by open.
   Handle create(std::string_view name, std::uint16_t attribute);
 
   // Closes the handle. A failed OS close leaves the slot taken.
@@ -173,6 +177,10 @@ class FileLayer {
   platform::OsHandle openOs(const char* path, std::uint32_t access, std::uint32_t share,
                             platform::Disposition disposition, std::uint32_t attributes,
                             std::uint32_t openFailedAs);
+  // The type of a file the OS has just opened, when the layer takes it (a
+  // disk file or a character device); otherwise nothing: the OS handle is
+  // closed and the code set.
+  std::optional<platform::FileType> fileKind(platform::OsHandle os);
   // Leaves the platform's last error, mapped, as the code.
   void failFromOs();
   // Closes the OS handle (unless the slot keeps it) and frees the slot; a

@@ -130,6 +130,61 @@ TEST_F(FileLayerTest, OpenModes) {
   }
 }
 
+// A platform that can report the file type of its choice, as Win32 reports
+// FILE_TYPE_PIPE for a named pipe.
+class TypedPlatform : public FaultPlatform {
+ public:
+  using FaultPlatform::FaultPlatform;
+  platform::FileType getFileType(platform::OsHandle handle) override {
+    const platform::FileType real = FaultPlatform::getFileType(handle);
+    return type.value_or(real);
+  }
+  std::optional<platform::FileType> type;
+};
+
+// Only disk files and devices are taken; the OS handle of anything else is
+// closed again and no slot is held.
+TEST_F(FileLayerTest, WhatIsNoDiskFileOrDeviceIsRefused) {
+  writeBytes("t.dbf", "");
+  fs::create_directory("dir.dbf");
+  TypedPlatform typed(posix);
+  FileLayer local(typed);
+  struct Case {
+    const char* what;
+    const char* name;
+    std::optional<platform::FileType> type;
+    bool failQuery;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"directory", "dir.dbf", std::nullopt, false, Code::kAccess},
+      {"pipe", "t.dbf", platform::FileType::kPipe, false, Code::kAccess},
+      {"failed type query", "t.dbf", std::nullopt, true, Code::kBadHandle},
+  };
+  for (const Case& c : cases) {
+    for (const bool create : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (create ? " create" : " open"));
+      typed.type = c.type;
+      if (c.failQuery) typed.failCall(Call::kGetFileType, 1, Win32Error::kInvalidHandle);
+      typed.clearCalls();
+      const Handle h = create ? local.create(c.name, AttrNormal)
+                              : local.open(c.name, ModeReadWrite | ShareDenyNone);
+      EXPECT_EQ(h, kNoHandle);
+      EXPECT_EQ(local.lastError(), c.code);
+      const auto& calls = typed.calls();
+      for (const auto& r : calls) {
+        if (r.call != Call::kCreateFile || r.handle == platform::kInvalidHandle) continue;
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const auto& closed) {
+          return closed.call == Call::kCloseHandle && closed.handle == r.handle && closed.ok;
+        })) << "OS handle left open";
+      }
+      typed.type.reset();
+      EXPECT_EQ(local.open("t.dbf", ModeRead), 3) << "a slot is held";
+      local.close(3);
+    }
+  }
+}
+
 TEST_F(FileLayerTest, ReadWriteAndSeek) {
   const Handle h = layer().create("rw", AttrNormal);
   EXPECT_EQ(layer().write(h, "0123456789", 10), 10);
@@ -157,6 +212,43 @@ TEST_F(FileLayerTest, ReadWriteAndSeek) {
   EXPECT_EQ(layer().readLong(h, buffer, 0), 0u);
   EXPECT_TRUE(fault.calls().empty());
   layer().close(h);
+}
+
+// A seek that would end beyond what 32 bits hold fails and leaves the file
+// where it stood, whatever the origin.
+TEST_F(FileLayerTest, AFailedSeekLeavesThePositionWhereItWas) {
+  constexpr std::uint64_t kSize = (std::uint64_t{1} << 32) + 16;
+  const Handle h = layer().create("big", AttrNormal);
+  ASSERT_NE(h, kNoHandle);
+  std::error_code error;
+  fs::resize_file("big", kSize, error);  // sparse where the file system allows it
+  if (error) GTEST_SKIP() << "no file of more than 4 GiB here: " << error.message();
+
+  struct Case {
+    std::uint32_t from;  // reached with two seeks from the start and the current place
+    std::int32_t offset;
+    std::uint16_t origin;
+  };
+  const Case cases[] = {
+      {100, 0, SeekEnd},
+      {100, -8, SeekEnd | SeekCurrent},
+      {0xFFFFFFF0u, 0x10, SeekCurrent},
+      {0xFFFFFFF0u, INT32_MAX, SeekCurrent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + " from " + std::to_string(c.origin));
+    const std::int32_t first =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(c.from, INT32_MAX));
+    ASSERT_EQ(layer().seek(h, first, SeekStart), static_cast<std::uint32_t>(first));
+    ASSERT_EQ(layer().seek(h, static_cast<std::int32_t>(c.from - first), SeekCurrent), c.from);
+    EXPECT_EQ(layer().seek(h, c.offset, c.origin), 0u);
+    EXPECT_EQ(layer().lastError(), Code::kInvalid);
+    EXPECT_EQ(layer().seek(h, 0, SeekCurrent), c.from);
+  }
+  // A place below 4 GiB, counted from the end, is reached.
+  EXPECT_EQ(layer().seek(h, INT32_MIN, SeekEnd), kSize - 0x80000000u);
+  layer().close(h);
+  fs::remove("big");
 }
 
 TEST_F(FileLayerTest, WriteOfNoBytesCutsTheFileAtThePosition) {
@@ -286,6 +378,28 @@ TEST_F(FileLayerTest, LocksConflictBetweenTwoOpens) {
   fault.clearCalls();
   EXPECT_TRUE(layer().lockRange(second, 0, 1, 2));
   EXPECT_TRUE(fault.calls().empty());
+}
+
+// Read-only opens lock exclusively too; a second lock of a locked range,
+// even through the same handle, and an unlock of a range that is not locked
+// both fail with code 5.
+TEST_F(FileLayerTest, LocksAreExclusiveWhateverTheAccess) {
+  writeBytes("l", std::string(10, 'x'));
+  const Handle first = layer().open("l", ModeRead | ShareDenyNone);
+  const Handle second = layer().open("l", ModeRead | ShareDenyNone);
+  ASSERT_TRUE(layer().lockRange(first, 0, 4, LockRegion));
+  for (const Handle h : {first, second}) {
+    EXPECT_FALSE(layer().lockRange(h, 2, 4, LockRegion)) << h;
+    EXPECT_EQ(layer().lastError(), Code::kAccess);
+  }
+  EXPECT_FALSE(layer().lockRange(second, 0, 4, UnlockRegion));
+  EXPECT_EQ(layer().lastError(), Code::kAccess);
+  EXPECT_FALSE(layer().lockRange(first, 0, 2, UnlockRegion));
+  EXPECT_EQ(layer().lastError(), Code::kAccess);
+  EXPECT_TRUE(layer().lockRange(first, 0, 4, UnlockRegion));
+  EXPECT_TRUE(layer().lockRange(second, 2, 4, LockRegion));
+  layer().close(first);
+  layer().close(second);
 }
 
 TEST_F(FileLayerTest, HandlesOutsideTheTableOrFreeGiveBadHandle) {

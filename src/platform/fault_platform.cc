@@ -261,7 +261,10 @@ FileType FaultPlatform::getFileType(OsHandle handle) {
     return FileType::kUnknown;
   }
   const FileType type = inner_.getFileType(handle);
-  record(Call::kGetFileType, {}, handle, 0, static_cast<std::int64_t>(type), true);
+  // An unknown type leaves the inner platform's answer in lastError().
+  const bool ok = type != FileType::kUnknown || inner_.lastError() == Win32Error::kSuccess;
+  if (type == FileType::kUnknown) injectedError_.reset();
+  record(Call::kGetFileType, {}, handle, 0, static_cast<std::int64_t>(type), ok);
   return type;
 }
 

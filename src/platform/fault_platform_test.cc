@@ -5,7 +5,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/system_platform.h"
-#include "platform/test_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace qn::platform {
 namespace {

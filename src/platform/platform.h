@@ -44,6 +44,7 @@ inline constexpr std::uint32_t kLockViolation = 33;
 inline constexpr std::uint32_t kFileExists = 80;
 inline constexpr std::uint32_t kInvalidParameter = 87;
 inline constexpr std::uint32_t kOpenFailed = 110;
+inline constexpr std::uint32_t kNotLocked = 158;
 inline constexpr std::uint32_t kDiskFull = 112;
 inline constexpr std::uint32_t kInvalidName = 123;
 inline constexpr std::uint32_t kAlreadyExists = 183;
@@ -129,7 +130,8 @@ class Platform {
   // GetFileSize (low 32 bits only). False on failure.
   virtual bool getFileSize(OsHandle handle, std::uint32_t* size) = 0;
 
-  // GetFileType.
+  // GetFileType. With kUnknown, lastError() tells a failed query (its error)
+  // from a type the system has no name for (kSuccess), as GetLastError does.
   virtual FileType getFileType(OsHandle handle) = 0;
 
   // GetFileAttributesA: kInvalidAttributes when the name does not exist
@@ -140,8 +142,11 @@ class Platform {
   virtual bool deleteFile(const char* name) = 0;
   virtual bool moveFile(const char* from, const char* to) = 0;
 
-  // LockFile / UnlockFile on a byte range. False on failure (a range that
-  // another open of the file holds gives kLockViolation).
+  // LockFile / UnlockFile on a byte range. Locks are exclusive, whatever the
+  // handle's access, and belong to the open (the handle and its duplicates).
+  // False on failure: a range that overlaps one locked through any handle,
+  // this one too, gives kLockViolation; an unlock of a range that is not
+  // locked through this open exactly as given gives kNotLocked.
   virtual bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                         std::uint32_t lengthLow, std::uint32_t lengthHigh) = 0;
   virtual bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

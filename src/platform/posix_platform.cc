@@ -8,10 +8,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,17 @@ namespace {
 
 // ERROR_NEGATIVE_SEEK: a move to before the start of the file.
 constexpr std::uint32_t kNegativeSeek = 131;
+
+// Byte-range locks of the open file description where the system has them
+// (they survive the close of a duplicate, as Win32 locks do), else of the
+// process.
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;
+constexpr int kGetLock = F_OFD_GETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+constexpr int kGetLock = F_GETLK;
+#endif
 
 // The name as the system takes it: "\" becomes "/". Nothing when the name is
 // missing or holds a wildcard, which no Win32 file call accepts.
@@ -137,12 +150,15 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   const bool wantRead = (access & kAccessRead) != 0;
   const bool create = disposition == Disposition::kCreateAlways;
 
-  // A directory is no file, and a read-only file is neither written nor
+  // The open never waits: O_NONBLOCK keeps a FIFO (or a device that waits
+  // for a line) from blocking the open itself. The file is then looked at:
+  // a directory is no file, and a read-only file is neither written nor
   // truncated. The system refuses both by itself, except to a privileged
-  // user, who passes its permission checks: then the file is opened without
-  // truncation and looked at before anything is changed. The look also
-  // answers the file-type query that follows the open.
-  int flags = O_NOCTTY | (inheritable ? 0 : O_CLOEXEC);
+  // user, who passes its permission checks: so the file is opened without
+  // truncation and truncated only once it is known to be a regular file that
+  // may be written. The look also answers the file-type query that follows
+  // the open.
+  int flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC);
   flags |= wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (create) flags |= O_CREAT | (privileged_ ? 0 : O_TRUNC);
   const bool readOnlyNew = (attributes & kAttrReadOnly) != 0;
@@ -153,35 +169,35 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
     return kInvalidHandle;
   }
   lastOpened_.reset();
-  if (!privileged_ && wantWrite) return fd;  // a directory failed with EISDIR
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    failWithErrno();
+  const auto refuse = [&](std::uint32_t error) {
     ::close(fd);
+    fail(error);
     return kInvalidHandle;
-  }
+  };
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return refuse(win32ErrorFromErrno(errno));
   // An empty read-only file is what a create with the read-only attribute
   // has just made.
   const bool refused =
       S_ISDIR(st.st_mode) || (privileged_ && S_ISREG(st.st_mode) && !hasWriteBits(st) &&
                               (wantWrite || create) && !(create && readOnlyNew && st.st_size == 0));
-  if (refused) {
-    ::close(fd);
-    fail(Win32Error::kAccessDenied);
-    return kInvalidHandle;
-  }
-  if (create && privileged_ && st.st_size != 0) {
+  if (refused) return refuse(Win32Error::kAccessDenied);
+  if (create && privileged_ && S_ISREG(st.st_mode) && st.st_size != 0) {
     int r;
     do {
       r = ::ftruncate(fd, 0);
     } while (r != 0 && errno == EINTR);
-    if (r != 0) {
-      failWithErrno();
-      ::close(fd);
-      return kInvalidHandle;
-    }
+    if (r != 0) return refuse(win32ErrorFromErrno(errno));
   }
+  // Files and devices are read and written as Win32 does, waiting for the
+  // data: O_NONBLOCK, the only status flag the open set, goes again. A FIFO
+  // or a socket keeps it, so that no read or write of it waits either; the
+  // file layer takes neither.
+  if ((S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) &&
+      ::fcntl(fd, F_SETFL, 0) != 0)
+    return refuse(win32ErrorFromErrno(errno));
   lastOpened_ = OpenedFile{fd, static_cast<std::uint32_t>(st.st_mode)};
+  locked_.erase(fd);  // a new description, with no locks
   return fd;
 }
 
@@ -189,6 +205,7 @@ bool PosixPlatform::closeHandle(OsHandle handle) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
   if (lastOpened_ && lastOpened_->fd == fd) lastOpened_.reset();
+  locked_.erase(fd);
   // After EINTR the descriptor is gone all the same: no retry.
   if (::close(fd) != 0 && errno != EINTR) return failWithErrno();
   return true;
@@ -239,17 +256,23 @@ bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance, MoveM
                                    std::uint32_t* position) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  // One lseek: a move to before the start fails with EINVAL and leaves the
-  // position where it was.
+  // A move that fails leaves the position where it was. lseek itself
+  // refuses a place before the start without moving (EINVAL); a place beyond
+  // what 32 bits hold is reached first and then left again, back to where
+  // the file stood: from the start it cannot happen, from the current place
+  // that is the new place less the distance, and from the end it is asked
+  // for before the move.
   const int whence = method == MoveMethod::kBegin     ? SEEK_SET
                      : method == MoveMethod::kCurrent ? SEEK_CUR
                                                       : SEEK_END;
   if (method == MoveMethod::kBegin && distance < 0) return fail(kNegativeSeek);
+  off_t before = 0;
+  if (method == MoveMethod::kEnd && (before = ::lseek(fd, 0, SEEK_CUR)) < 0) return failWithErrno();
   const off_t target = ::lseek(fd, static_cast<off_t>(distance), whence);
   if (target < 0) return errno == EINVAL ? fail(kNegativeSeek) : failWithErrno();
   if (static_cast<std::uint64_t>(target) > 0xFFFFFFFFull) {
-    // Beyond what 32 bits hold: go back and refuse.
-    ::lseek(fd, -static_cast<off_t>(distance), SEEK_CUR);
+    if (method == MoveMethod::kCurrent) before = target - static_cast<off_t>(distance);
+    ::lseek(fd, before, SEEK_SET);
     return fail(Win32Error::kInvalidParameter);
   }
   *position = static_cast<std::uint32_t>(target);
@@ -296,6 +319,8 @@ FileType PosixPlatform::getFileType(OsHandle handle) {
   if (S_ISCHR(st.st_mode)) return FileType::kChar;
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FileType::kPipe;
   if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::kDisk;
+  // As GetFileType: a type it does not know, with no error.
+  lastError_ = Win32Error::kSuccess;
   return FileType::kUnknown;
 }
 
@@ -343,43 +368,83 @@ bool PosixPlatform::moveFile(const char* from, const char* to) {
   return true;
 }
 
+std::shared_ptr<PosixPlatform::LockedRanges>& PosixPlatform::lockedRanges(int fd) {
+  std::shared_ptr<LockedRanges>& ranges = locked_[fd];
+  if (!ranges) ranges = std::make_shared<LockedRanges>();
+  return ranges;
+}
+
 bool PosixPlatform::lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                               std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return failWithErrno();
   const std::uint64_t offset = (std::uint64_t{offsetHigh} << 32) | offsetLow;
   const std::uint64_t length = (std::uint64_t{lengthHigh} << 32) | lengthLow;
   constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
   if (offset > kMaxOffset || length > kMaxOffset - offset)
     return fail(Win32Error::kInvalidParameter);
-  // A range of no bytes holds nothing (a POSIX length of 0 would mean "to
-  // the end of all files").
-  if (length == 0) return true;
+  LockedRanges& ranges = *lockedRanges(fd);
 
-  struct flock range;
-  std::memset(&range, 0, sizeof range);
-  if (!lock)
-    range.l_type = F_UNLCK;
-  else
-    range.l_type = (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = static_cast<off_t>(offset);
-  range.l_len = static_cast<off_t>(length);
-#ifdef F_OFD_SETLK
-  const int command = F_OFD_SETLK;
-#else
-  const int command = F_SETLK;
-#endif
-  int r;
-  do {
-    r = ::fcntl(fd, command, &range);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    if (errno == EAGAIN || errno == EACCES) return fail(Win32Error::kLockViolation);
-    return failWithErrno();
+  // One lock request of the system over the range (a POSIX length of 0
+  // would mean "to the end of all files": a range of no bytes is only
+  // recorded).
+  const auto request = [&](int command, short type) {
+    struct flock range;
+    std::memset(&range, 0, sizeof range);
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(offset);
+    range.l_len = static_cast<off_t>(length);
+    int r;
+    do {
+      r = ::fcntl(fd, command, &range);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? std::optional<short>(range.l_type) : std::nullopt;
+  };
+
+  if (!lock) {
+    // Only a range locked through this description, exactly as it was.
+    const auto held = std::find_if(ranges.begin(), ranges.end(), [&](const LockedRange& r) {
+      return r.offset == offset && r.length == length;
+    });
+    if (held == ranges.end()) return fail(Win32Error::kNotLocked);
+    if (length != 0 && !request(kSetLock, F_UNLCK)) return failWithErrno();
+    ranges.erase(held);
+    return true;
   }
+
+  // No lock overlaps another, not even through the same description, whose
+  // locks the system would merge instead.
+  const bool overlaps =
+      length != 0 && std::any_of(ranges.begin(), ranges.end(), [&](const auto& r) {
+        return r.length != 0 && r.offset < offset + length && offset < r.offset + r.length;
+      });
+  if (overlaps) return fail(Win32Error::kLockViolation);
+  ranges.reserve(ranges.size() + 1);
+  if (length != 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return failWithErrno();
+    const auto refused = [] {
+      return errno == EAGAIN || errno == EACCES ? Win32Error::kLockViolation
+                                                : win32ErrorFromErrno(errno);
+    };
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+      if (!request(kSetLock, F_WRLCK)) return fail(refused());
+    } else {
+      // A read-only descriptor can take no write lock. Its shared lock keeps
+      // out every exclusive one; then no other description may hold any lock
+      // on the range. Two of them doing this at once may both find the other
+      // and both give up, but never both keep the range.
+      if (!request(kSetLock, F_RDLCK)) return fail(refused());
+      const std::optional<short> other = request(kGetLock, F_WRLCK);
+      if (other != F_UNLCK) {
+        const std::uint32_t error = other ? Win32Error::kLockViolation : win32ErrorFromErrno(errno);
+        request(kSetLock, F_UNLCK);
+        return fail(error);
+      }
+    }
+  }
+  ranges.push_back(LockedRange{offset, length});
   return true;
 }
 
@@ -400,6 +465,8 @@ bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
   // Inheritable: no close-on-exec.
   const int copy = ::fcntl(fd, F_DUPFD, 0);
   if (copy < 0) return failWithErrno();
+  // The copy shares the description, and so its locks.
+  locked_[copy] = lockedRanges(fd);
   *duplicate = copy;
   return true;
 }

@@ -5,15 +5,35 @@
 // - A name holding '*' or '?' never exists and cannot be opened, made,
 //   deleted or moved (kInvalidName).
 // - A directory cannot be opened as a file (kAccessDenied).
+// - No open waits: a FIFO opens at once whether or not its other end is open
+//   (for writing with no reader it fails at once), and its descriptor stays
+//   non-blocking; getFileType calls it a pipe. Files and devices are read
+//   and written blocking, as in Win32.
 // - The read-only attribute: a new file made with kAttrReadOnly gets no write
 //   permission, and a file without write permission cannot be opened for
 //   writing, truncated or deleted (kAccessDenied), whoever runs the program.
 // - MoveFile never replaces an existing target (kAlreadyExists).
-// - LockFile locks a byte range per open (open-file-description locks); a
-//   range another open holds gives kLockViolation. A handle opened for
-//   reading only takes a shared lock, which conflicts with the exclusive
-//   locks of writers only. Locks are advisory and do not stop reads or
-//   writes of other opens. Sharing modes of createFile are not enforced.
+// - LockFile takes an exclusive byte-range lock for the open (the handle and
+//   its duplicates), whatever the handle's access: a range that overlaps one
+//   locked through any open, in this process or another, or through the same
+//   handle, gives kLockViolation, and UnlockFile of a range not locked
+//   through that open exactly as given gives kNotLocked.
+//   How: the system's open-file-description locks (F_OFD_SETLK), which the
+//   close of a duplicate does not drop, carry the locks between opens and
+//   processes, and the platform keeps the ranges of each description, which
+//   the system does not refuse or check (it merges a description's own
+//   overlapping locks and unlocks what was never locked). A handle that may
+//   write takes a write lock. A read-only handle cannot take one, and a
+//   second, writable descriptor of the file cannot be had for a read-only
+//   file; so it takes a read lock, which keeps out every write lock, and
+//   then asks the system (F_OFD_GETLK, allowed on a read-only descriptor)
+//   whether any other description holds a lock on the range, giving its own
+//   up if so. Two read-only opens that lock the same range at the same
+//   moment may then both be refused, never both granted. Where the system
+//   has no description locks, process locks stand in, which a close of any
+//   descriptor of the file drops and which do not tell this process's opens
+//   apart. Locks are advisory: they do not stop reads or writes of other
+//   opens. Sharing modes of createFile are not enforced.
 // - lastError() gives Win32 error numbers mapped from errno; a missing
 //   directory on the way of a name gives kPathNotFound, as in Win32.
 // - SetHandleCount returns its argument; there is no inherited descriptor
@@ -21,9 +41,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/message_box_posix.h"
 #include "platform/platform.h"
@@ -93,7 +116,22 @@ class PosixPlatform : public Platform {
   bool lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                  std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock);
 
+  // The byte ranges locked through one open file description: an open and
+  // its duplicates, like a Win32 file object.
+  struct LockedRange {
+    std::uint64_t offset;
+    std::uint64_t length;
+  };
+  using LockedRanges = std::vector<LockedRange>;
+  // The ranges of the description behind `fd` (made empty when there are
+  // none yet).
+  std::shared_ptr<LockedRanges>& lockedRanges(int fd);
+
   std::uint32_t lastError_ = Win32Error::kSuccess;
+  // By descriptor of this platform's opens and duplicates; a duplicate shares
+  // its original's list. An entry goes with the close of its descriptor, and
+  // the list with the last of them, as the system drops the locks.
+  std::unordered_map<int, std::shared_ptr<LockedRanges>> locked_;
   // Whether the process passes the system's permission checks (root).
   bool privileged_;
   // The file that createFile has just opened and looked at, so that the

@@ -3,15 +3,18 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/test_temp_dir.h"
+#include "testing/special_files.h"
+#include "testing/temp_dir.h"
 
 namespace qn::platform {
 namespace {
@@ -95,6 +98,97 @@ TEST_F(PosixPlatformTest, ByteRangeLocksConflictBetweenTwoOpens) {
   EXPECT_TRUE(platform.closeHandle(second));
   EXPECT_TRUE(platform.lockFile(first, 0, 0, 100, 0));
   EXPECT_TRUE(platform.closeHandle(first));
+}
+
+// As in Win32: every lock is exclusive, also through a read-only handle and
+// through the same handle, and only a range locked exactly so is unlocked.
+TEST_F(PosixPlatformTest, LocksAreExclusiveWhateverTheAccess) {
+  writeFile("t.dbf", std::string(100, 'x'));
+  const OsHandle first = openExisting("t.dbf", kAccessRead);
+  const OsHandle second = openExisting("t.dbf", kAccessRead);
+  const OsHandle writer = openExisting("t.dbf");
+  ASSERT_TRUE(platform.lockFile(first, 10, 0, 10, 0));
+  for (const OsHandle h : {first, second, writer}) {
+    SCOPED_TRACE(h);
+    EXPECT_FALSE(platform.lockFile(h, 19, 0, 5, 0));
+    EXPECT_EQ(platform.lastError(), Win32Error::kLockViolation);
+  }
+  ASSERT_TRUE(platform.lockFile(writer, 30, 0, 10, 0));
+  EXPECT_FALSE(platform.lockFile(second, 35, 0, 1, 0));
+  EXPECT_EQ(platform.lastError(), Win32Error::kLockViolation);
+  // Next to a locked range, and on no bytes, nothing overlaps.
+  EXPECT_TRUE(platform.lockFile(first, 20, 0, 10, 0));
+  EXPECT_TRUE(platform.lockFile(second, 15, 0, 0, 0));
+
+  // Unlocks: only what this open locked, exactly as it was locked.
+  const std::pair<OsHandle, std::uint32_t> notLocked[][2] = {
+      {{second, 10}, {0, 10}},  // another open's range
+      {{first, 10}, {0, 5}},    // a part of one
+      {{first, 10}, {0, 20}},   // two that lie side by side
+      {{first, 50}, {0, 1}},    // nothing there
+  };
+  for (const auto& c : notLocked) {
+    SCOPED_TRACE(c[0].second);
+    EXPECT_FALSE(platform.unlockFile(c[0].first, c[0].second, 0, c[1].second, 0));
+    EXPECT_EQ(platform.lastError(), Win32Error::kNotLocked);
+  }
+  EXPECT_TRUE(platform.unlockFile(second, 15, 0, 0, 0));
+  EXPECT_FALSE(platform.unlockFile(second, 15, 0, 0, 0));
+  EXPECT_EQ(platform.lastError(), Win32Error::kNotLocked);
+  ASSERT_TRUE(platform.unlockFile(first, 10, 0, 10, 0));
+  EXPECT_FALSE(platform.lockFile(second, 25, 0, 1, 0)) << "the range beside it stays locked";
+  EXPECT_TRUE(platform.lockFile(second, 10, 0, 10, 0));
+
+  // A duplicate is the same open: it shares the locks, and its close keeps
+  // them.
+  OsHandle copy = kInvalidHandle;
+  ASSERT_TRUE(platform.duplicateHandle(first, &copy));
+  EXPECT_FALSE(platform.lockFile(copy, 20, 0, 1, 0));
+  EXPECT_EQ(platform.lastError(), Win32Error::kLockViolation);
+  EXPECT_TRUE(platform.closeHandle(copy));
+  EXPECT_FALSE(platform.lockFile(writer, 20, 0, 1, 0));
+  // The close of the open itself drops them.
+  EXPECT_TRUE(platform.closeHandle(first));
+  EXPECT_TRUE(platform.lockFile(writer, 20, 0, 1, 0));
+  EXPECT_TRUE(platform.closeHandle(second));
+  EXPECT_TRUE(platform.closeHandle(writer));
+}
+
+// The locks of one process keep another process out, for read-only and
+// writable handles alike.
+TEST_F(PosixPlatformTest, LocksHoldAcrossProcesses) {
+  writeFile("t.dbf", std::string(100, 'x'));
+  const OsHandle reader = openExisting("t.dbf", kAccessRead);
+  const OsHandle writer = openExisting("t.dbf");
+  ASSERT_TRUE(platform.lockFile(reader, 0, 0, 10, 0));
+  ASSERT_TRUE(platform.lockFile(writer, 20, 0, 10, 0));
+
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // One bit of the exit status for each check that went wrong.
+    int wrong = 0;
+    int bit = 1;
+    for (const std::uint32_t access : {kAccessRead, kAccessRead | kAccessWrite}) {
+      const OsHandle h = openExisting("t.dbf", access);
+      for (const std::uint32_t offset : {5u, 25u}) {
+        if (platform.lockFile(h, offset, 0, 1, 0) ||
+            platform.lastError() != Win32Error::kLockViolation)
+          wrong |= bit;
+        bit <<= 1;
+      }
+      if (!platform.lockFile(h, 40 + access, 0, 1, 0)) wrong |= bit;
+      bit <<= 1;
+    }
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that went wrong, as bits";
+  EXPECT_TRUE(platform.closeHandle(reader));
+  EXPECT_TRUE(platform.closeHandle(writer));
 }
 
 TEST_F(PosixPlatformTest, ReadOnlyAttributeAndDispositions) {
@@ -206,6 +300,8 @@ TEST_F(PosixPlatformTest, FilePointerSizeAndEnd) {
   EXPECT_EQ(position, 0xFFFFFFFEu);
   EXPECT_FALSE(platform.setFilePointer(h, 2, MoveMethod::kCurrent, &position));
   EXPECT_EQ(platform.lastError(), Win32Error::kInvalidParameter);
+  ASSERT_TRUE(platform.setFilePointer(h, 0, MoveMethod::kCurrent, &position));
+  EXPECT_EQ(position, 0xFFFFFFFEu) << "the failed move left the position";
 
   ASSERT_TRUE(platform.setFilePointer(h, 4, MoveMethod::kBegin, &position));
   EXPECT_TRUE(platform.setEndOfFile(h));
@@ -250,6 +346,39 @@ TEST_F(PosixPlatformTest, FileTypes) {
   platform.closeHandle(null);
   EXPECT_EQ(platform.getFileType(98765), FileType::kUnknown);
   EXPECT_EQ(platform.lastError(), Win32Error::kInvalidHandle);
+}
+
+// A FIFO is opened without waiting for the other end and is seen as a pipe;
+// files and devices are left blocking, as Win32 reads them.
+TEST_F(PosixPlatformTest, OpensOfSpecialFilesNeverWait) {
+  ASSERT_TRUE(test_support::makeFifo("A1.dbf"));
+  test_support::Watchdog watchdog(20);
+  for (const std::uint32_t access : {kAccessRead, kAccessRead | kAccessWrite}) {
+    SCOPED_TRACE(access);
+    const OsHandle h = openExisting("A1.dbf", access);
+    ASSERT_NE(h, kInvalidHandle);
+    EXPECT_EQ(platform.getFileType(h), FileType::kPipe);
+    char byte;
+    std::uint32_t done = 9;
+    platform.readFile(h, &byte, 1, &done);
+    EXPECT_EQ(done, 0u) << "no data, and no wait for it";
+    EXPECT_TRUE(platform.closeHandle(h));
+  }
+  // No reader: the open for writing fails at once.
+  EXPECT_EQ(openExisting("A1.dbf", kAccessWrite), kInvalidHandle);
+
+  writeFile("plain", "x");
+  for (const char* name : {"plain", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    const OsHandle h = openExisting(name);
+    ASSERT_NE(h, kInvalidHandle);
+    EXPECT_EQ(::fcntl(static_cast<int>(h), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_TRUE(platform.closeHandle(h));
+  }
+  const OsHandle made = make("made");
+  ASSERT_NE(made, kInvalidHandle);
+  EXPECT_EQ(::fcntl(static_cast<int>(made), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_TRUE(platform.closeHandle(made));
 }
 
 TEST_F(PosixPlatformTest, ProcessCalls) {

@@ -175,12 +175,29 @@ bool Win32Platform::writeFile(OsHandle handle, const void* buffer, std::uint32_t
 
 bool Win32Platform::setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
                                    std::uint32_t* position) {
-  // With no high part, all ones is both a possible position and the failure
-  // value: only the error number tells them apart.
-  SetLastError(ERROR_SUCCESS);
-  const DWORD moved = SetFilePointer(toHandle(handle), distance, nullptr, moveMethod(method));
-  if (moved == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return fail();
-  *position = moved;
+  // SetFilePointer with no high part refuses a place beyond 32 bits, but not
+  // everywhere without moving (wine moves there and answers the low part).
+  // So the move is a 64-bit one, and a place beyond 32 bits is left again,
+  // back to where the file stood: from the start it cannot happen, from the
+  // current place that is the new place less the distance, and from the end
+  // it is asked for before the move. A place before the start is refused
+  // without moving.
+  const HANDLE file = toHandle(handle);
+  LARGE_INTEGER before;
+  before.QuadPart = 0;
+  if (method == MoveMethod::kEnd && !SetFilePointerEx(file, before, &before, FILE_CURRENT))
+    return fail();
+  LARGE_INTEGER move;
+  move.QuadPart = distance;
+  LARGE_INTEGER reached;
+  if (!SetFilePointerEx(file, move, &reached, moveMethod(method))) return fail();
+  if (reached.QuadPart > 0xFFFFFFFFll) {
+    if (method == MoveMethod::kCurrent) before.QuadPart = reached.QuadPart - distance;
+    SetFilePointerEx(file, before, nullptr, FILE_BEGIN);
+    lastError_ = ERROR_INVALID_PARAMETER;
+    return false;
+  }
+  *position = static_cast<std::uint32_t>(reached.QuadPart);
   return true;
 }
 
@@ -197,6 +214,7 @@ bool Win32Platform::getFileSize(OsHandle handle, std::uint32_t* size) {
 }
 
 FileType Win32Platform::getFileType(OsHandle handle) {
+  SetLastError(ERROR_SUCCESS);
   switch (GetFileType(toHandle(handle))) {
     case FILE_TYPE_DISK:
       return FileType::kDisk;
@@ -205,6 +223,8 @@ FileType Win32Platform::getFileType(OsHandle handle) {
     case FILE_TYPE_PIPE:
       return FileType::kPipe;
     default:
+      // Still ERROR_SUCCESS when the type is merely unknown.
+      lastError_ = GetLastError();
       return FileType::kUnknown;
   }
 }
@@ -230,7 +250,12 @@ bool Win32Platform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint
 
 bool Win32Platform::unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                                std::uint32_t lengthLow, std::uint32_t lengthHigh) {
-  return UnlockFile(toHandle(handle), offsetLow, offsetHigh, lengthLow, lengthHigh) ? true : fail();
+  if (UnlockFile(toHandle(handle), offsetLow, offsetHigh, lengthLow, lengthHigh)) return true;
+  fail();
+  // Windows says ERROR_NOT_LOCKED for a range that is not locked through
+  // this handle; wine says ERROR_LOCK_VIOLATION.
+  if (lastError_ == ERROR_LOCK_VIOLATION) lastError_ = ERROR_NOT_LOCKED;
+  return false;
 }
 
 bool Win32Platform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {

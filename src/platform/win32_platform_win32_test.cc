@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/test_temp_dir.h"
+#include "testing/temp_dir.h"
 #include "platform/win32_platform.h"
 
 namespace qn::platform {
@@ -188,6 +188,53 @@ TEST_F(Win32PlatformTest, LocksAndSharingKeepOtherOpensOut) {
   EXPECT_EQ(open(name), kInvalidHandle);
   EXPECT_EQ(os.lastError(), Win32Error::kSharingViolation);
   ASSERT_TRUE(os.closeHandle(alone));
+}
+
+// The behaviour the POSIX platform copies: locks are exclusive through
+// read-only handles and through the same handle, and only a locked range is
+// unlocked.
+TEST_F(Win32PlatformTest, LocksAreExclusiveWhateverTheAccess) {
+  const std::string name = dir.file("locks.dbf");
+  std::ofstream(name, std::ios::binary) << "0123456789";
+  const auto reader = [&] {
+    return os.createFile(name.c_str(), kAccessRead, kShareRead | kShareWrite,
+                         Disposition::kOpenExisting, 0, true);
+  };
+  const OsHandle first = reader();
+  const OsHandle second = reader();
+  ASSERT_NE(first, kInvalidHandle);
+  ASSERT_NE(second, kInvalidHandle);
+  ASSERT_TRUE(os.lockFile(first, 0, 0, 4, 0));
+  for (const OsHandle h : {first, second}) {
+    EXPECT_FALSE(os.lockFile(h, 2, 0, 4, 0));
+    EXPECT_EQ(os.lastError(), Win32Error::kLockViolation);
+  }
+  EXPECT_FALSE(os.unlockFile(second, 0, 0, 4, 0));
+  EXPECT_EQ(os.lastError(), Win32Error::kNotLocked);
+  EXPECT_FALSE(os.unlockFile(first, 0, 0, 2, 0));
+  EXPECT_EQ(os.lastError(), Win32Error::kNotLocked);
+  EXPECT_TRUE(os.unlockFile(first, 0, 0, 4, 0));
+  EXPECT_TRUE(os.lockFile(second, 2, 0, 4, 0));
+  ASSERT_TRUE(os.closeHandle(first));
+  ASSERT_TRUE(os.closeHandle(second));
+}
+
+// What is no disk file: a directory does not open, a named pipe is a pipe.
+TEST_F(Win32PlatformTest, DirectoriesDoNotOpenAndPipesAreNoDiskFiles) {
+  const std::string sub = dir.file("sub.dbf");
+  ASSERT_TRUE(std::filesystem::create_directory(sub));
+  EXPECT_EQ(open(sub), kInvalidHandle);
+  EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+
+  const std::string pipe = "\\\\.\\pipe\\qn-test-" + std::to_string(GetCurrentProcessId());
+  const HANDLE server =
+      CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const OsHandle client = open(pipe);
+  ASSERT_NE(client, kInvalidHandle);
+  EXPECT_EQ(os.getFileType(client), FileType::kPipe);
+  ASSERT_TRUE(os.closeHandle(client));
+  CloseHandle(server);
 }
 
 TEST_F(Win32PlatformTest, InheritableFlagAndDuplicateReachTheHandle) {

@@ -30,7 +30,7 @@
 #include "errors/launcher.h"
 #include "files/file_layer.h"
 #include "platform/system_platform.h"
-#include "platform/test_temp_dir.h"
+#include "testing/temp_dir.h"
 #include "tables/commands.h"
 #include "tables/memo_file.h"
 #include "tables/table_format.h"

@@ -13,7 +13,7 @@
 #include "errors/launcher.h"
 #include "files/file_layer.h"
 #include "platform/system_platform.h"
-#include "platform/test_temp_dir.h"
+#include "testing/temp_dir.h"
 #include "tables/commands.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
-#include "platform/test_temp_dir.h"
+#include "testing/temp_dir.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
