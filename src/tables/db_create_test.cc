@@ -527,8 +527,10 @@ TEST_F(DbCreateTest, WriteErrorRetryMakesTheFileAgainFromTheStart) {
     } else if (handles.count(c.handle) != 0) {
       // The bytes a write got through, the distance a positioning moved.
       std::string step = platform::callName(c.call);
-      if (c.call == platform::Call::kWriteFile) step += " " + std::to_string(c.b);
-      if (c.call == platform::Call::kSetFilePointer) step += " " + std::to_string(c.a);
+      if (c.call == platform::Call::kWriteFile || c.call == platform::Call::kSetFilePointer) {
+        step += ' ';
+        step += std::to_string(c.call == platform::Call::kWriteFile ? c.b : c.a);
+      }
       steps.push_back(step);
     }
   }
