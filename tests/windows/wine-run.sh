@@ -71,6 +71,12 @@ if [ ! -f "$ready" ]; then
   ) 9>"$prefix.lock"
 fi
 
+# One wine server for a whole run of tests, kept for a minute after its last
+# program ends: by default it ends three seconds after that, and a program
+# that starts just then loses its connection ("recvmsg: Connection reset by
+# peer"). When a server is running already, this does nothing.
+wineserver -p60 >/dev/null 2>&1 </dev/null || true
+
 if [ "$mode" = winepath ]; then
   exec winepath -w "$program"
 fi
