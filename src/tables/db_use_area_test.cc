@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,7 +20,7 @@ using testing::testFields;
 // One 32-byte field descriptor.
 std::string descriptor(const std::string& name, char type, unsigned length, unsigned decimals) {
   std::string d(32, '\0');
-  d.replace(0, name.size(), name);
+  name.copy(d.data(), std::min(name.size(), d.size()));
   d[11] = type;
   d[16] = static_cast<char>(length);
   d[17] = static_cast<char>(decimals);
