@@ -131,14 +131,33 @@ std::uint8_t errorLevel() {
   return g_run != nullptr ? g_run->errorLevel : 0;
 }
 
-void shutdown() {
-  RunState& run = *g_run;
-  // 1. The quit request is cleared. 2. There are no exit procedures.
-  core::setQuitRequest(false);
-  // 3. All work areas, the driver list and the default driver name.
-  tables::closeAllAreas();
-  tables::releaseDrivers();
-  // 4. From here on no error is reported through the hook.
+namespace {
+
+// Runs one step of shutdown. An error that a step raises is reported like any
+// other; when its handler asks to end the program, the launcher's shutdown
+// path unwinds to here, since shutdown is already running: the quit request
+// is cleared again and shutdown goes on with its next step. False when the
+// step was cut short so.
+bool shutdownStep(void (*step)()) {
+  try {
+    step();
+    return true;
+  } catch (const ShutdownRequest&) {
+    core::setQuitRequest(false);
+    return false;
+  }
+}
+
+}  // namespace
+
+void releaseRunState() {
+  // 3. All work areas, the driver list and the default driver name. A close
+  // cut short leaves the areas after it listed; the next round closes them.
+  while (!shutdownStep(&tables::closeAllAreas)) {
+  }
+  shutdownStep(&tables::releaseDrivers);
+  // 4. From here on no error is reported through the hook (one raised later
+  // ends the program with 9002), so the later steps need no such care.
   errors::clearErrorHook();
   // 5. The procedure registries, the alias names among them.
   tables::releaseAliases();
@@ -148,6 +167,14 @@ void shutdown() {
   tables::resetSettings();
   // 8. The call trace.
   errors::callTrace().clear();
+}
+
+void shutdown() {
+  RunState& run = *g_run;
+  // 1. The quit request is cleared. 2. There are no exit procedures.
+  core::setQuitRequest(false);
+  // 3 to 8.
+  releaseRunState();
   // 9. The memory report.
   writeMemoryReport(run.infoSwitch, run.trace);
   // 10. The standard process exit.

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/allocator.h"
 #include "core/quit_request.h"
@@ -18,11 +20,39 @@
 #include "platform/process_entry.h"
 #include "platform/system_platform.h"
 #include "platform/test_temp_dir.h"
+#include "tables/driver_registry.h"
+#include "tables/table_driver.h"
 
 namespace qn::driver {
 namespace {
 
 using platform::FaultPlatform;
+
+// The recording platform with a hand in the run: `onBox` is called before
+// each box is answered, and what the program writes to the standard error
+// stream is kept as well as written.
+class WatchedPlatform : public FaultPlatform {
+ public:
+  explicit WatchedPlatform(platform::Platform& inner)
+      : FaultPlatform(inner), stdErr_(inner.getStdHandle(platform::StdStream::kError)) {}
+
+  std::function<void(const std::string& text, const std::string& title)> onBox;
+  std::string errorStream;
+
+  bool writeFile(platform::OsHandle handle, const void* buffer, std::uint32_t count,
+                 std::uint32_t* done) override {
+    if (handle == stdErr_) errorStream.append(static_cast<const char*>(buffer), count);
+    return FaultPlatform::writeFile(handle, buffer, count, done);
+  }
+  int messageBox(platform::WindowHandle owner, const char* text, const char* title,
+                 std::uint32_t style) override {
+    if (onBox) onBox(text, title);
+    return FaultPlatform::messageBox(owner, text, title, style);
+  }
+
+ private:
+  platform::OsHandle stdErr_;
+};
 
 class ProgramRun : public ::testing::Test {
  protected:
@@ -62,8 +92,10 @@ class ProgramRun : public ::testing::Test {
 
   test_support::TempDir tmp_;
   platform::SystemPlatform system_;
-  FaultPlatform fault_;
+  WatchedPlatform fault_;
 };
+
+constexpr const char* kStopTitle = "Corvel for Quillon Error";
 
 TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   const auto blocksBefore = core::memoryCounts().blocks;
@@ -115,6 +147,55 @@ TEST_F(ProgramRun, TheFirstFailedCreationIsReportedAndLogged) {
   EXPECT_EQ(fault_.boxes()[0].text, report);
   EXPECT_EQ(read("qnerror.log"), report + "\x1a");
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "A4.dbf"));
+}
+
+// A close whose error is reported during shutdown: the handler's quit request
+// cuts that close short, shutdown goes on with the next area and ends the
+// process with its exit code.
+bool (*g_close)(tables::WorkArea& area) = nullptr;
+int g_raisingCloses = 0;
+std::vector<int> g_closedAreas;
+
+bool closeThatRaises(tables::WorkArea& area) {
+  g_closedAreas.push_back(area.number);
+  const bool closed = g_close(area);
+  if (g_raisingCloses > 0) {
+    --g_raisingCloses;
+    errors::Error error = tables::fileError(22, 1011, "A1.dbf", errors::ErrorFlags::CanDefault);
+    tables::tableOf(area).error(area, error);
+  }
+  return closed;
+}
+
+TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdownGoesOn) {
+  const auto blocksBefore = core::memoryCounts().blocks;
+  fault_.onBox = [](const std::string& text, const std::string&) {
+    if (text != "1") return;
+    tables::DriverRegistry& registry = tables::driverRegistry();
+    tables::DriverEntry& entry = registry.entry(*registry.find("DBFCDX"));
+    g_close = entry.table.close;
+    entry.table.close = &closeThatRaises;
+  };
+  g_raisingCloses = 2;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(g_raisingCloses, 0);
+  // Each area was closed once, in order; the failed open's area 48 too.
+  std::vector<int> numbers;
+  for (int i = 1; i <= 48; ++i) numbers.push_back(i);
+  EXPECT_EQ(g_closedAreas, numbers);
+  ASSERT_EQ(fault_.boxes().size(), 50u);
+  EXPECT_EQ(infoBoxes(), 47);
+  for (std::size_t i = 48; i < 50; ++i) {
+    EXPECT_EQ(fault_.boxes()[i].title, kStopTitle);
+    EXPECT_EQ(fault_.boxes()[i].text.rfind("Error: Close error\r", 0), 0u)
+        << fault_.boxes()[i].text;
+  }
+  // Every area was closed and released, and nothing else reached the
+  // standard error stream.
+  EXPECT_EQ(core::memoryCounts().blocks, blocksBefore);
+  EXPECT_EQ(fault_.errorStream, "");
+  EXPECT_FALSE(core::quitRequested());
+  EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A47.dbf"), 259u);
 }
 
 }  // namespace
