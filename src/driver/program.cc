@@ -192,6 +192,9 @@ int runProgram(Platform& platform, std::string_view commandLine) {
   files::FileLayer layer(platform);
   files::installFileLayer(&layer);
   files::setDiagnosticHandle(2);
+  // From here on, an allocation that finds no memory ends the program with
+  // the unrecoverable error 9009, at the point where it failed.
+  errors::installExhaustionExit();
 
   RunState run;
   run.platform = &platform;
@@ -205,7 +208,9 @@ int runProgram(Platform& platform, std::string_view commandLine) {
   } catch (const ShutdownRequest&) {
     // The error hook asked to end the program; the stack is unwound.
   } catch (const std::bad_alloc&) {
-    errors::errorInternal(9009, "Memory allocation failure");
+    // An allocation too large for any heap to hold (the exhaustion exit
+    // handles every other failure where it happens).
+    errors::errorInternal(errors::kMemoryAllocationFailure);
   }
   shutdown();
 }

@@ -1,12 +1,15 @@
 // The whole program run in this process: the file layer over a recording
 // platform in a temporary folder, boxes answered at once, the process exit
 // turned into an exception.
+#include "driver/program.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
+#include "platform/heap.h"
 #include "platform/process_entry.h"
 #include "platform/system_platform.h"
 #include "platform/test_temp_dir.h"
@@ -68,11 +72,26 @@ class ProgramRun : public ::testing::Test {
     platform::setCurrent(nullptr);
   }
 
+  // Clears what a run that ended without shutdown (an unrecoverable error)
+  // left behind. The run's file layer went with its frame and closed its
+  // files; a spare one stands in while the areas that held them are closed.
+  void clearLeftovers() {
+    platform::planHeapFailure(0, false);
+    core::setExhaustionHandler(nullptr);
+    std::set_new_handler(nullptr);
+    core::setQuitRequest(false);
+    files::FileLayer spare(fault_);
+    files::installFileLayer(&spare);
+    releaseRunState();
+    files::installFileLayer(nullptr);
+  }
+
   // Runs the program; its exit code.
   int run(const char* commandLine = "") {
     try {
       platform::runProgram(fault_, commandLine);
     } catch (const platform::ProcessExit& exit) {
+      if (exit.code != 0) clearLeftovers();
       return exit.code;
     }
     ADD_FAILURE() << "the program returned instead of ending the process";
@@ -96,6 +115,7 @@ class ProgramRun : public ::testing::Test {
 };
 
 constexpr const char* kStopTitle = "Corvel for Quillon Error";
+constexpr const char* kNoMemory = "\r\nUnrecoverable error 9009: Memory allocation failure\r\n";
 
 TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   const auto blocksBefore = core::memoryCounts().blocks;
@@ -147,6 +167,38 @@ TEST_F(ProgramRun, TheFirstFailedCreationIsReportedAndLogged) {
   EXPECT_EQ(fault_.boxes()[0].text, report);
   EXPECT_EQ(read("qnerror.log"), report + "\x1a");
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "A4.dbf"));
+}
+
+// Memory that runs out and stays out ends the run with 9009 where the
+// allocation failed, with the frames that stand there, and nothing after:
+// no further box, no report, no memory report, exit code 1. Once the stop
+// box is shown nothing needs memory any more: shutdown ends the run as usual.
+TEST_F(ProgramRun, MemoryRunningOutEndsTheRunWith9009WhereItFails) {
+  const struct {
+    const char* name;
+    const char* boxText;  // memory runs out when this box is shown; null: at once
+    int exitCode;
+    std::size_t boxes;
+    std::string errorStream;
+  } cases[] = {
+      {"at start-up", nullptr, 1, 0, kNoMemory},
+      {"in the test driver", "3", 1, 3, std::string(kNoMemory) + "Called from MAIN(27)\r\n"},
+      {"after the report", kStopTitle, 0, 48, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fault_.errorStream.clear();
+    fault_.onBox = [&](const std::string& text, const std::string& title) {
+      if (text == c.boxText || title == c.boxText) platform::planHeapFailure(1, true);
+    };
+    if (c.boxText == nullptr) platform::planHeapFailure(1, true);
+    const std::size_t boxesBefore = fault_.boxes().size();
+    EXPECT_EQ(run(), c.exitCode);
+    platform::planHeapFailure(0, false);
+    EXPECT_EQ(fault_.boxes().size() - boxesBefore, c.boxes);
+    EXPECT_EQ(fault_.errorStream, c.errorStream);
+    EXPECT_EQ(std::filesystem::exists(tmp_.path() / "A1.dbf"), c.boxes > 0);
+  }
 }
 
 // A close whose error is reported during shutdown: the handler's quit request
