@@ -1,6 +1,6 @@
 #include "core/allocator.h"
 
-#include <cstdlib>
+#include "platform/heap.h"
 
 namespace qn::core {
 namespace detail {
@@ -25,6 +25,7 @@ struct State {
   BlockHeader* first = nullptr;
   BlockHeader* last = nullptr;
   Locator locator = nullptr;
+  ExhaustionHandler exhausted = nullptr;
 };
 
 State& state() {
@@ -32,7 +33,16 @@ State& state() {
   return s;
 }
 
+[[noreturn]] void exhausted() {
+  if (ExhaustionHandler handler = state().exhausted; handler != nullptr) handler();
+  throw std::bad_alloc();
+}
+
 }  // namespace
+
+void setExhaustionHandler(ExhaustionHandler handler) {
+  state().exhausted = handler;
+}
 
 void setLocator(Locator locator) {
   state().locator = locator;
@@ -40,9 +50,9 @@ void setLocator(Locator locator) {
 
 void* allocate(std::size_t size) {
   if (size == 0) size = 1;
-  if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) throw std::bad_alloc();
-  void* raw = std::malloc(sizeof(BlockHeader) + size);
-  if (raw == nullptr) throw std::bad_alloc();
+  if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) exhausted();
+  void* raw = platform::heapAllocate(sizeof(BlockHeader) + size);
+  if (raw == nullptr) exhausted();
   State& s = state();
   auto* h = static_cast<BlockHeader*>(raw);
   h->prev = s.last;
@@ -67,7 +77,7 @@ void release(void* block) noexcept {
   (h->next != nullptr ? h->next->prev : s.last) = h->prev;
   s.counts.blocks -= 1;
   s.counts.bytes -= static_cast<std::int64_t>(h->size);
-  std::free(h);
+  platform::heapRelease(h);
 }
 
 MemoryCounts memoryCounts() {

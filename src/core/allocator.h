@@ -36,8 +36,17 @@ struct Location {
 using Locator = Location (*)();
 void setLocator(Locator locator);
 
-// Allocates `size` bytes (at least 1), aligned for any type. Throws
-// std::bad_alloc when the system has no memory left.
+// What happens when no memory is left. The upper layer that reports errors
+// hands the allocator a function that ends the program and never returns; it
+// is called at the allocation that failed, so that whatever is reported then
+// still sees the program as it stood. Until one is handed in (or after null),
+// the failed allocation throws std::bad_alloc instead.
+using ExhaustionHandler = void (*)();
+void setExhaustionHandler(ExhaustionHandler handler);
+
+// Allocates `size` bytes (at least 1), aligned for any type. When the system
+// has no memory left, calls the exhaustion handler; without one (or should
+// it return) throws std::bad_alloc.
 void* allocate(std::size_t size);
 
 // Releases a block from allocate. Null is ignored.

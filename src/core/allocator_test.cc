@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/heap.h"
+
 namespace qn::core {
 namespace {
 
@@ -20,7 +22,11 @@ std::vector<BlockInfo> newestBlocks(std::size_t n) {
 
 class AllocatorTest : public ::testing::Test {
  protected:
-  void TearDown() override { setLocator(nullptr); }
+  void TearDown() override {
+    setLocator(nullptr);
+    setExhaustionHandler(nullptr);
+    platform::planHeapFailure(0, false);
+  }
 };
 
 TEST_F(AllocatorTest, CountsFollowAllocationAndRelease) {
@@ -90,6 +96,39 @@ TEST_F(AllocatorTest, SizesBeyondMemoryThrowAndCountNothing) {
                std::bad_array_new_length);
   EXPECT_EQ(memoryCounts().blocks, before.blocks);
   EXPECT_EQ(memoryCounts().bytes, before.bytes);
+}
+
+// Thrown by the test's exhaustion handler, which must not return.
+struct Exhausted {};
+
+TEST_F(AllocatorTest, NoMemoryLeftCallsTheExhaustionHandlerAtTheFailedAllocation) {
+  static int calls = 0;
+  static MemoryCounts seen;
+  setExhaustionHandler([] {
+    ++calls;
+    seen = memoryCounts();
+    throw Exhausted{};
+  });
+  void* kept = allocate(5);
+  const MemoryCounts before = memoryCounts();
+  platform::planHeapFailure(2, false);
+  void* first = allocate(7);  // the heap's first since the plan
+  EXPECT_THROW(allocate(7), Exhausted);
+  EXPECT_THROW(allocate(std::numeric_limits<std::size_t>::max()), Exhausted);
+  EXPECT_EQ(calls, 2);
+  // The handler saw the counts as the failed allocation left them.
+  EXPECT_EQ(seen.blocks, before.blocks + 1);
+  void* after = allocate(7);  // the plan failed one allocation only
+  release(first);
+  release(after);
+  release(kept);
+
+  // Without a handler the allocation throws.
+  setExhaustionHandler(nullptr);
+  platform::planHeapFailure(1, true);
+  EXPECT_THROW(allocate(1), std::bad_alloc);
+  EXPECT_THROW(Vector<int>(3), std::bad_alloc);
+  EXPECT_EQ(memoryCounts().blocks, before.blocks - 1);
 }
 
 TEST_F(AllocatorTest, ContainersGoThroughTheCounts) {

@@ -133,14 +133,33 @@ std::uint8_t errorLevel() {
   return g_run != nullptr ? g_run->errorLevel : 0;
 }
 
-void shutdown() {
-  RunState& run = *g_run;
-  // 1. The quit request is cleared. 2. There are no exit procedures.
-  core::setQuitRequest(false);
-  // 3. All work areas, the driver list and the default driver name.
-  tables::closeAllAreas();
-  tables::releaseDrivers();
-  // 4. From here on no error is reported through the hook.
+namespace {
+
+// Runs one step of shutdown. An error that a step raises is reported like any
+// other; when its handler asks to end the program, the launcher's shutdown
+// path unwinds to here, since shutdown is already running: the quit request
+// is cleared again and shutdown goes on with its next step. False when the
+// step was cut short so.
+bool shutdownStep(void (*step)()) {
+  try {
+    step();
+    return true;
+  } catch (const ShutdownRequest&) {
+    core::setQuitRequest(false);
+    return false;
+  }
+}
+
+}  // namespace
+
+void releaseRunState() {
+  // 3. All work areas, the driver list and the default driver name. A close
+  // cut short leaves the areas after it listed; the next round closes them.
+  while (!shutdownStep(&tables::closeAllAreas)) {
+  }
+  shutdownStep(&tables::releaseDrivers);
+  // 4. From here on no error is reported through the hook (one raised later
+  // ends the program with 9002), so the later steps need no such care.
   errors::clearErrorHook();
   // 5. The procedure registries, the alias names among them.
   tables::releaseAliases();
@@ -150,6 +169,14 @@ void shutdown() {
   tables::resetSettings();
   // 8. The call trace.
   errors::callTrace().clear();
+}
+
+void shutdown() {
+  RunState& run = *g_run;
+  // 1. The quit request is cleared. 2. There are no exit procedures.
+  core::setQuitRequest(false);
+  // 3 to 8.
+  releaseRunState();
   // 9. The memory report.
   writeMemoryReport(run.infoSwitch, run.trace);
   // 10. The standard process exit.
@@ -171,6 +198,9 @@ int runProgram(Platform& platform, std::string_view commandLine) {
   files::FileLayer layer(platform);
   files::installFileLayer(&layer);
   files::setDiagnosticHandle(2);
+  // From here on, an allocation that finds no memory ends the program with
+  // the unrecoverable error 9009, at the point where it failed.
+  errors::installExhaustionExit();
 
   RunState run;
   run.platform = &platform;
@@ -184,7 +214,9 @@ int runProgram(Platform& platform, std::string_view commandLine) {
   } catch (const ShutdownRequest&) {
     // The error hook asked to end the program; the stack is unwound.
   } catch (const std::bad_alloc&) {
-    errors::errorInternal(9009, "Memory allocation failure");
+    // An allocation too large for any heap to hold (the exhaustion exit
+    // handles every other failure where it happens).
+    errors::errorInternal(errors::kMemoryAllocationFailure);
   }
   shutdown();
 }

@@ -17,4 +17,11 @@ std::uint8_t errorLevel();
 // error level. Never returns.
 [[noreturn]] void shutdown();
 
+// Shutdown's steps 3 to 8: closes all work areas, forgets the drivers,
+// removes the error hook, releases the registries, the settings and the call
+// trace. An error raised by a close is reported, and when its handler asks
+// to end the program the steps go on with the next area. Also what a test
+// calls after a run that ended without shutdown.
+void releaseRunState();
+
 }  // namespace qn::driver

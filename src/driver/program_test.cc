@@ -1,12 +1,17 @@
 // The whole program run in this process: the file layer over a recording
 // platform in a temporary folder, boxes answered at once, the process exit
 // turned into an exception.
+#include "driver/program.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/allocator.h"
 #include "core/quit_request.h"
@@ -15,14 +20,43 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
+#include "platform/heap.h"
 #include "platform/process_entry.h"
 #include "platform/system_platform.h"
 #include "testing/temp_dir.h"
+#include "tables/driver_registry.h"
+#include "tables/table_driver.h"
 
 namespace qn::driver {
 namespace {
 
 using platform::FaultPlatform;
+
+// The recording platform with a hand in the run: `onBox` is called before
+// each box is answered, and what the program writes to the standard error
+// stream is kept as well as written.
+class WatchedPlatform : public FaultPlatform {
+ public:
+  explicit WatchedPlatform(platform::Platform& inner)
+      : FaultPlatform(inner), stdErr_(inner.getStdHandle(platform::StdStream::kError)) {}
+
+  std::function<void(const std::string& text, const std::string& title)> onBox;
+  std::string errorStream;
+
+  bool writeFile(platform::OsHandle handle, const void* buffer, std::uint32_t count,
+                 std::uint32_t* done) override {
+    if (handle == stdErr_) errorStream.append(static_cast<const char*>(buffer), count);
+    return FaultPlatform::writeFile(handle, buffer, count, done);
+  }
+  int messageBox(platform::WindowHandle owner, const char* text, const char* title,
+                 std::uint32_t style) override {
+    if (onBox) onBox(text, title);
+    return FaultPlatform::messageBox(owner, text, title, style);
+  }
+
+ private:
+  platform::OsHandle stdErr_;
+};
 
 class ProgramRun : public ::testing::Test {
  protected:
@@ -38,11 +72,26 @@ class ProgramRun : public ::testing::Test {
     platform::setCurrent(nullptr);
   }
 
+  // Clears what a run that ended without shutdown (an unrecoverable error)
+  // left behind. The run's file layer went with its frame and closed its
+  // files; a spare one stands in while the areas that held them are closed.
+  void clearLeftovers() {
+    platform::planHeapFailure(0, false);
+    core::setExhaustionHandler(nullptr);
+    std::set_new_handler(nullptr);
+    core::setQuitRequest(false);
+    files::FileLayer spare(fault_);
+    files::installFileLayer(&spare);
+    releaseRunState();
+    files::installFileLayer(nullptr);
+  }
+
   // Runs the program; its exit code.
   int run(const char* commandLine = "") {
     try {
       platform::runProgram(fault_, commandLine);
     } catch (const platform::ProcessExit& exit) {
+      if (exit.code != 0) clearLeftovers();
       return exit.code;
     }
     ADD_FAILURE() << "the program returned instead of ending the process";
@@ -62,8 +111,11 @@ class ProgramRun : public ::testing::Test {
 
   test_support::TempDir tmp_;
   platform::SystemPlatform system_;
-  FaultPlatform fault_;
+  WatchedPlatform fault_;
 };
+
+constexpr const char* kStopTitle = "Corvel for Quillon Error";
+constexpr const char* kNoMemory = "\r\nUnrecoverable error 9009: Memory allocation failure\r\n";
 
 TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   const auto blocksBefore = core::memoryCounts().blocks;
@@ -135,6 +187,87 @@ TEST_F(ProgramRun, AHelpWordShowsTheUsageAndTouchesNoFile) {
   }
   EXPECT_EQ(wrote, console);
   EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
+}
+
+// Memory that runs out and stays out ends the run with 9009 where the
+// allocation failed, with the frames that stand there, and nothing after:
+// no further box, no report, no memory report, exit code 1. Once the stop
+// box is shown nothing needs memory any more: shutdown ends the run as usual.
+TEST_F(ProgramRun, MemoryRunningOutEndsTheRunWith9009WhereItFails) {
+  const struct {
+    const char* name;
+    const char* boxText;  // memory runs out when this box is shown; null: at once
+    int exitCode;
+    std::size_t boxes;
+    std::string errorStream;
+  } cases[] = {
+      {"at start-up", nullptr, 1, 0, kNoMemory},
+      {"in the test driver", "3", 1, 3, std::string(kNoMemory) + "Called from MAIN(27)\r\n"},
+      {"after the report", kStopTitle, 0, 48, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fault_.errorStream.clear();
+    fault_.onBox = [&](const std::string& text, const std::string& title) {
+      if (text == c.boxText || title == c.boxText) platform::planHeapFailure(1, true);
+    };
+    if (c.boxText == nullptr) platform::planHeapFailure(1, true);
+    const std::size_t boxesBefore = fault_.boxes().size();
+    EXPECT_EQ(run(), c.exitCode);
+    platform::planHeapFailure(0, false);
+    EXPECT_EQ(fault_.boxes().size() - boxesBefore, c.boxes);
+    EXPECT_EQ(fault_.errorStream, c.errorStream);
+    EXPECT_EQ(std::filesystem::exists(tmp_.path() / "A1.dbf"), c.boxes > 0);
+  }
+}
+
+// A close whose error is reported during shutdown: the handler's quit request
+// cuts that close short, shutdown goes on with the next area and ends the
+// process with its exit code.
+bool (*g_close)(tables::WorkArea& area) = nullptr;
+int g_raisingCloses = 0;
+std::vector<int> g_closedAreas;
+
+bool closeThatRaises(tables::WorkArea& area) {
+  g_closedAreas.push_back(area.number);
+  const bool closed = g_close(area);
+  if (g_raisingCloses > 0) {
+    --g_raisingCloses;
+    errors::Error error = tables::fileError(22, 1011, "A1.dbf", errors::ErrorFlags::CanDefault);
+    tables::tableOf(area).error(area, error);
+  }
+  return closed;
+}
+
+TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdownGoesOn) {
+  const auto blocksBefore = core::memoryCounts().blocks;
+  fault_.onBox = [](const std::string& text, const std::string&) {
+    if (text != "1") return;
+    tables::DriverRegistry& registry = tables::driverRegistry();
+    tables::DriverEntry& entry = registry.entry(*registry.find("DBFCDX"));
+    g_close = entry.table.close;
+    entry.table.close = &closeThatRaises;
+  };
+  g_raisingCloses = 2;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(g_raisingCloses, 0);
+  // Each area was closed once, in order; the failed open's area 48 too.
+  std::vector<int> numbers;
+  for (int i = 1; i <= 48; ++i) numbers.push_back(i);
+  EXPECT_EQ(g_closedAreas, numbers);
+  ASSERT_EQ(fault_.boxes().size(), 50u);
+  EXPECT_EQ(infoBoxes(), 47);
+  for (std::size_t i = 48; i < 50; ++i) {
+    EXPECT_EQ(fault_.boxes()[i].title, kStopTitle);
+    EXPECT_EQ(fault_.boxes()[i].text.rfind("Error: Close error\r", 0), 0u)
+        << fault_.boxes()[i].text;
+  }
+  // Every area was closed and released, and nothing else reached the
+  // standard error stream.
+  EXPECT_EQ(core::memoryCounts().blocks, blocksBefore);
+  EXPECT_EQ(fault_.errorStream, "");
+  EXPECT_FALSE(core::quitRequested());
+  EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A47.dbf"), 259u);
 }
 
 }  // namespace

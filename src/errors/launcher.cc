@@ -1,9 +1,12 @@
 #include "errors/launcher.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "core/allocator.h"
@@ -71,12 +74,41 @@ core::Value runHook(Error& error) {
   return std::move(*answer);
 }
 
-void appendNumber(core::String& out, std::uint64_t n) {
-  std::array<char, 24> digits;
-  auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
-  (void)ec;  // 24 characters hold every 64-bit number
-  out.append(digits.data(), end);
-}
+// The unrecoverable-error message, assembled in a fixed buffer: running out
+// of memory is one of the reasons it is written, so it allocates nothing. A
+// message longer than the buffer goes out in more than one write.
+class FixedMessage {
+ public:
+  FixedMessage() = default;
+  FixedMessage(const FixedMessage&) = delete;
+  FixedMessage& operator=(const FixedMessage&) = delete;
+
+  void append(std::string_view text) {
+    while (!text.empty()) {
+      if (used_ == buffer_.size()) flush();
+      const std::size_t n = std::min(text.size(), buffer_.size() - used_);
+      std::memcpy(buffer_.data() + used_, text.data(), n);
+      used_ += n;
+      text.remove_prefix(n);
+    }
+  }
+
+  void appendNumber(std::uint64_t n) {
+    std::array<char, 24> digits;
+    auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+    (void)ec;  // 24 characters hold every 64-bit number
+    append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+  }
+
+  void flush() {
+    files::writeDiagnostic(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  std::array<char, 2048> buffer_;
+  std::size_t used_ = 0;
+};
 
 // A text argument as a C string would give it: up to its first NUL.
 std::string_view untilNul(std::string_view text) {
@@ -86,19 +118,23 @@ std::string_view untilNul(std::string_view text) {
 // Copies `message`, putting `arg1` and `arg2` in place of its first two "%s".
 // Every other byte, any later "%s" and every other "%" sequence included, is
 // copied as it stands.
-void appendMessage(core::String& out, std::string_view message, std::string_view arg1,
+void appendMessage(FixedMessage& out, std::string_view message, std::string_view arg1,
                    std::string_view arg2) {
   const std::array<std::string_view, 2> args = {untilNul(arg1), untilNul(arg2)};
   std::size_t used = 0;
+  std::size_t copied = 0;  // the bytes of `message` before this are written
   std::size_t i = 0;
   while (i < message.size()) {
     if (used < args.size() && message.compare(i, 2, "%s") == 0) {
+      out.append(message.substr(copied, i - copied));
       out.append(args[used++]);
       i += 2;
+      copied = i;
     } else {
-      out.push_back(message[i++]);
+      ++i;
     }
   }
+  out.append(message.substr(copied));
 }
 
 std::string_view internalText(std::uint32_t code) {
@@ -111,6 +147,8 @@ std::string_view internalText(std::uint32_t code) {
       return "Too many recursive error handler calls";
     case kRddFailed:
       return "RDD invalid or failed to load";
+    case kMemoryAllocationFailure:
+      return "Memory allocation failure";
     case kNoStartingProcedure:
       return "No starting procedure";
     default:
@@ -159,10 +197,10 @@ core::Value errorLaunchSubstitute(Error& error) {
 
 void errorInternal(std::uint32_t code, const char* message, std::string_view arg1,
                    std::string_view arg2) {
-  core::String text;
+  FixedMessage text;
   text.append(files::kCrLf);
   text.append("Unrecoverable error ");
-  appendNumber(text, code);
+  text.appendNumber(code);
   text.append(": ");
   if (message != nullptr)
     appendMessage(text, message, arg1, arg2);
@@ -175,13 +213,22 @@ void errorInternal(std::uint32_t code, const char* message, std::string_view arg
     const TraceFrame& f = trace.frame(i - 2);
     text.append("Called from ");
     text.append(f.name != nullptr ? f.name : "");
-    text.push_back('(');
-    appendNumber(text, f.line);
-    text.push_back(')');
+    text.append("(");
+    text.appendNumber(f.line);
+    text.append(")");
     text.append(files::kCrLf);
   }
-  files::writeDiagnostic(text);
+  text.flush();
   endProcess(1);
+}
+
+void memoryExhausted() {
+  errorInternal(kMemoryAllocationFailure);
+}
+
+void installExhaustionExit() {
+  core::setExhaustionHandler(&memoryExhausted);
+  std::set_new_handler(&memoryExhausted);
 }
 
 namespace {

@@ -57,22 +57,33 @@ ErrorAction errorLaunch(Error& error);
 core::Value errorLaunchSubstitute(Error& error);
 
 // Writes the unrecoverable-error message to the standard error stream and
-// ends the process with status 1, without shutdown. The message is written
-// whole, lines ended by CR LF: an empty line, "Unrecoverable error CODE: "
-// and the message text, then "Called from NAME(LINE)" for every frame below
-// the current one down to the bottom. The first two "%s" of `message` are
-// replaced by `arg1` and `arg2` (each up to its first NUL); everything else,
-// further "%s" and other "%" sequences included, is copied as it stands, so
-// no text is ever used as a format. A null message gives the table's text
-// for the code (empty for a code without one).
+// ends the process with status 1, without shutdown. The message, lines ended
+// by CR LF, is an empty line, "Unrecoverable error CODE: " and the message
+// text, then "Called from NAME(LINE)" for every frame below the current one
+// down to the bottom. It is assembled in a fixed buffer, without allocating,
+// and written in one piece unless it is longer than that buffer. The first two "%s" of `message`
+// are replaced by `arg1` and `arg2` (each up to its first NUL); everything else, further "%s" and
+// other "%" sequences included, is copied as it stands, so no text is ever used as a format. A null
+// message gives the table's text for the code (empty for a code without one).
 [[noreturn]] void errorInternal(std::uint32_t code, const char* message = nullptr,
                                 std::string_view arg1 = {}, std::string_view arg2 = {});
+
+// Ends the program with the unrecoverable error 9009, "Memory allocation
+// failure", where it is called: the frames that stand at the allocation that
+// failed are the ones written.
+[[noreturn]] void memoryExhausted();
+
+// Makes memoryExhausted the answer to every allocation that finds no memory
+// left: the counting allocator's (core::setExhaustionHandler) and the
+// standard library's own (std::set_new_handler).
+void installExhaustionExit();
 
 // Codes of errorInternal.
 inline constexpr std::uint32_t kRecoveryFailure = 9001;
 inline constexpr std::uint32_t kNoErrorBlock = 9002;
 inline constexpr std::uint32_t kTooManyRecursive = 9003;
 inline constexpr std::uint32_t kRddFailed = 9004;
+inline constexpr std::uint32_t kMemoryAllocationFailure = 9009;
 inline constexpr std::uint32_t kNoStartingProcedure = 9013;
 
 // Each builds a record with errorNewRuntime and severity 2, launches it and

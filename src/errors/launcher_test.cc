@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "errors/error_test_fixture.h"
+#include "platform/heap.h"
 
 namespace qn::errors {
 namespace {
@@ -325,6 +327,74 @@ TEST_F(LauncherTest, InternalErrorPutsTextsOnlyInPlaceOfTheFirstTwoPercentS) {
   callTrace().enter("MAIN");
   EXPECT_EQ(exitCodeOf([] { errorInternal(9001); }), 1);
   EXPECT_EQ(takeDiagnostics(), unrecoverable(9001, "Error recovery failure"));
+}
+
+// Memory that has run out, for the lifetime of the object, with the
+// exhaustion exit installed.
+class NoMemoryLeft {
+ public:
+  NoMemoryLeft() {
+    installExhaustionExit();
+    platform::planHeapFailure(1, true);
+  }
+  ~NoMemoryLeft() {
+    platform::planHeapFailure(0, false);
+    core::setExhaustionHandler(nullptr);
+    std::set_new_handler(nullptr);
+  }
+  NoMemoryLeft(const NoMemoryLeft&) = delete;
+  NoMemoryLeft& operator=(const NoMemoryLeft&) = delete;
+};
+
+// Running out of memory ends the program with 9009 at the allocation that
+// failed, while its frames still stand; the message itself needs no memory.
+TEST_F(LauncherTest, ExhaustedMemoryEndsWith9009WithTheFramesThatStand) {
+  static bool shutdownRan = false;
+  setShutdownPath([] { shutdownRan = true; });
+  callTrace().enter("MAIN");
+  callTrace().setLine(22);
+  callTrace().enter("DBCREATE");
+  const std::string expected =
+      unrecoverable(9009, "Memory allocation failure") + "Called from MAIN(22)\r\n";
+  const std::size_t writesBefore = fault_.count(platform::Call::kWriteFile);
+  {
+    NoMemoryLeft exhausted;
+    EXPECT_EQ(exitCodeOf([] { core::String text(100, 'x'); }), 1);
+    EXPECT_EQ(takeDiagnostics(), expected);
+    EXPECT_EQ(fault_.count(platform::Call::kWriteFile), writesBefore + 1);
+    // Entering a frame needs memory too (two frames fill the trace's
+    // room): the frame being entered is not there yet.
+    ASSERT_EQ(callTrace().depth(), 2u);
+    EXPECT_EQ(exitCodeOf([] { callTrace().enter("FILE"); }), 1);
+    EXPECT_EQ(takeDiagnostics(), expected);
+    EXPECT_EQ(callTrace().depth(), 2u);
+  }
+  EXPECT_FALSE(shutdownRan);
+
+  // The standard library's own allocations end the same way: operator new
+  // calls the new handler when it finds no memory.
+  {
+    NoMemoryLeft exhausted;
+    ASSERT_NE(std::get_new_handler(), nullptr);
+    EXPECT_EQ(exitCodeOf([] { std::get_new_handler()(); }), 1);
+    EXPECT_EQ(takeDiagnostics(), expected);
+  }
+}
+
+// A message longer than the fixed buffer, with many frames, is written whole
+// in pieces while no memory is left.
+TEST_F(LauncherTest, ALongUnrecoverableMessageNeedsNoMemory) {
+  std::string frames;
+  for (std::uint16_t i = 1; i <= 300; ++i) {
+    callTrace().enter("DEEP");
+    callTrace().setLine(i);
+  }
+  for (std::uint16_t i = 299; i >= 1; --i)
+    frames += "Called from DEEP(" + std::to_string(i) + ")\r\n";
+  const std::string message(5000, 'm');
+  NoMemoryLeft exhausted;
+  EXPECT_EQ(exitCodeOf([&] { errorInternal(9009, message.c_str(), "a", "b"); }), 1);
+  EXPECT_EQ(takeDiagnostics(), unrecoverable(9009, message) + frames);
 }
 
 }  // namespace

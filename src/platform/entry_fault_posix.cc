@@ -13,6 +13,12 @@
 //                        listed in FILE, one line each: number, name,
 //                        ok/failed, and its first number (the byte count of a
 //                        read or write)
+//   QN_FAULT_ALLOC=N     the Nth allocation of the counting allocator fails
+//                        (1 is the first of the run)
+//   QN_FAULT_ALLOC_FROM=N  every allocation from the Nth on fails: memory
+//                        runs out and stays out (wins over QN_FAULT_ALLOC)
+//   QN_FAULT_ALLOCS=FILE when the process exits, the number of allocations
+//                        the run asked for is written to FILE
 //
 // The release build has none of this.
 #include <charconv>
@@ -22,6 +28,7 @@
 #include <string>
 
 #include "platform/fault_platform.h"
+#include "platform/heap.h"
 #include "platform/posix_platform.h"
 #include "platform/process_entry.h"
 
@@ -45,15 +52,19 @@ std::optional<Call> callNamed(const std::string& name) {
   return std::nullopt;
 }
 
-// Lists the calls when the process ends through the platform's exit.
+// Lists the calls, and tells the number of allocations, when the process ends
+// through the platform's exit.
 class ListingFaultPlatform : public FaultPlatform {
  public:
-  ListingFaultPlatform(Platform& inner, std::optional<std::string> listing)
-      : FaultPlatform(inner), listing_(std::move(listing)) {
+  ListingFaultPlatform(Platform& inner, std::optional<std::string> listing,
+                       std::optional<std::string> allocations)
+      : FaultPlatform(inner), listing_(std::move(listing)), allocations_(std::move(allocations)) {
     setExitThrows(false);
   }
 
   [[noreturn]] void exitProcess(int code) override {
+    if (allocations_)
+      std::ofstream(*allocations_, std::ios::trunc) << heapAllocationsCounted() << '\n';
     if (listing_) {
       std::ofstream out(*listing_, std::ios::trunc);
       std::size_t n = 0;
@@ -66,6 +77,7 @@ class ListingFaultPlatform : public FaultPlatform {
 
  private:
   std::optional<std::string> listing_;
+  std::optional<std::string> allocations_;
 };
 
 }  // namespace
@@ -77,7 +89,8 @@ int main(int argc, char** argv) {
     line += argv[i];
   }
   PosixPlatform system;
-  ListingFaultPlatform platform(system, system.getEnv("QN_FAULT_CALLS"));
+  ListingFaultPlatform platform(system, system.getEnv("QN_FAULT_CALLS"),
+                                system.getEnv("QN_FAULT_ALLOCS"));
   std::optional<Call> kind;
   if (auto name = system.getEnv("QN_FAULT_KIND")) kind = callNamed(*name);
   if (auto nth = number(system.getEnv("QN_FAULT_CALL")); nth && *nth > 0) {
@@ -88,6 +101,12 @@ int main(int argc, char** argv) {
       std::uint32_t error = number(system.getEnv("QN_FAULT_ERROR")).value_or(5);
       platform.failCall(kind, static_cast<int>(*nth), error);
     }
+  }
+  // The allocations are counted from here, where the run begins.
+  if (auto from = number(system.getEnv("QN_FAULT_ALLOC_FROM")); from && *from > 0) {
+    planHeapFailure(*from, true);
+  } else {
+    planHeapFailure(number(system.getEnv("QN_FAULT_ALLOC")).value_or(0), false);
   }
   setCurrent(&platform);
   return runProgram(platform, line);

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/box_log_line.h"
+#include "platform/box_mode.h"
 #include "platform/terminal_box_posix.h"
 #ifdef QN_HAVE_GTK
 #include "platform/message_box_gtk.h"
@@ -25,11 +27,8 @@ constexpr int kLogDescriptorFloor = 100;
 
 PosixMessageBoxes::Mode modeFromEnvironment() {
   const char* value = std::getenv("QN_MSGBOX");
-  if (value == nullptr) return PosixMessageBoxes::Mode::kAuto;
-  const std::string_view mode = value;
-  if (mode == "ok") return PosixMessageBoxes::Mode::kOk;
-  if (mode == "none") return PosixMessageBoxes::Mode::kNone;
-  return PosixMessageBoxes::Mode::kAuto;
+  return boxModeFromSetting(value != nullptr ? std::optional<std::string_view>(value)
+                                             : std::nullopt);
 }
 
 // Writes all of `bytes` with one write (more only if the system takes them

@@ -2,7 +2,8 @@
 //
 // The environment setting QN_MSGBOX, read once when the object is made,
 // selects how boxes are shown:
-//   "auto" (the default, also for any value not listed here): a desktop box
+//   "auto" (the default, also for any value not listed here; the values are
+//       compared without regard to letter case): a desktop box
 //       when one can be shown (a GTK build, DISPLAY or WAYLAND_DISPLAY set,
 //       and GTK able to open the display); otherwise a box drawn on the
 //       controlling terminal, closed with Enter; with no terminal either, no
@@ -18,11 +19,13 @@
 
 #include <cstdint>
 
+#include "platform/box_mode.h"
+
 namespace qn::platform {
 
 class PosixMessageBoxes {
  public:
-  enum class Mode { kAuto, kOk, kNone };
+  using Mode = BoxMode;
 
   // Reads QN_MSGBOX and QN_MSGBOX_LOG and opens the log file, if one is
   // named. A log that cannot be opened is reported on standard error, once,

@@ -69,9 +69,9 @@ TEST_F(MessageBoxes, SettingSelectsModeAndAnswer) {
     const char* setting;  // null: not set
     Mode mode;
   };
-  for (const Case& c :
-       {Case{nullptr, Mode::kAuto}, Case{"auto", Mode::kAuto}, Case{"ok", Mode::kOk},
-        Case{"none", Mode::kNone}, Case{"OK", Mode::kAuto}, Case{"", Mode::kAuto}}) {
+  for (const Case& c : {Case{nullptr, Mode::kAuto}, Case{"auto", Mode::kAuto},
+                        Case{"ok", Mode::kOk}, Case{"none", Mode::kNone}, Case{"OK", Mode::kOk},
+                        Case{"None", Mode::kNone}, Case{"", Mode::kAuto}}) {
     if (c.setting) {
       ::setenv("QN_MSGBOX", c.setting, 1);
     } else {

@@ -3,9 +3,9 @@
 // Message boxes follow the environment setting QN_MSGBOX, read once when the
 // platform is made: "auto" (the default) shows the real MessageBoxA, "ok"
 // closes every box at once as if OK had been pressed (answer 1), "none" shows
-// no box (answer 0). With QN_MSGBOX_LOG naming a file, every box is first
-// recorded there as one JSON line (box_log_line.h), in every mode. That file is
-// opened once, when the platform is made and so before anything else runs,
+// no box (answer 0); the values are compared without regard to letter case. With QN_MSGBOX_LOG
+// naming a file, every box is first recorded there as one JSON line (box_log_line.h), in every
+// mode. That file is opened once, when the platform is made and so before anything else runs,
 // appended to, and kept open to the end; it is not inherited by child
 // processes and takes no slot of the program's own descriptor table. A log
 // that cannot be opened is reported on standard error, once, and the boxes
@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include "platform/box_mode.h"
 #include "platform/platform.h"
 
 namespace qn::platform {
@@ -78,8 +79,6 @@ class Win32Platform : public Platform {
                  std::uint32_t style) override;
 
  private:
-  enum class BoxMode { kAuto, kOk, kNone };
-
   // Keeps GetLastError of a call that just failed; returns false.
   bool fail();
 

@@ -89,12 +89,7 @@ Win32Platform::Win32Platform() {
     inherited_ = std::span<const std::uint8_t>(info.lpReserved2, info.cbReserved2);
   }
 
-  const std::optional<std::string> mode = readEnv("QN_MSGBOX");
-  if (mode == "ok") {
-    boxMode_ = BoxMode::kOk;
-  } else if (mode == "none") {
-    boxMode_ = BoxMode::kNone;
-  }
+  boxMode_ = boxModeFromSetting(readEnv("QN_MSGBOX"));
 
   const std::optional<std::string> log = readEnv("QN_MSGBOX_LOG");
   if (log && !log->empty()) {

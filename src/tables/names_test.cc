@@ -38,8 +38,9 @@ TEST(NamesTest, FileNamesSplitAtTheLastSeparatorAndTheLastDot) {
 TEST(NamesTest, DefaultExtensionFitsIn255Characters) {
   EXPECT_EQ(withDefaultExtension("A7", false, ".dbf"), "A7.dbf");
   EXPECT_EQ(withDefaultExtension("A7.old", true, ".dbf"), "A7.old");
-  EXPECT_EQ(std::string(withDefaultExtension(std::string(253, 'x'), false, ".dbf")),
-            std::string(253, 'x') + ".d");
+  std::string cut(253, 'x');
+  cut.append(".d");
+  EXPECT_EQ(std::string(withDefaultExtension(std::string(253, 'x'), false, ".dbf")), cut);
   EXPECT_EQ(std::string(withDefaultExtension(std::string(300, 'x'), false, ".dbf")),
             std::string(255, 'x'));
 }

@@ -61,8 +61,12 @@ void WorkAreaList::closeAll() {
   current_ = nullptr;
   currentNumber_ = 1;
   while (!areas_.empty()) {
-    closeAndRelease(areas_.front());
-    areas_.pop_front();
+    // The area leaves the list before its close, so that a close whose error
+    // ends the program by unwinding (shutdown then goes on and calls this
+    // again) leaves the list without it and the area is freed all the same.
+    Areas closing;
+    closing.splice(closing.begin(), areas_, areas_.begin());
+    closeAndRelease(closing.front());
   }
 }
 

@@ -43,7 +43,9 @@ class WorkAreaList {
 
   // Closes and releases every work area in ascending order, empties the list
   // and releases its memory; the current area number becomes 1 and the
-  // current area none.
+  // current area none. Each area leaves the list before it is closed: should
+  // a close unwind the stack, the areas after it are still listed, and the
+  // next closeAll goes on with them.
   void closeAll();
 
   // The work area with `number`, or null.

@@ -92,9 +92,11 @@ def run_once(exe, env_extra, timeout=120):
                 f.write(data)
         boxes_path = os.path.join(root, "boxes")
         calls_path = os.path.join(root, "calls")
+        allocations_path = os.path.join(root, "allocations")
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QN_", "DISPLAY", "WAYLAND"))}
-        env.update({"QN_MSGBOX": "ok", "QN_MSGBOX_LOG": boxes_path, "QN_FAULT_CALLS": calls_path})
+        env.update({"QN_MSGBOX": "ok", "QN_MSGBOX_LOG": boxes_path, "QN_FAULT_CALLS": calls_path,
+                    "QN_FAULT_ALLOCS": allocations_path})
         env.update(env_extra)
         dates = {datetime.date.today()}
         try:
@@ -113,8 +115,12 @@ def run_once(exe, env_extra, timeout=120):
                 for line in f:
                     n, name, ok, a = line.split()
                     calls.append((name, ok == "ok", int(a)))
+        allocations = None
+        if os.path.exists(allocations_path):
+            with open(allocations_path) as f:
+                allocations = int(f.read())
         return {"code": code, "stdout": out, "stderr": err, "boxes": parse_boxes(boxes_path),
-                "files": files, "calls": calls, "dates": dates}
+                "files": files, "calls": calls, "allocations": allocations, "dates": dates}
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
@@ -191,22 +197,89 @@ def judge(result, lost_box=None):
     tables = [n for n in tables if 1 <= n <= 255]
     if tables != list(range(1, len(tables) + 1)):
         problems.append("the tables made are not A1 to An in order")
+    # The run stopped in a creation: reported with DBCREATE above MAIN at line
+    # 22, or ended by an unrecoverable error raised there (MAIN(22) the first
+    # frame below the current one).
+    stopped_in_creation = (
+        (stop is not None and "Called from DBCREATE(0) Called from MAIN(22)" in ending) or
+        (code == 1 and text_err.partition("Called from ")[2].startswith("MAIN(22)")))
     for n in tables:
         if files["A%d.dbf" % n] not in good:
             created_last = n == tables[-1]
-            reported = stop is not None and "Called from DBCREATE(0) Called from MAIN(22)" in ending
-            if not (created_last and reported):
+            if not (created_last and stopped_in_creation):
                 problems.append("A%d.dbf holds other bytes, and the run went on" % n)
     return ending, problems
 
 
-def main():
+def sweep(exe, plan, judge_run, jobs):
+    """Runs every (label, group, env, context) of `plan`, `jobs` at a time,
+    and judges each with judge_run(result, context). Returns the outcomes
+    (ending -> Counter of groups) and the faults (label, group, ending,
+    problems)."""
+    outcomes = collections.OrderedDict()
+    faults = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        futures = {pool.submit(run_once, exe, env): (label, group, context)
+                   for label, group, env, context in plan}
+        for future in concurrent.futures.as_completed(futures):
+            label, group, context = futures[future]
+            ending, problems = judge_run(future.result(), context)
+            outcomes.setdefault(ending, collections.Counter())[group] += 1
+            if problems:
+                faults.append((label, group, ending, problems))
+    return outcomes, faults
+
+
+def print_summary(outcomes, faults, runs, every, column):
+    """Prints the table of endings and the faults by group and problem;
+    returns the exit status."""
+    print("\n%d runs (%s)" % (runs, "all" if every == 1 else "every %dth" % every))
+    print("%-6s  %-78s  %s" % ("runs", "ending", column))
+    for ending, groups in sorted(outcomes.items(), key=lambda e: -sum(e[1].values())):
+        detail = ", ".join("%s x%d" % (k, c) for k, c in groups.most_common())
+        print("%-6d  %-78s  %s" % (sum(groups.values()), ending.replace("\r", " "), detail))
+    if faults:
+        print("\n%d runs ended in a way that is not allowed; by group and problem:"
+              % len(faults))
+        kinds = collections.OrderedDict()
+        for label, group, ending, problems in sorted(faults):
+            for problem in problems:
+                key = (group, re.sub(r"A\d+\.dbf", "An.dbf", problem))
+                kinds.setdefault(key, []).append("%s -> %s" % (label, ending))
+        for (group, problem), examples in kinds.items():
+            print("  %5d  %s: %s\n         e.g. %s" % (len(examples), group, problem,
+                                                      examples[0]))
+        return 1
+    print("\nevery run ended in an allowed way")
+    return 0
+
+
+def parse_options():
+    """The options of a sweep: --exe (made absolute), --every K, --jobs J."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--every", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     options = parser.parse_args()
-    exe = os.path.abspath(options.exe)
+    options.exe = os.path.abspath(options.exe)
+    return options
+
+
+def judge_fault(result, context):
+    """judge() for a run with a failed or short call of `kind`: a write that
+    fails or falls short and ends the run in DBCREATE is a write of the table
+    being made, reported for what it is."""
+    kind, lost = context
+    ending, problems = judge(result, lost)
+    if (kind in ("WriteFile", "short WriteFile") and "DBCREATE(0)" in ending
+            and not ending.startswith("report: Error: Write error;")):
+        problems.append("a failed write of a table being made was not a write error")
+    return ending, problems
+
+
+def main():
+    options = parse_options()
+    exe = options.exe
 
     clean = run_once(exe, {})
     ending, problems = judge(clean)
@@ -228,53 +301,17 @@ def main():
         errors = ERROR_FOR_KIND.get(kind, [5])
         error = errors[n % len(errors)]
         plan.append(("call %d %s fails with %d" % (n, kind, error), kind,
-                     {"QN_FAULT_CALL": str(n), "QN_FAULT_ERROR": str(error)}, lost))
+                     {"QN_FAULT_CALL": str(n), "QN_FAULT_ERROR": str(error)}, (kind, lost)))
     writes = [a for kind, _, a in calls if kind == "WriteFile"]
     for k, count in enumerate(writes, start=1):
         plan.append(("write %d of %d bytes cut to %d" % (k, count, count // 2), "short WriteFile",
                      {"QN_FAULT_KIND": "WriteFile", "QN_FAULT_CALL": str(k),
-                      "QN_FAULT_SHORT": str(count // 2)}, None))
+                      "QN_FAULT_SHORT": str(count // 2)}, ("short WriteFile", None)))
     plan = plan[::options.every]
 
-    outcomes = collections.OrderedDict()
-    faults = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        futures = {pool.submit(run_once, exe, env): (label, kind, lost)
-                   for label, kind, env, lost in plan}
-        for future in concurrent.futures.as_completed(futures):
-            label, kind, lost = futures[future]
-            ending, problems = judge(future.result(), lost)
-            # A write that fails or falls short and ends the run in DBCREATE
-            # is a write of the table being made: reported for what it is.
-            if (kind in ("WriteFile", "short WriteFile") and "DBCREATE(0)" in ending
-                    and not ending.startswith("report: Error: Write error;")):
-                problems.append("a failed write of a table being made was not a write error")
-            entry = outcomes.setdefault(ending, collections.Counter())
-            entry[kind] += 1
-            if problems:
-                faults.append((label, ending, problems))
-
-    print("\n%d runs (%s)" % (len(plan), "all" if options.every == 1 else
-                              "every %dth" % options.every))
-    print("%-6s  %-78s  %s" % ("runs", "ending", "failed calls that led to it"))
-    for ending, kinds in sorted(outcomes.items(), key=lambda e: -sum(e[1].values())):
-        detail = ", ".join("%s x%d" % (k, c) for k, c in kinds.most_common())
-        print("%-6d  %-78s  %s" % (sum(kinds.values()), ending.replace("\r", " "), detail))
-    if faults:
-        print("\n%d runs ended in a way that is not allowed; by failed call and problem:"
-              % len(faults))
-        groups = collections.OrderedDict()
-        for label, ending, problems in sorted(faults):
-            kind = label.split()[2] if label.startswith("call") else "short WriteFile"
-            for problem in problems:
-                key = (kind, re.sub(r"A\d+\.dbf", "An.dbf", problem))
-                groups.setdefault(key, []).append("%s -> %s" % (label, ending))
-        for (kind, problem), examples in groups.items():
-            print("  %5d  %s: %s\n         e.g. %s" % (len(examples), kind, problem, examples[0]))
-        return 1
-    print("\nevery run ended in an allowed way")
-    return 0
-
+    outcomes, faults = sweep(exe, plan, judge_fault, options.jobs)
+    return print_summary(outcomes, faults, len(plan), options.every,
+                         "failed calls that led to it")
 
 if __name__ == "__main__":
     sys.exit(main())
