@@ -526,9 +526,11 @@ TEST_F(DbCreateTest, WriteErrorRetryMakesTheFileAgainFromTheStart) {
       steps.push_back("create");
     } else if (handles.count(c.handle) != 0) {
       // The bytes a write got through, the distance a positioning moved.
+      // Appended piece by piece: " " + a string trips a false -Wrestrict of
+      // the mingw GCC 12 build.
       std::string step = platform::callName(c.call);
-      if (c.call == platform::Call::kWriteFile) step += " " + std::to_string(c.b);
-      if (c.call == platform::Call::kSetFilePointer) step += " " + std::to_string(c.a);
+      if (c.call == platform::Call::kWriteFile) step.append(" ").append(std::to_string(c.b));
+      if (c.call == platform::Call::kSetFilePointer) step.append(" ").append(std::to_string(c.a));
       steps.push_back(step);
     }
   }

@@ -506,7 +506,7 @@ TEST_F(DbUseAreaTest, AFailedOpenIsClosedOnceAndLeavesNothingOpen) {
     int failedRead;         // the nth ReadFile fails; 0 for none
   } cases[] = {
       {"missing data file", "NONE", "", "fresh", 0},
-      {"damaged header", "BAD", "\x02" + std::string(40, '\0'), "fresh", 0},
+      {"damaged header", "BAD", tableFile(0x02, {descriptor("F", 'C', 1, 0)}), "fresh", 0},
       {"bad descriptor", "BAD", tableFile(0x03, {descriptor("X", 'X', 1, 0)}), "fresh", 0},
       {"short descriptors", "BAD",
        tableFile(0x03, {descriptor("A", 'C', 1, 0), descriptor("B", 'C', 1, 0)}).substr(0, 40),
