@@ -1,22 +1,12 @@
 #include "driver/command_line.h"
 
+#include "core/ascii.h"
+
 namespace qn::driver {
 namespace {
 
 bool isSwitch(std::string_view word) {
   return word.size() >= 2 && word.substr(0, 2) == "//";
-}
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Whether `text` begins with `name`, letters compared without regard to case.
-bool startsWithName(std::string_view text, std::string_view name) {
-  if (text.size() < name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (upper(text[i]) != upper(name[i])) return false;
-  return true;
 }
 
 }  // namespace
@@ -46,7 +36,7 @@ std::optional<std::string_view> CommandLine::switchValue(std::string_view name) 
     std::string_view word = arguments[i];
     if (!isSwitch(word)) continue;
     std::string_view rest = word.substr(2);
-    if (!startsWithName(rest, name)) continue;
+    if (!core::startsWithIgnoringCase(rest, name)) continue;
     rest = rest.substr(name.size());
     if (!rest.empty() && rest.front() == ':') rest = rest.substr(1);
     return rest;

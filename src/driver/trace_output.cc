@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/ascii.h"
 #include "files/diagnostics.h"
 
 namespace qn::driver {
@@ -10,20 +11,11 @@ namespace {
 constexpr std::array<std::string_view, 6> kLevelNames = {
     "QN_TR_ALWAYS", "QN_TR_FATAL", "QN_TR_ERROR", "QN_TR_WARNING", "QN_TR_INFO", "QN_TR_DEBUG"};
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int traceLevelFromName(std::string_view name) {
   for (std::size_t i = 0; i < kLevelNames.size(); ++i)
-    if (equalIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
+    if (core::equalsIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
   return kTraceWarning;
 }
 

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/fault_platform.h"
 #include "platform/heap.h"
@@ -44,12 +45,15 @@ std::optional<std::uint32_t> number(const std::optional<std::string>& text) {
   return n;
 }
 
+// The calls are numbered from 0 without a gap; the first number past them
+// has no name.
 std::optional<Call> callNamed(const std::string& name) {
-  for (int i = 0; i <= static_cast<int>(Call::kAvailableMemory); ++i) {
+  for (int i = 0;; ++i) {
     auto call = static_cast<Call>(i);
-    if (name == callName(call)) return call;
+    const std::string_view known = callName(call);
+    if (known.empty()) return std::nullopt;
+    if (name == known) return call;
   }
-  return std::nullopt;
 }
 
 // Lists the calls, and tells the number of allocations, when the process ends

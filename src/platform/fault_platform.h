@@ -48,7 +48,8 @@ enum class Call {
   kAvailableMemory
 };
 
-// The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...
+// The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...;
+// empty for a number that is no call.
 const char* callName(Call call);
 
 // One call as it was made and how it ended.

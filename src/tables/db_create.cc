@@ -42,13 +42,14 @@ core::Value DBCREATE(core::Args args) {
   const core::Value& aliasArg = core::arg(args, 4);
   const bool aliasGiven = core::isNonEmptyText(aliasArg);
 
-  // 1. The arguments. A file part that is empty ("data\") gives no alias
-  // when none is given, and no file worth making.
+  // The arguments: a file name and a structure. A file part that is empty
+  // ("data\") gives no alias when none is given, and no file worth making.
   if (!core::isNonEmptyText(file) || !isStructure(structure)) return fail(1, 1014);
   const NameParts parts = splitFileName(file.asText());
   if (parts.base.empty() && !aliasGiven) return fail(1, 1014);
 
-  // 2 and 3. The work area: borrowed, or kept open.
+  // The work area: the lowest free number, except that a table kept open
+  // in the current area (false) first closes the table open there.
   const std::uint16_t remembered = areas.currentNumber();
   const core::Value& keepArg = core::arg(args, 3);
   const bool keepOpen = keepArg.isLogical();
@@ -58,25 +59,25 @@ core::Value DBCREATE(core::Args args) {
     areas.releaseCurrent();
   }
 
-  // 4 and 5. The driver and the alias.
+  // The driver and the alias.
   core::String driverName = commandDriverName(core::arg(args, 2));
   const std::string_view alias =
       firstChars(aliasGiven ? aliasArg.asText() : parts.base, kAliasTextLength);
   if (aliasGiven && isRefusedAlias(alias)) return fail(18, 1011);
 
-  // 6. The borrowed area.
+  // The new area, with the driver's table state; an unknown driver fails.
   if (!areas.insertArea(driverName)) return fail(1, 1015);
   WorkArea& area = *areas.current();
   const TableDriver& driver = tableOf(area);
 
-  // 7. The data file name.
+  // The data file name, with the driver's extension when it has none.
   std::string_view extension;
   driver.info(area, InfoCode::kTableExtension, &extension);
   const core::String fileName = withDefaultExtension(file.asText(), parts.hasExtension, extension);
 
-  // 8. The alias: one that an open area holds is refused, as an open would
-  // refuse it; binding it here would leave that area's alias naming no area
-  // once the new table closes.
+  // The alias binding: an alias that an open area holds is refused, as an
+  // open would refuse it; binding it here would leave that area's alias
+  // naming no area once the new table closes.
   AliasRegistry& aliases = aliasRegistry();
   const std::size_t entry = aliases.lookUp(alias);
   if (aliases.entry(entry).area != 0) {
@@ -87,7 +88,7 @@ core::Value DBCREATE(core::Args args) {
   aliases.entry(entry).area = areas.currentNumber();
   area.number = areas.currentNumber();
 
-  // 9 and 10. The fields, then the file.
+  // The field list, then the new file.
   if (!driver.createFields(area, structure.asList())) {
     areas.releaseCurrent();
     return fail(1, 1015);
@@ -101,14 +102,14 @@ core::Value DBCREATE(core::Args args) {
     return fail(1, 1015);
   }
 
-  // 13. Not kept open: the table is closed and the area given back.
+  // Not kept open: the table is closed and the area given back.
   if (!keepOpen) {
     areas.releaseCurrent();
     areas.selectNumber(remembered);
     return core::Value::logical(false);
   }
 
-  // 14. Kept open: a fresh table state of the same driver at the same
+  // Kept open: a fresh table state of the same driver at the same
   // number opens the new file.
   driver.close(area);
   driver.release(area);

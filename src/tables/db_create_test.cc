@@ -526,6 +526,8 @@ TEST_F(DbCreateTest, WriteErrorRetryMakesTheFileAgainFromTheStart) {
       steps.push_back("create");
     } else if (handles.count(c.handle) != 0) {
       // The bytes a write got through, the distance a positioning moved.
+      // Appended piece by piece: " " + a string trips a false -Wrestrict of
+      // the mingw GCC 12 build.
       std::string step = platform::callName(c.call);
       if (c.call == platform::Call::kWriteFile || c.call == platform::Call::kSetFilePointer) {
         step += ' ';

@@ -65,6 +65,12 @@ core::Value DBUSEAREA(core::Args args) {
   info.readOnly = readOnly.isLogical() && readOnly.asLogical();
 
   area.number = areas.currentNumber();
+  // A failed open is cleaned up here and only here: the area, its alias
+  // binding and whatever files the driver opened belong to the area this
+  // command inserted, and releasing it closes them all at once. The driver's
+  // open leaves a failed area as it stands, so no close runs twice, and a
+  // failure that ends the run (the hook's quit) leaves the area for the
+  // shutdown's closeAll in the same way.
   if (!driver.open(area, info)) areas.releaseCurrent();
   return core::Value();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,14 @@ namespace qn::tables {
 namespace {
 
 using core::Value;
+using platform::Win32Error::kDiskFull;
 using testing::Answer;
 using testing::hexBytes;
 using testing::hookState;
 using testing::testFields;
+
+// Where the memo header holds its stamp.
+constexpr std::size_t kMemoStampAt = 8;
 
 // One 32-byte field descriptor.
 std::string descriptor(const std::string& name, char type, unsigned length, unsigned decimals) {
@@ -473,6 +478,167 @@ TEST_F(DbUseAreaTest, MemoTablesOpenTheirMemoFile) {
     openTable("CDX");
     expectOneCorruption("CDX.fpt", 1);
   }
+}
+
+// The close of the DBFCDX driver, counted: a failed open must be closed by
+// one owner, once.
+struct CountedClose {
+  static inline int calls = 0;
+  static inline bool (*original)(WorkArea&) = nullptr;
+  static bool close(WorkArea& area) {
+    ++calls;
+    return original(area);
+  }
+  static void install() {
+    TableDriver& table = driverRegistry().entry(*driverRegistry().find("DBFCDX")).table;
+    original = table.close;
+    table.close = close;
+  }
+};
+
+TEST_F(DbUseAreaTest, AFailedOpenIsClosedOnceAndLeavesNothingOpen) {
+  createTable("MEMO.dbf", {{"B", "M", 10, 0}});
+  const std::string memo = fileBytes("MEMO.fpt");
+  const struct {
+    const char* what;
+    const char* table;
+    std::string data;       // written as BAD.dbf, when not empty
+    const char* memoBytes;  // MEMO.fpt: the fresh file, none, or 5 zero bytes
+    int failedRead;         // the nth ReadFile fails; 0 for none
+  } cases[] = {
+      {"missing data file", "NONE", "", "fresh", 0},
+      {"damaged header", "BAD", tableFile(0x02, {descriptor("F", 'C', 1, 0)}), "fresh", 0},
+      {"bad descriptor", "BAD", tableFile(0x03, {descriptor("X", 'X', 1, 0)}), "fresh", 0},
+      {"short descriptors", "BAD",
+       tableFile(0x03, {descriptor("A", 'C', 1, 0), descriptor("B", 'C', 1, 0)}).substr(0, 40),
+       "fresh", 0},
+      {"missing memo file", "MEMO", "", "none", 0},
+      {"short memo file", "MEMO", "", "short", 0},
+      {"memo header unreadable", "MEMO", "", "fresh", 4},
+  };
+  CountedClose::install();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.data.empty()) writeBytes("BAD.dbf", c.data);
+    const std::string memoBytes = c.memoBytes;
+    if (memoBytes == "none") {
+      std::filesystem::remove("MEMO.fpt");
+    } else {
+      writeBytes("MEMO.fpt", memoBytes == "fresh" ? memo : std::string(5, '\0'));
+    }
+    fault_.failCall(platform::Call::kReadFile, c.failedRead, platform::Win32Error::kReadFault);
+    raised().clear();
+    CountedClose::calls = 0;
+    Outcome out = openTable(c.table);
+    EXPECT_FALSE(out.unwound);
+    EXPECT_EQ(raised().size(), 1u);
+    EXPECT_EQ(CountedClose::calls, 1);
+    EXPECT_TRUE(areaNumbers().empty());
+    EXPECT_EQ(aliasArea(c.table), 0);
+    EXPECT_EQ(lowestFreeSlot(), 4);
+  }
+}
+
+TEST_F(DbUseAreaTest, AFailedPositioningBeforeAReadIsReported) {
+  // The positionings of a DBFCDX open of a memo table opened shared: the
+  // header, the memo file's start, the descriptors, the data file's end (its
+  // size), the memo header, and the memo header before its stamp.
+  createTable("MEMO.dbf", {{"B", "M", 10, 0}});
+  const std::string fresh = fileBytes("MEMO.fpt");
+  const struct {
+    const char* what;
+    int nth;
+    std::uint16_t genCode;
+    const char* file;
+    bool opens;  // after a Retry
+  } cases[] = {
+      {"before the header", 1, 32, "MEMO.dbf", true},
+      {"before the memo file's start", 2, 32, "MEMO.fpt", false},
+      {"before the descriptors", 3, 32, "MEMO.dbf", true},
+      {"before the memo header", 5, 32, "MEMO.fpt", false},
+      {"before the stamp", 6, 24, "MEMO.fpt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes("MEMO.fpt", fresh);
+    raised().clear();
+    fault_.failCall(platform::Call::kSetFilePointer, c.nth, platform::Win32Error::kInvalidHandle);
+    answer({Answer::kRetry});
+    Outcome out = openTable("MEMO");
+    hookState().answers.clear();
+    EXPECT_FALSE(out.unwound);
+    ASSERT_EQ(raised().size(), 1u);
+    EXPECT_EQ(raised()[0].genCode, c.genCode);
+    EXPECT_EQ(raised()[0].fileName, c.file);
+    EXPECT_EQ(areaNumbers().size(), c.opens ? 1u : 0u);
+    workAreas().closeAll();
+    EXPECT_EQ(fileBytes("MEMO.fpt")[kMemoStampAt], c.opens ? 'Q' : '\0');
+    EXPECT_EQ(lowestFreeSlot(), 4);
+  }
+}
+
+TEST_F(DbUseAreaTest, AFailedMemoStampIsAWriteError) {
+  // The stamp is the open's only write. A write that fails or falls short
+  // raises 24/1010 with the memo file's name and the file layer's code, as
+  // the creation of the memo file does; a Retry writes the stamp again.
+  createTable("MEMO.dbf", {{"B", "M", 10, 0}});
+  const std::string fresh = fileBytes("MEMO.fpt");
+  using platform::Call;
+  using platform::FaultPlatform;
+  const struct {
+    const char* what;
+    std::function<void(FaultPlatform&)> fault;
+    std::uint16_t osCode;
+  } cases[] = {
+      {"full disk", [](FaultPlatform& f) { f.failCall(Call::kWriteFile, 1, kDiskFull); },
+       files::Code::kNoSpace},
+      {"cut short", [](FaultPlatform& f) { f.shortenCall(Call::kWriteFile, 1, 3); }, 0},
+  };
+  for (const auto& c : cases) {
+    for (const Answer a : {Answer::kRetry, Answer::kQuit}) {
+      SCOPED_TRACE(std::string(c.what) + (a == Answer::kRetry ? ", retried" : ", quit"));
+      writeBytes("MEMO.fpt", fresh);
+      raised().clear();
+      c.fault(fault_);
+      answer({a});
+      Outcome out = openTable("MEMO");
+      ASSERT_EQ(raised().size(), 1u);
+      const testing::Raised& r = raised()[0];
+      EXPECT_EQ(r.genCode, 24);
+      EXPECT_EQ(r.subCode, 1010);
+      EXPECT_EQ(r.description, "Write error");
+      EXPECT_EQ(r.subSystem, "DBFCDX");
+      EXPECT_EQ(r.fileName, "MEMO.fpt");
+      EXPECT_EQ(r.osCode, c.osCode);
+      EXPECT_EQ(r.flags, errors::ErrorFlags::CanRetry);
+      // Retried, the open succeeds with the stamp written whole; ended by
+      // the hook, the area waits for the shutdown's close, bound and with
+      // both files open, and nothing more is written.
+      EXPECT_EQ(out.unwound, a == Answer::kQuit);
+      ASSERT_EQ(areaNumbers(), (std::vector<std::uint16_t>{1}));
+      EXPECT_EQ(aliasArea("MEMO"), 1);
+      EXPECT_NE(workAreas().current()->table.memoFile, files::kNoHandle);
+      workAreas().closeAll();
+      EXPECT_EQ(lowestFreeSlot(), 4);
+      const std::string after = fileBytes("MEMO.fpt");
+      EXPECT_EQ(after.substr(kMemoStampAt, 8),
+                a == Answer::kRetry ? std::string("Quillon\0", 8) : fresh.substr(kMemoStampAt, 8));
+    }
+  }
+}
+
+TEST_F(DbUseAreaTest, AReadOnlyOpenLeavesTheMemoFileUnstamped) {
+  createTable("MEMO.dbf", {{"B", "M", 10, 0}});
+  const std::string fresh = fileBytes("MEMO.fpt");
+  fault_.clearCalls();
+  Outcome out = use({Value::logical(true), Value(), Value::text("MEMO"), Value(),
+                     Value::logical(true), Value::logical(true)});
+  EXPECT_FALSE(out.unwound);
+  EXPECT_TRUE(raised().empty());
+  ASSERT_EQ(areaNumbers(), (std::vector<std::uint16_t>{1}));
+  EXPECT_EQ(fault_.count(platform::Call::kWriteFile), 0u);
+  workAreas().closeAll();
+  EXPECT_EQ(fileBytes("MEMO.fpt"), fresh);
 }
 
 TEST_F(DbUseAreaTest, TransferDriversCannotOpenATable) {

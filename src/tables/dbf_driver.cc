@@ -158,7 +158,9 @@ bool info(WorkArea&, InfoCode code, std::string_view* answer) {
 // (65535 - 32) / 32 = 2046 descriptors, each one is checked before it
 // becomes a field, and the record length is rebuilt from the descriptors
 // (a record beyond 65535 bytes is refused), so nothing read is trusted to
-// size memory or index a buffer.
+// size memory or index a buffer. A failed step returns at once and leaves
+// the area as it stands, files open and alias bound: the command that made
+// the area closes and releases it.
 bool open(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
   const TableDriver& driver = tableOf(area);
@@ -184,10 +186,7 @@ bool open(WorkArea& area, const OpenInfo& info) {
                      kOpenFlags))
     return false;
 
-  if (!driver.readHeader(area)) {
-    driver.close(area);
-    return false;
-  }
+  if (!driver.readHeader(area)) return false;
 
   if (table.hasMemo) {
     std::string_view extension;
@@ -195,28 +194,20 @@ bool open(WorkArea& area, const OpenInfo& info) {
     table.memoFileName = memoFileName(table.dataFileName, extension);
     OpenInfo memoInfo = info;
     memoInfo.fileName = table.memoFileName;
-    if (!driver.openMemoFile(area, memoInfo)) {
-      driver.close(area);
-      return false;
-    }
+    if (!driver.openMemoFile(area, memoInfo)) return false;
   }
 
   const std::uint32_t n =
       table.headerLength >= kHeaderSize ? (table.headerLength - kHeaderSize) / kDescriptorSize : 0;
-  if (!driver.setFieldExtent(area, n)) {
-    driver.close(area);
-    return false;
-  }
+  if (!driver.setFieldExtent(area, n)) return false;
   core::Vector<std::uint8_t> bytes(kDescriptorSize * n);
   const auto size = static_cast<std::uint16_t>(bytes.size());
   auto readDescriptors = [&] {
-    layer().seek(table.dataFile, static_cast<std::int32_t>(kHeaderSize), files::SeekStart);
-    return layer().read(table.dataFile, bytes.data(), size) == size;
+    return seekFromStart(table.dataFile, kHeaderSize) &&
+           layer().read(table.dataFile, bytes.data(), size) == size;
   };
   if (n > 0 && !retryFileStep(area, readDescriptors, Codes::kCorruption, Codes::kSubCorruption,
                               table.dataFileName, kOpenFlags)) {
-    core::Vector<std::uint8_t>().swap(bytes);
-    driver.close(area);
     return false;
   }
 
@@ -227,7 +218,6 @@ bool open(WorkArea& area, const OpenInfo& info) {
     std::optional<FieldSpec> field = fieldFromDescriptor(descriptor);
     if (!field || !driver.addField(area, *field)) {
       raiseCorruption(area, table.dataFileName);
-      driver.close(area);
       return false;
     }
   }
@@ -291,7 +281,7 @@ bool readHeaderAccepting(WorkArea& area, std::uint8_t memoVersion) {
   TableState& table = area.table;
   std::array<std::uint8_t, kHeaderSize> bytes{};
   auto read = [&] {
-    layer().seek(table.dataFile, 0, files::SeekStart);
+    if (!seekFromStart(table.dataFile, 0)) return false;
     if (layer().read(table.dataFile, bytes.data(), kHeaderSize) != kHeaderSize) return false;
     return bytes[0] == kVersionPlain || bytes[0] == memoVersion;
   };
@@ -324,8 +314,7 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   std::array<std::uint8_t, kHeaderSize> bytes = encodeHeader(header);
   // A header that did not reach its place is reported, so that a table
   // whose first bytes are missing or misplaced is never taken as made.
-  layer().seek(table.dataFile, 0, files::SeekStart);
-  if (layer().lastError() != files::Code::kNone) return false;
+  if (!seekFromStart(table.dataFile, 0)) return false;
   if (layer().write(table.dataFile, bytes.data(), kHeaderSize) != kHeaderSize) return false;
   table.rewriteHeader = false;
   return true;

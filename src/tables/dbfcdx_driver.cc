@@ -8,6 +8,7 @@
 #include "tables/dbf_driver.h"
 #include "tables/driver_registry.h"
 #include "tables/memo_file.h"
+#include "tables/table_driver.h"
 #include "tables/table_format.h"
 #include "tables/table_settings.h"
 
@@ -41,27 +42,35 @@ bool info(WorkArea& area, InfoCode code, std::string_view* answer) {
 
 // The DBF open, with the auto-share setting 2 making every open exclusive,
 // then the memo file's header is stamped on its first open. No index file
-// is opened, whatever the table flags say.
+// is opened, whatever the table flags say. A failed step leaves the area to
+// the command that made it, as the DBF open does.
 bool open(WorkArea& area, const OpenInfo& info) {
   OpenInfo own = info;
   if (tableSettings().autoShare == 2) own.shared = false;
   if (!g_parent.open(area, own)) return false;
 
   TableState& table = area.table;
-  if (table.hasMemo) {
-    MemoHeader header{};
-    layer().seek(table.memoFile, 0, files::SeekStart);
-    if (layer().read(table.memoFile, header.data(), kMemoHeaderSize) != kMemoHeaderSize) {
-      raiseCorruption(area, table.memoFileName);
-      return false;
-    }
-    if (header[kMemoStampOffset] == 0) {
-      std::copy(kMemoStamp.begin(), kMemoStamp.end(), header.begin() + kMemoStampOffset);
-      layer().seek(table.memoFile, 0, files::SeekStart);
-      layer().write(table.memoFile, header.data(), kMemoHeaderSize);
-    }
+  if (!table.hasMemo) return true;
+  MemoHeader header{};
+  if (!seekFromStart(table.memoFile, 0) ||
+      layer().read(table.memoFile, header.data(), kMemoHeaderSize) != kMemoHeaderSize) {
+    raiseCorruption(area, table.memoFileName);
+    return false;
   }
-  return true;
+  // A read-only open writes nothing; its memo file is stamped by the first
+  // open that may write.
+  if (header[kMemoStampOffset] != 0 || table.readOnly) return true;
+  std::copy(kMemoStamp.begin(), kMemoStamp.end(), header.begin() + kMemoStampOffset);
+  // A stamp that does not reach the file is a write error, as in the
+  // creation of the memo file, and each Retry writes it again. The file is
+  // open already, so there is nothing to make and nothing to discard.
+  auto present = [] { return true; };
+  auto write = [&] {
+    return seekFromStart(table.memoFile, 0) &&
+           layer().write(table.memoFile, header.data(), kMemoHeaderSize) == kMemoHeaderSize;
+  };
+  auto keep = [] {};
+  return makeAndWrite(area, table.memoFileName, present, write, keep);
 }
 
 bool sysName(WorkArea&, std::string_view* name) {

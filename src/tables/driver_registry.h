@@ -30,8 +30,6 @@ struct DriverEntry {
   core::String name;  // upper case, at most 32 characters
   std::uint16_t kind = 0;
   TableDriver table{};
-  // The size of a work area of this driver, learned when one is first made.
-  std::size_t areaSize = 0;
 };
 
 class DriverRegistry {

@@ -1,5 +1,7 @@
 #include "tables/field_rules.h"
 
+#include "core/ascii.h"
+
 namespace qn::tables {
 namespace {
 
@@ -28,8 +30,7 @@ std::uint16_t definitionNumber(const core::Value& number) {
 
 char typeLetter(std::string_view typeText) {
   if (typeText.empty()) return 0;
-  char c = typeText.front();
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return core::upperAscii(typeText.front());
 }
 
 std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,

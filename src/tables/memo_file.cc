@@ -72,8 +72,8 @@ bool openMemo(WorkArea& area, const OpenInfo& info, std::array<std::uint8_t, 8>&
   if (!retryFileStep(area, open, Codes::kOpenError, Codes::kSubOpen, info.fileName,
                      errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault))
     return false;
-  layer.seek(table.memoFile, 0, files::SeekStart);
-  if (layer.read(table.memoFile, start.data(), start.size()) != start.size()) {
+  if (!seekFromStart(table.memoFile, 0) ||
+      layer.read(table.memoFile, start.data(), start.size()) != start.size()) {
     raiseCorruption(area, info.fileName);
     return false;
   }

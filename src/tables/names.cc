@@ -1,5 +1,7 @@
 #include "tables/names.h"
 
+#include "core/ascii.h"
+
 namespace qn::tables {
 namespace {
 
@@ -7,16 +9,12 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-char upperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 core::String upperCased(std::string_view text, std::size_t count) {
   std::string_view cut = firstChars(text, count);
   core::String out(cut.data(), cut.size());
-  for (char& c : out) c = upperAscii(c);
+  for (char& c : out) c = core::upperAscii(c);
   return out;
 }
 
@@ -52,7 +50,7 @@ core::String withDefaultExtension(std::string_view name, bool hasExtension,
 
 bool isRefusedAlias(std::string_view alias) {
   if (alias.size() != 1) return false;
-  auto c = static_cast<unsigned char>(upperAscii(alias[0]));
+  auto c = static_cast<unsigned char>(core::upperAscii(alias[0]));
   return c < static_cast<unsigned char>('N') && c != static_cast<unsigned char>('L');
 }
 

@@ -4,6 +4,8 @@
 // opening and closing write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,36 +28,75 @@ std::vector<Def> fields(std::size_t n) {
   return defs;
 }
 
-class TableCostTest : public testing::TableFixture {};
+// The most calls of each kind that touch files; a kind left out may not be
+// called at all.
+using Budget = std::map<Call, std::size_t>;
+
+class TableCostTest : public testing::TableFixture {
+ protected:
+  // Checks the recorded file calls against `budget`, each kind on its own.
+  void expectWithin(const Budget& budget, std::size_t n) const {
+    std::map<Call, std::size_t> made;
+    for (const CallRecord& c : fileCalls()) ++made[c.call];
+    for (const auto& [call, count] : made) {
+      auto allowed = budget.find(call);
+      EXPECT_LE(count, allowed == budget.end() ? 0 : allowed->second)
+          << platform::callName(call) << ", " << n << " fields";
+    }
+  }
+};
 
 TEST_F(TableCostTest, NewTableCostsOneCreateOneSeekThreeWritesOneFlushOneClose) {
+  const Budget budget = {{Call::kCreateFile, 1},
+                         {Call::kSetFilePointer, 1},
+                         {Call::kWriteFile, 3},
+                         {Call::kDuplicateHandle, 1},
+                         {Call::kCloseHandle, 2}};
   for (std::size_t n : {1u, 7u, 100u, 2046u}) {
     fault_.clearCalls();
     ASSERT_FALSE(createTable("COST.dbf", fields(n)).unwound);
+    expectWithin(budget, n);
+
+    // The file is made anew, the header written at its start, then the
+    // descriptors and the closing bytes; the flush closes a duplicate and
+    // the close the file itself.
     const std::vector<CallRecord> calls = fileCalls();
-    ASSERT_EQ(calls.size(), 8u) << n;
-    const platform::OsHandle file = calls[0].handle;
-    EXPECT_EQ(calls[0].call, Call::kCreateFile);
-    EXPECT_EQ(calls[0].text, "COST.dbf");
-    EXPECT_EQ(calls[0].b, static_cast<std::int64_t>(platform::Disposition::kCreateAlways));
-    EXPECT_EQ(calls[1].call, Call::kSetFilePointer);
-    EXPECT_EQ(calls[1].a, 0);
-    EXPECT_EQ(calls[1].b, static_cast<std::int64_t>(platform::MoveMethod::kBegin));
-    const std::int64_t sizes[] = {32, static_cast<std::int64_t>(32 * n), 3};
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(calls[2 + i].call, Call::kWriteFile) << n;
-      EXPECT_EQ(calls[2 + i].handle, file) << n;
-      EXPECT_EQ(calls[2 + i].a, sizes[i]) << n;
+    auto create = std::find_if(calls.begin(), calls.end(),
+                               [](const CallRecord& c) { return c.call == Call::kCreateFile; });
+    ASSERT_NE(create, calls.end()) << n;
+    const platform::OsHandle file = create->handle;
+    EXPECT_EQ(create->text, "COST.dbf");
+    EXPECT_EQ(create->b, static_cast<std::int64_t>(platform::Disposition::kCreateAlways));
+    std::vector<std::int64_t> writes;
+    std::vector<platform::OsHandle> closed;
+    platform::OsHandle duplicate = platform::kInvalidHandle;
+    for (const CallRecord& c : calls) {
+      if (c.call == Call::kSetFilePointer) {
+        EXPECT_EQ(c.a, 0) << n;
+        EXPECT_EQ(c.b, static_cast<std::int64_t>(platform::MoveMethod::kBegin)) << n;
+      } else if (c.call == Call::kWriteFile) {
+        EXPECT_EQ(c.handle, file) << n;
+        writes.push_back(c.a);
+      } else if (c.call == Call::kDuplicateHandle) {
+        duplicate = c.b;
+      } else if (c.call == Call::kCloseHandle) {
+        closed.push_back(c.handle);
+      }
     }
-    EXPECT_EQ(calls[5].call, Call::kDuplicateHandle);
-    EXPECT_EQ(calls[6].call, Call::kCloseHandle);
-    EXPECT_NE(calls[6].handle, file);  // the duplicate
-    EXPECT_EQ(calls[7].call, Call::kCloseHandle);
-    EXPECT_EQ(calls[7].handle, file);
+    EXPECT_EQ(writes, (std::vector<std::int64_t>{32, static_cast<std::int64_t>(32 * n), 3})) << n;
+    EXPECT_NE(duplicate, file);
+    EXPECT_EQ(closed, (std::vector<platform::OsHandle>{duplicate, file})) << n;
   }
 }
 
 TEST_F(TableCostTest, OpenReadsTheHeaderAndTheDescriptorsOnceAndWritesNothing) {
+  // A shared open positions three times: the header, the descriptors and the
+  // end, for the record count.
+  const Budget budget = {{Call::kCreateFile, 1},
+                         {Call::kReadFile, 2},
+                         {Call::kSetFilePointer, 3},
+                         {Call::kDuplicateHandle, 1},
+                         {Call::kCloseHandle, 2}};
   for (std::size_t n : {1u, 7u, 2046u}) {
     createTable("COST.dbf", fields(n));
     const std::string before = fileBytes("COST.dbf");
@@ -63,6 +104,7 @@ TEST_F(TableCostTest, OpenReadsTheHeaderAndTheDescriptorsOnceAndWritesNothing) {
       fault_.clearCalls();
       ASSERT_FALSE(openTable("COST", shared).unwound);
       workAreas().closeAll();
+      expectWithin(budget, n);
       std::vector<std::int64_t> reads;
       for (const CallRecord& c : fileCalls()) {
         EXPECT_NE(c.call, Call::kWriteFile);

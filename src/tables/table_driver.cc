@@ -1,5 +1,6 @@
 #include "tables/table_driver.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "errors/launcher.h"
@@ -147,6 +148,14 @@ errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::strin
   record.FileName = core::toString(fileName);
   record.setFlags(flags);
   return record;
+}
+
+bool seekFromStart(files::Handle handle, std::uint32_t offset) {
+  if (offset > static_cast<std::uint32_t>(INT32_MAX)) return false;
+  files::FileLayer& layer = files::fileLayer();
+  const std::uint32_t reached =
+      layer.seek(handle, static_cast<std::int32_t>(offset), files::SeekStart);
+  return layer.lastError() == files::Code::kNone && reached == offset;
 }
 
 void raiseCorruption(WorkArea& area, std::string_view fileName) {

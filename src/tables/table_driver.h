@@ -47,7 +47,8 @@ struct TableDriver {
   bool (*info)(WorkArea& area, InfoCode code, std::string_view* answer);
   // Prepares a new work area's table state.
   bool (*newArea)(WorkArea& area);
-  // Opens an existing table file.
+  // Opens an existing table file. A failed open leaves in the area what it
+  // opened and bound; the caller closes and releases the area.
   bool (*open)(WorkArea& area, const OpenInfo& info);
   // Frees the field list and the table state.
   bool (*release)(WorkArea& area);
@@ -109,6 +110,11 @@ bool retryFileStep(WorkArea& area, Step&& step, std::uint16_t genCode, std::uint
 template <class Make, class Write, class Discard>
 bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&& write,
                   Discard&& discard);
+
+// Moves the position of the open file `handle` to `offset` from its start.
+// False when the file layer reports a failure or the file stands elsewhere,
+// so that a read or write after it never works at the wrong place.
+bool seekFromStart(files::Handle handle, std::uint32_t offset);
 
 // Raises 32/1012 ("Corruption detected") for `fileName` once, with CanRetry
 // and CanDefault, whatever the answer: for damage that reading again cannot

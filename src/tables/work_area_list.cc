@@ -32,7 +32,6 @@ bool WorkAreaList::insertArea(std::string_view driverName) {
   std::optional<std::uint16_t> driver = registry.find(driverName);
   if (!driver) return false;
   DriverEntry& entry = registry.entry(*driver);
-  if (entry.areaSize == 0) entry.areaSize = sizeof(WorkArea);
 
   auto before = areas_.begin();
   while (before != areas_.end() && before->number <= currentNumber_) ++before;
