@@ -61,4 +61,12 @@ std::string boxLogLine(std::string_view title, std::string_view text, std::uint3
   return line;
 }
 
+std::string boxLogOpenFailure(std::string_view name, std::string_view reason) {
+  std::string message = "QN_MSGBOX_LOG: cannot open ";
+  message += name;
+  message += ": ";
+  message += reason;
+  return message;
+}
+
 }  // namespace qn::platform

@@ -18,4 +18,11 @@ namespace qn::platform {
 // ASCII whatever the texts hold.
 std::string boxLogLine(std::string_view title, std::string_view text, std::uint32_t style);
 
+// What both platforms write on standard error, once, when the log that
+// QN_MSGBOX_LOG names cannot be opened (the boxes are then shown without
+// being recorded): "QN_MSGBOX_LOG: cannot open NAME: REASON", where REASON is
+// the system's text for the error. Without a line end: each platform ends it
+// as its standard error stream does.
+std::string boxLogOpenFailure(std::string_view name, std::string_view reason);
+
 }  // namespace qn::platform

@@ -52,11 +52,7 @@ int openLog() {
     fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    const int error = errno;
-    std::string message = "QN_MSGBOX_LOG: cannot open ";
-    message += name;
-    message += ": ";
-    message += std::strerror(error);
+    std::string message = boxLogOpenFailure(name, std::strerror(errno));
     message += "\n";
     writeAll(STDERR_FILENO, message);
     return -1;

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -395,12 +397,32 @@ TEST_F(PosixPlatformTest, ProcessCalls) {
   EXPECT_EQ(platform.getEnv("QN_PLATFORM_TEST_VAR"), "value");
   ::unsetenv("QN_PLATFORM_TEST_VAR");
   EXPECT_EQ(platform.getEnv("QN_PLATFORM_TEST_VAR"), std::nullopt);
+}
+
+// The local time is the C library's for the same moment, whatever the
+// machine's clock says: one of the seconds read just before and after it.
+TEST_F(PosixPlatformTest, LocalTimeIsTheLibrarysForTheSameMoment) {
+  auto libraryTime = [](std::time_t when) {
+    std::tm tm{};
+    ::localtime_r(&when, &tm);
+    return LocalTime{static_cast<std::uint16_t>(tm.tm_year + 1900),
+                     static_cast<std::uint16_t>(tm.tm_mon + 1),
+                     static_cast<std::uint16_t>(tm.tm_mday),
+                     static_cast<std::uint16_t>(tm.tm_hour),
+                     static_cast<std::uint16_t>(tm.tm_min),
+                     static_cast<std::uint16_t>(tm.tm_sec)};
+  };
+  auto fields = [](const LocalTime& t) {
+    return std::array<std::uint16_t, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
+  };
+  const std::time_t before = std::time(nullptr);
   const LocalTime t = platform.localTime();
-  EXPECT_GE(t.year, 2024);
-  EXPECT_GE(t.month, 1);
-  EXPECT_LE(t.month, 12);
-  EXPECT_GE(t.day, 1);
-  EXPECT_LE(t.day, 31);
+  const std::time_t after = std::time(nullptr);
+  bool matched = false;
+  for (std::time_t when = before; when <= after && !matched; ++when)
+    matched = fields(t) == fields(libraryTime(when));
+  EXPECT_TRUE(matched) << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":"
+                       << t.minute << ":" << t.second;
 }
 
 TEST(PosixPlatformExit, ExitsWithTheCode) {

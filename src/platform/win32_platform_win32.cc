@@ -58,19 +58,19 @@ std::optional<std::string> readEnv(const char* name) {
 // Tells on standard error, once, that the box log could not be opened; the
 // boxes are then shown without being recorded.
 void reportUnopenedLog(const std::string& name, DWORD error) {
-  std::string message = "QN_MSGBOX_LOG: cannot open " + name + ": ";
-  char reason[256];
+  char text[256];
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, reason, sizeof reason, nullptr);
-  while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == '\r' ||
-                        reason[length - 1] == '.' || reason[length - 1] == ' ')) {
+                                error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == '.' || text[length - 1] == ' ')) {
     --length;
   }
-  if (length > 0) {
-    message.append(reason, length);
-  } else {
-    message += "error " + std::to_string(error);
+  std::string reason(text, length);
+  if (reason.empty()) {
+    reason = "error ";
+    reason += std::to_string(error);
   }
+  std::string message = boxLogOpenFailure(name, reason);
   message += "\r\n";
   const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
   if (out == INVALID_HANDLE_VALUE || out == nullptr) return;

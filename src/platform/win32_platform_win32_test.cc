@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -270,10 +271,22 @@ TEST_F(Win32PlatformTest, ProcessFacts) {
   EXPECT_NE(os.getFileAttributes(self.c_str()), kInvalidAttributes) << self;
   EXPECT_EQ(self.substr(self.size() - 4), ".exe");
 
+  // The local time is the system's for the same moment, whatever the
+  // machine's clock says: between what GetLocalTime gives before and after.
+  auto fields = [](WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
+    return std::array<WORD, 6>{y, mo, d, h, mi, s};
+  };
+  SYSTEMTIME before;
+  GetLocalTime(&before);
   const LocalTime now = os.localTime();
-  EXPECT_GE(now.year, 2000);
-  EXPECT_TRUE(now.month >= 1 && now.month <= 12);
-  EXPECT_TRUE(now.day >= 1 && now.day <= 31);
+  SYSTEMTIME after;
+  GetLocalTime(&after);
+  const auto seen = fields(now.year, now.month, now.day, now.hour, now.minute, now.second);
+  EXPECT_LE(fields(before.wYear, before.wMonth, before.wDay, before.wHour, before.wMinute,
+                   before.wSecond),
+            seen);
+  EXPECT_LE(seen, fields(after.wYear, after.wMonth, after.wDay, after.wHour, after.wMinute,
+                         after.wSecond));
 
   {
     ScopedEnv set("QN_TEST_VALUE", "some value");
