@@ -405,12 +405,10 @@ TEST_F(PosixPlatformTest, LocalTimeIsTheLibrarysForTheSameMoment) {
   auto libraryTime = [](std::time_t when) {
     std::tm tm{};
     ::localtime_r(&when, &tm);
-    return LocalTime{static_cast<std::uint16_t>(tm.tm_year + 1900),
-                     static_cast<std::uint16_t>(tm.tm_mon + 1),
-                     static_cast<std::uint16_t>(tm.tm_mday),
-                     static_cast<std::uint16_t>(tm.tm_hour),
-                     static_cast<std::uint16_t>(tm.tm_min),
-                     static_cast<std::uint16_t>(tm.tm_sec)};
+    return LocalTime{
+        static_cast<std::uint16_t>(tm.tm_year + 1900), static_cast<std::uint16_t>(tm.tm_mon + 1),
+        static_cast<std::uint16_t>(tm.tm_mday),        static_cast<std::uint16_t>(tm.tm_hour),
+        static_cast<std::uint16_t>(tm.tm_min),         static_cast<std::uint16_t>(tm.tm_sec)};
   };
   auto fields = [](const LocalTime& t) {
     return std::array<std::uint16_t, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "testing/temp_dir.h"
 #include "platform/win32_platform.h"
+#include "testing/temp_dir.h"
 
 namespace qn::platform {
 namespace {
