@@ -322,9 +322,14 @@ std::string Win32Platform::systemName() {
   std::memset(&version, 0, sizeof version);
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExA(&version)) return "Windows";
-  return "Windows " + std::to_string(version.dwMajorVersion) + "." +
-         std::to_string(version.dwMinorVersion) + " (build " +
-         std::to_string(version.dwBuildNumber) + ")";
+  std::string name = "Windows ";
+  name += std::to_string(version.dwMajorVersion);
+  name += '.';
+  name += std::to_string(version.dwMinorVersion);
+  name += " (build ";
+  name += std::to_string(version.dwBuildNumber);
+  name += ')';
+  return name;
 }
 
 std::uint64_t Win32Platform::availableMemory() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tables/table_test_fixture.h"
+#include "testing/joined.h"
 
 namespace qn::tables {
 namespace {
@@ -423,8 +424,9 @@ TEST_F(DbCreateTest, FileThatCannotBeMadeIsRetriedWhileTheHookSaysSo) {
 
 TEST_F(DbCreateTest, NoFreeSlotIsACreateError) {
   std::vector<files::Handle> held;
-  for (files::Handle h; (h = layer_.create("slot" + std::to_string(held.size()),
-                                           files::AttrNormal)) != files::kNoHandle;)
+  for (files::Handle h;
+       (h = layer_.create(test_support::joined({"slot", std::to_string(held.size())}),
+                          files::AttrNormal)) != files::kNoHandle;)
     held.push_back(h);
   Outcome out = createTable("FULL.dbf", testFields());
   EXPECT_TRUE(out.unwound);

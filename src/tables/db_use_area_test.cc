@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tables/table_test_fixture.h"
+#include "testing/joined.h"
 
 namespace qn::tables {
 namespace {
@@ -283,8 +284,9 @@ TEST_F(DbUseAreaTest, MissingFileIsAnOpenErrorWithItsRetryProtocol) {
 TEST_F(DbUseAreaTest, NoFreeSlotIsAnOpenErrorWithCode4) {
   createTable("A1.dbf", testFields());
   std::vector<files::Handle> held;
-  for (files::Handle h; (h = layer_.create("slot" + std::to_string(held.size()),
-                                           files::AttrNormal)) != files::kNoHandle;)
+  for (files::Handle h;
+       (h = layer_.create(test_support::joined({"slot", std::to_string(held.size())}),
+                          files::AttrNormal)) != files::kNoHandle;)
     held.push_back(h);
   answer({Answer::kQuit});
   Outcome out = openTable("A1");
@@ -391,7 +393,7 @@ TEST_F(DbUseAreaTest, LengthsComeFromTheDescriptorsNotTheHeader) {
 }
 
 TEST_F(DbUseAreaTest, RecordCountAndPositionOfATableWithRecords) {
-  const std::string records = " A" + std::string("*B");
+  const std::string records = " A*B";
   writeBytes("TWO.dbf", tableFile(0x03, {descriptor("F", 'C', 1, 0)}, 2, records));
   openTable("TWO", false);
   WorkArea* area = workAreas().current();

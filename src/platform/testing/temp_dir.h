@@ -17,7 +17,9 @@ class TempDir {
     std::mt19937_64 random(seed());
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
-      path_ = base / ("qn-test-" + std::to_string(random()));
+      std::string name = "qn-test-";
+      name += std::to_string(random());
+      path_ = base / name;
       if (std::filesystem::create_directory(path_)) break;
     }
     std::filesystem::current_path(path_);
