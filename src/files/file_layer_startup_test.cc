@@ -125,7 +125,8 @@ TEST_F(FileLayerTest, TextModeTranslatesLineEnds) {
   const Handle h = layer().create("t", AttrNormal);
   layer().setDeviceMode(h, DeviceText);
   EXPECT_EQ(layer().lastError(), Code::kNone);
-  const std::string lines = "one\ntwo\n" + std::string(600, '\n');
+  std::string lines = "one\ntwo\n";
+  lines.append(600, '\n');
   EXPECT_EQ(layer().writeLong(h, lines.data(), static_cast<std::uint32_t>(lines.size())),
             lines.size());
   std::string expected = "one\r\ntwo\r\n";
