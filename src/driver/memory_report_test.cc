@@ -8,6 +8,7 @@
 #include <string>
 
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "files/diagnostics.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
@@ -20,18 +21,7 @@ namespace {
 // The report written to a file that stands in for the error stream.
 class MemoryReport : public ::testing::Test {
  protected:
-  MemoryReport() : fault_(system_), layer_(fault_) {
-    platform::setCurrent(&fault_);
-    files::installFileLayer(&layer_);
-    files::setDiagnosticHandle(layer_.create("stderr.txt", files::AttrNormal));
-    errors::installTraceLocator();
-  }
-  ~MemoryReport() override {
-    files::setDiagnosticHandle(2);
-    files::installFileLayer(nullptr);
-    platform::setCurrent(nullptr);
-    errors::callTrace().clear();
-  }
+  MemoryReport() { files::setDiagnosticHandle(layer_.create("stderr.txt", files::AttrNormal)); }
   std::string written() {
     std::ifstream in(tmp_.path() / "stderr.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -40,14 +30,15 @@ class MemoryReport : public ::testing::Test {
     fault_.setEnv("QN_TR_OUTPUT", std::nullopt);
     fault_.setEnv("QN_TR_LEVEL", std::string(level));
     TraceOutput trace;
-    trace.configure(fault_, layer_);
+    trace.configure();
     return trace;
   }
 
   test_support::TempDir tmp_;
   platform::SystemPlatform system_;
-  platform::FaultPlatform fault_;
-  files::FileLayer layer_;
+  platform::FaultPlatform fault_{system_};
+  errors::ErrorScope scope_{fault_, nullptr};
+  files::FileLayer& layer_ = scope_.fileLayer();
 };
 
 std::string header(const core::MemoryCounts& c) {

@@ -18,31 +18,15 @@
 #include "errors/launcher.h"
 #include "errors/report_handler.h"
 #include "files/diagnostics.h"
-#include "files/file_layer.h"
 #include "platform/process_entry.h"
 #include "tables/commands.h"
 
 namespace qn::driver {
 namespace {
 
-// What shutdown needs to know about the run; lives in runProgram's frame.
-struct RunState {
-  platform::Platform* platform = nullptr;
-  TraceOutput trace;
-  bool infoSwitch = false;
-  std::uint8_t errorLevel = 0;
-};
-
-RunState* g_run = nullptr;
-
-// Thrown by the launcher's shutdown path and caught in runProgram: unwinding
-// the stack releases every value that the running procedures held, so that
-// shutdown finds only what the registries own.
-struct ShutdownRequest {};
-
-[[noreturn]] void unwindToShutdown() {
-  throw ShutdownRequest{};
-}
+// The exit code that shutdown ends the process with. Nothing in this program
+// changes it.
+constexpr int kErrorLevel = 0;
 
 using Procedure = void(core::Args);
 
@@ -67,7 +51,8 @@ void applyStderrSwitch(const CommandLine& cl) {
   files::setDiagnosticHandle(handle);
 }
 
-void writeIdentification(platform::Platform& platform) {
+void writeIdentification() {
+  platform::Platform& platform = platform::current();
   std::string memory = "Available memory: ";
   std::uint64_t bytes = platform.availableMemory();
   if (bytes == 0) {
@@ -86,26 +71,19 @@ void writeBuildInfo() {
               "Compiler: " __VERSION__});
 }
 
-// Start-up steps 1 to 8, with MAIN run in its frame in between.
-void startAndRun(platform::Platform& platform, std::string_view commandLine, RunState& run) {
-  // 1. Error level, quit request, error hook and call trace.
-  run.errorLevel = 0;
-  core::setQuitRequest(false);
-  errors::clearErrorHook();
-  errors::callTrace().clear();
-  errors::setShutdownPath(&unwindToShutdown);
-
-  CommandLine cl = parseCommandLine(platform.moduleFileName(), commandLine);
+// The start-up steps that run procedures, with MAIN run in its frame at the
+// end. The runtime has already cleared the quit request, the error hook and
+// the call trace, and given the settings their defaults; the terminal layer
+// finds no console and changes nothing, and the English message table is the
+// only one, built into errorDescription.
+void startAndRun(Runtime& runtime, std::string_view commandLine) {
+  CommandLine cl = parseCommandLine(platform::current().moduleFileName(), commandLine);
   applyStderrSwitch(cl);
-  run.infoSwitch = cl.hasSwitch("INFO");
+  const bool infoSwitch = cl.hasSwitch("INFO");
+  runtime.setInfoSwitch(infoSwitch);
 
-  // 2. Settings take their defaults. 3. The terminal layer finds no
-  // console and changes nothing. 4. The English message table is the only
-  // one, built into errorDescription.
-  tables::resetSettings();
-
-  // 5. The INFO and BUILD switches.
-  if (run.infoSwitch) writeIdentification(platform);
+  // The identification and build lines the switches ask for.
+  if (infoSwitch) writeIdentification();
   if (cl.hasSwitch("BUILD")) writeBuildInfo();
 
   // The program's procedures: the test driver and the table providers.
@@ -115,13 +93,14 @@ void startAndRun(platform::Platform& platform, std::string_view commandLine, Run
   core::Vector<core::Value> arguments = cl.procedureArguments();
   core::Args args(arguments);
 
-  // 6. The initialisation steps: the error hook, then the table drivers.
+  // The initialisation steps: the error hook first, so that it is in place
+  // before any table operation runs, then the table drivers.
   errors::call("ERRORSYS", errors::ERRORSYS, args);
   if (core::quitRequested()) return;
   tables::registerStartupDrivers();
   if (core::quitRequested()) return;
 
-  // 7. The starting procedure.
+  // The starting procedure.
   Procedure* main = core::procedures().find<Procedure>("MAIN");
   if (main == nullptr) errors::errorInternal(errors::kNoStartingProcedure);
   errors::call("MAIN", main, args);
@@ -129,58 +108,20 @@ void startAndRun(platform::Platform& platform, std::string_view commandLine, Run
 
 }  // namespace
 
-std::uint8_t errorLevel() {
-  return g_run != nullptr ? g_run->errorLevel : 0;
+Runtime::Runtime(platform::Platform& platform) : tables_(platform, &errors::unwindToShutdown) {
+  // The first use of memory reads the trace settings.
+  trace_.configure();
 }
 
-namespace {
-
-// Runs one step of shutdown. An error that a step raises is reported like any
-// other; when its handler asks to end the program, the launcher's shutdown
-// path unwinds to here, since shutdown is already running: the quit request
-// is cleared again and shutdown goes on with its next step. False when the
-// step was cut short so.
-bool shutdownStep(void (*step)()) {
-  try {
-    step();
-    return true;
-  } catch (const ShutdownRequest&) {
-    core::setQuitRequest(false);
-    return false;
-  }
-}
-
-}  // namespace
-
-void releaseRunState() {
-  // 3. All work areas, the driver list and the default driver name. A close
-  // cut short leaves the areas after it listed; the next round closes them.
-  while (!shutdownStep(&tables::closeAllAreas)) {
-  }
-  shutdownStep(&tables::releaseDrivers);
-  // 4. From here on no error is reported through the hook (one raised later
-  // ends the program with 9002), so the later steps need no such care.
-  errors::clearErrorHook();
-  // 5. The procedure registries, the alias names among them.
-  tables::releaseAliases();
-  core::procedures().clear();
-  // 6. The terminal layer and key bindings hold nothing. 7. The settings
-  // opened no output file.
-  tables::resetSettings();
-  // 8. The call trace.
-  errors::callTrace().clear();
-}
-
-void shutdown() {
-  RunState& run = *g_run;
-  // 1. The quit request is cleared. 2. There are no exit procedures.
+void Runtime::shutdown() {
+  // The quit request is cleared; the program has no exit procedures.
   core::setQuitRequest(false);
-  // 3 to 8.
-  releaseRunState();
-  // 9. The memory report.
-  writeMemoryReport(run.infoSwitch, run.trace);
-  // 10. The standard process exit.
-  run.platform->exitProcess(run.errorLevel);
+  // The work areas, drivers, alias names, settings, error hook, call trace
+  // and procedures, all released while the file layer still stands.
+  tables_.release();
+  writeMemoryReport(infoSwitch_, trace_);
+  // The standard process exit.
+  platform::current().exitProcess(kErrorLevel);
   std::abort();  // the platform's exit does not return
 }
 
@@ -192,33 +133,26 @@ int runProgram(Platform& platform, std::string_view commandLine) {
   using namespace qn::driver;
   // A help word shows the usage instead of a run, before anything touches a
   // file or memory.
-  if (asksForUsage(commandLine)) platform.exitProcess(showUsage(platform) ? 0 : 1);
+  if (asksForUsage(commandLine)) {
+    PlatformScope os(platform);
+    const bool shown = showUsage();
+    current().exitProcess(shown ? 0 : 1);
+  }
 
-  // The descriptor table is set up before any procedure of the program runs.
-  files::FileLayer layer(platform);
-  files::installFileLayer(&layer);
-  files::setDiagnosticHandle(2);
-  // From here on, an allocation that finds no memory ends the program with
-  // the unrecoverable error 9009, at the point where it failed.
-  errors::installExhaustionExit();
-
-  RunState run;
-  run.platform = &platform;
-  g_run = &run;
-  // The first use of memory reads the trace settings.
-  run.trace.configure(platform, layer);
-  errors::installTraceLocator();
-
+  // From here on the descriptor table is set up, and an allocation that
+  // finds no memory ends the program with the unrecoverable error 9009, at
+  // the point where it failed.
+  Runtime runtime(platform);
   try {
-    startAndRun(platform, commandLine, run);
-  } catch (const ShutdownRequest&) {
+    startAndRun(runtime, commandLine);
+  } catch (const errors::ShutdownRequest&) {
     // The error hook asked to end the program; the stack is unwound.
   } catch (const std::bad_alloc&) {
     // An allocation too large for any heap to hold (the exhaustion exit
     // handles every other failure where it happens).
     errors::errorInternal(errors::kMemoryAllocationFailure);
   }
-  shutdown();
+  runtime.shutdown();
 }
 
 }  // namespace qn::platform

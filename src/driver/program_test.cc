@@ -54,6 +54,13 @@ class WatchedPlatform : public FaultPlatform {
     if (onBox) onBox(text, title);
     return FaultPlatform::messageBox(owner, text, title, style);
   }
+  // A run that ended without shutdown (an unrecoverable error) leaves its
+  // state to the runtime's end, which the exit's unwinding reaches; memory
+  // that a test made run out is there again for it.
+  [[noreturn]] void exitProcess(int code) override {
+    if (code != 0) platform::planHeapFailure(0, false);
+    FaultPlatform::exitProcess(code);
+  }
 
  private:
   platform::OsHandle stdErr_;
@@ -66,33 +73,14 @@ class ProgramRun : public ::testing::Test {
     fault_.setMessageBoxAnswer(1);
     fault_.setEnv("QN_TR_OUTPUT", std::nullopt);
     fault_.setEnv("QN_TR_LEVEL", std::nullopt);
-    platform::setCurrent(&fault_);
-  }
-  ~ProgramRun() override {
-    files::installFileLayer(nullptr);
-    platform::setCurrent(nullptr);
   }
 
-  // Clears what a run that ended without shutdown (an unrecoverable error)
-  // left behind. The run's file layer went with its frame and closed its
-  // files; a spare one stands in while the areas that held them are closed.
-  void clearLeftovers() {
-    platform::planHeapFailure(0, false);
-    core::setExhaustionHandler(nullptr);
-    std::set_new_handler(nullptr);
-    core::setQuitRequest(false);
-    files::FileLayer spare(fault_);
-    files::installFileLayer(&spare);
-    releaseRunState();
-    files::installFileLayer(nullptr);
-  }
-
-  // Runs the program; its exit code.
+  // Runs the program; its exit code. The run's runtime ends as the exit
+  // unwinds the run.
   int run(const char* commandLine = "") {
     try {
       platform::runProgram(fault_, commandLine);
     } catch (const platform::ProcessExit& exit) {
-      if (exit.code != 0) clearLeftovers();
       return exit.code;
     }
     ADD_FAILURE() << "the program returned instead of ending the process";

@@ -19,8 +19,9 @@ int traceLevelFromName(std::string_view name) {
   return kTraceWarning;
 }
 
-void TraceOutput::configure(platform::Platform& platform, files::FileLayer& files) {
-  files_ = &files;
+void TraceOutput::configure() {
+  platform::Platform& platform = platform::current();
+  files::FileLayer& files = files::fileLayer();
   if (auto level = platform.getEnv("QN_TR_LEVEL")) level_ = traceLevelFromName(*level);
   auto name = platform.getEnv("QN_TR_OUTPUT");
   if (name && !name->empty()) {
@@ -32,13 +33,13 @@ void TraceOutput::configure(platform::Platform& platform, files::FileLayer& file
 }
 
 void TraceOutput::write(std::string_view text) const {
-  if (file_ == files::kNoHandle || files_ == nullptr) {
+  if (file_ == files::kNoHandle) {
     files::writeDiagnostic(text);
     return;
   }
   while (!text.empty()) {
     auto piece = static_cast<std::uint16_t>(text.size() > 0xFFFF ? 0xFFFF : text.size());
-    std::uint16_t done = files_->write(file_, text.data(), piece);
+    std::uint16_t done = files::fileLayer().write(file_, text.data(), piece);
     if (done == 0) return;
     text.remove_prefix(done);
   }

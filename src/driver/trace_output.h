@@ -27,8 +27,9 @@ int traceLevelFromName(std::string_view name);
 
 class TraceOutput {
  public:
-  // Reads the two variables from `platform` and opens the file on `files`.
-  void configure(platform::Platform& platform, files::FileLayer& files);
+  // Reads the two variables from the current platform and opens the file
+  // on the program-wide file layer, which the trace lines then go through.
+  void configure();
 
   int level() const { return level_; }
   // The file's handle, or kNoHandle when lines go to the standard error.
@@ -38,7 +39,6 @@ class TraceOutput {
   void write(std::string_view text) const;
 
  private:
-  files::FileLayer* files_ = nullptr;
   files::Handle file_ = files::kNoHandle;
   int level_ = kTraceWarning;
 };

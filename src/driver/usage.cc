@@ -53,7 +53,8 @@ std::string_view usageText() {
   return {kUsage, sizeof kUsage - 1};
 }
 
-bool showUsage(platform::Platform& platform) {
+bool showUsage() {
+  platform::Platform& platform = platform::current();
   const std::string_view text = usageText();
   if (!platform.hasConsole())
     return platform.messageBox(0, kUsage, "tablecount", platform::kMbIconInformation) != 0;

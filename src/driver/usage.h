@@ -18,9 +18,9 @@ std::string_view usageText();
 
 // Shows the usage where the user sees it: written to the standard output on
 // a platform with a console, otherwise shown in one information box titled
-// "tablecount" (which the box log records like any other box). Opens no
-// file, allocates nothing. Returns false when the text could not be written
-// or the box not shown.
-bool showUsage(platform::Platform& platform);
+// "tablecount" (which the box log records like any other box), on the
+// current platform. Opens no file, allocates nothing. Returns false when the
+// text could not be written or the box not shown.
+bool showUsage();
 
 }  // namespace qn::driver

@@ -43,10 +43,16 @@ class UsagePlatform : public platform::FaultPlatform {
   bool console_;
 };
 
+// The usage shown on `platform`, installed as the current one for the call.
+bool showUsageOn(platform::Platform& platform) {
+  platform::PlatformScope os(platform);
+  return showUsage();
+}
+
 TEST(Usage, GoesToTheStandardOutputWhereThereIsAConsole) {
   platform::SystemPlatform system;
   UsagePlatform fault(system, true);
-  EXPECT_TRUE(showUsage(fault));
+  EXPECT_TRUE(showUsageOn(fault));
   EXPECT_TRUE(fault.boxes().empty());
   std::int64_t written = 0;
   for (const auto& call : fault.calls()) {
@@ -64,21 +70,21 @@ TEST(Usage, IsOneInformationBoxWhereThereIsNoConsole) {
   platform::SystemPlatform system;
   UsagePlatform fault(system, false);
   fault.setMessageBoxAnswer(1);
-  EXPECT_TRUE(showUsage(fault));
+  EXPECT_TRUE(showUsageOn(fault));
   ASSERT_EQ(fault.boxes().size(), 1u);
   EXPECT_EQ(fault.boxes()[0].title, "tablecount");
   EXPECT_EQ(fault.boxes()[0].text, usageText());
   EXPECT_EQ(fault.boxes()[0].style, platform::kMbIconInformation);
   // A box that cannot be shown is a failure.
   fault.setMessageBoxAnswer(0);
-  EXPECT_FALSE(showUsage(fault));
+  EXPECT_FALSE(showUsageOn(fault));
 }
 
 TEST(Usage, AFailedWriteIsAFailure) {
   platform::SystemPlatform system;
   UsagePlatform fault(system, true);
   fault.failCall(Call::kWriteFile, 1, platform::Win32Error::kInvalidHandle);
-  EXPECT_FALSE(showUsage(fault));
+  EXPECT_FALSE(showUsageOn(fault));
 }
 
 }  // namespace

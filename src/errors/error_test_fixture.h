@@ -16,6 +16,7 @@
 #include "core/allocator.h"
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
@@ -45,35 +46,23 @@ inline void unwindingShutdown() {
 
 class ErrorFixture : public ::testing::Test {
  protected:
-  ErrorFixture() : fault_(inner_), layer_(fault_) {
+  ErrorFixture() {
     fault_.setExitThrows(true);
     fault_.setMessageBoxAnswer(1);
-    platform::setCurrent(&fault_);
-    files::installFileLayer(&layer_);
     diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
     files::setDiagnosticHandle(diagnostics_);
-    clearErrorHook();
-    setShutdownPath(nullptr);
-    core::setQuitRequest(false);
-    callTrace().clear();
     hookBehaviour() = [](Error&) { return core::Value(); };
     blocksBefore_ = core::memoryCounts().blocks;
   }
 
   ~ErrorFixture() override {
-    clearErrorHook();
-    setShutdownPath(nullptr);
-    core::setQuitRequest(false);
-    callTrace().clear();
+    scope_.release();
     hookBehaviour() = nullptr;
     // Every record, answer and text of the test has been released.
     EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
     EXPECT_EQ(launchDepth(), 0);
     for (files::Handle h : held_) layer_.close(h);
     layer_.close(diagnostics_);
-    files::setDiagnosticHandle(2);
-    files::installFileLayer(nullptr);
-    platform::setCurrent(nullptr);
   }
 
   // Installs the test hook, its frame showing `line`.
@@ -125,8 +114,9 @@ class ErrorFixture : public ::testing::Test {
   // directory is removed.
   test_support::TempDir dir_;
   platform::SystemPlatform inner_;
-  platform::FaultPlatform fault_;
-  files::FileLayer layer_;
+  platform::FaultPlatform fault_{inner_};
+  ErrorScope scope_{fault_, nullptr};
+  files::FileLayer& layer_ = scope_.fileLayer();
 
  private:
   files::Handle diagnostics_ = files::kNoHandle;

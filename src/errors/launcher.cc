@@ -172,6 +172,20 @@ void setShutdownPath(ShutdownPath path) {
   g_shutdown = path;
 }
 
+void unwindToShutdown() {
+  throw ShutdownRequest{};
+}
+
+bool runShutdownStep(void (*step)()) {
+  try {
+    step();
+    return true;
+  } catch (const ShutdownRequest&) {
+    core::setQuitRequest(false);
+    return false;
+  }
+}
+
 int launchDepth() {
   return g_depth;
 }

@@ -6,6 +6,29 @@
 // returns: it runs the shutdown path that the program handed it at start-up.
 // When the launch protocol breaks down, errorInternal ends the process with
 // exit status 1 and a message on the standard error stream.
+//
+// The quit contract. The program's shutdown path, unwindToShutdown, ends
+// nothing by itself: it throws ShutdownRequest, which passes through every
+// frame between the raiser and MAIN (the failing command, the driver
+// operations under it, the raising call itself) up to the program's start,
+// which then runs shutdown with the stack unwound. Code that runs between a
+// raise and MAIN must therefore tolerate being left by that exception at any
+// launch:
+// - every resource is held by RAII (memory, frames, records, the launch
+//   depth), so that the unwinding gives it back; a step that must be undone
+//   is undone by a destructor, never by code after the call;
+// - no catch-all (catch (...)) that swallows it, and no catch of
+//   ShutdownRequest except at the program's start and in runShutdownStep;
+//   a catch that cleans up must rethrow;
+// - nothing on the path is noexcept, since the exception would end the
+//   process through std::terminate instead; destructors are noexcept, so a
+//   destructor that can raise (the runtime scopes' release) runs its steps
+//   through runShutdownStep, which keeps the exception inside;
+// - no state is left half changed across a launch in a way the later
+//   shutdown (closeAll) cannot handle: a work area is either listed, and
+//   closed at shutdown, or released.
+// The same holds during shutdown, where runShutdownStep catches the request
+// of an error raised by one of its steps and goes on with the next step.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +60,19 @@ void clearErrorHook();
 // the process directly with exit code 0 in its place.
 using ShutdownPath = void (*)();
 void setShutdownPath(ShutdownPath path);
+
+// Thrown by unwindToShutdown; see the quit contract above.
+struct ShutdownRequest {};
+
+// The program's shutdown path: throws ShutdownRequest.
+[[noreturn]] void unwindToShutdown();
+
+// Runs one step of shutdown. An error that the step raises is reported like
+// any other; when its handler asks to end the program, the shutdown path
+// unwinds to here, since shutdown is already running: the quit request is
+// cleared again and false comes back, the step cut short. True when the step
+// ran to its end.
+bool runShutdownStep(void (*step)());
 
 // The number of hook calls in progress (0 at rest, at most 8). A hook call
 // that unwinds the stack is no longer counted.

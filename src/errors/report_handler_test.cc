@@ -35,10 +35,10 @@ class TracingPlatform : public platform::FaultPlatform {
 
 class ReportHandlerTest : public testing::ErrorFixture {
  protected:
-  // Boxes go through tracing_, files through the fixture's fault_.
-  ReportHandlerTest() : tracing_(inner_) {
+  // Boxes are answered by tracing_; files go on through it to the fixture's
+  // fault_.
+  ReportHandlerTest() {
     tracing_.setMessageBoxAnswer(1);
-    platform::setCurrent(&tracing_);
     setShutdownPath(&testing::unwindingShutdown);
     call("ERRORSYS", ERRORSYS, core::Args());
   }
@@ -62,7 +62,8 @@ class ReportHandlerTest : public testing::ErrorFixture {
     return tracing_.boxes().back();
   }
 
-  TracingPlatform tracing_;
+  TracingPlatform tracing_{fault_};
+  platform::PlatformScope tracingScope_{tracing_};
 };
 
 TEST_F(ReportHandlerTest, FailedOpenWithAFreeSlotIsLoggedAndShown) {

@@ -64,10 +64,10 @@ FileLayer* g_layer = nullptr;
 
 }  // namespace
 
-FileLayer::FileLayer(platform::Platform& platform) : platform_(platform) {
+FileLayer::FileLayer() {
   capacity_ = static_cast<int>(
-      std::min<std::uint32_t>(kSlotStorage, platform_.setHandleCount(kSlotStorage)));
-  if (takeInherited(platform_.inheritedBlock())) return;
+      std::min<std::uint32_t>(kSlotStorage, platform::current().setHandleCount(kSlotStorage)));
+  if (takeInherited(platform::current().inheritedBlock())) return;
   // A windowed program keeps its standard slots whether or not the streams
   // exist, as devices whose OS handles are never closed.
   const platform::StdStream streams[] = {platform::StdStream::kInput, platform::StdStream::kOutput,
@@ -75,13 +75,14 @@ FileLayer::FileLayer(platform::Platform& platform) : platform_(platform) {
   const std::uint32_t access[] = {ModeRead, ModeWrite, ModeWrite};
   for (int i = 0; i < 3 && i < capacity_; ++i) {
     slots_[i].mode = access[i] | kBinary | kDevice | kKeepOsHandle;
-    slots_[i].os = platform_.getStdHandle(streams[i]);
+    slots_[i].os = platform::current().getStdHandle(streams[i]);
   }
 }
 
 FileLayer::~FileLayer() {
   for (Slot& slot : slots_)
-    if (slot.mode != 0 && (slot.mode & kKeepOsHandle) == 0) platform_.closeHandle(slot.os);
+    if (slot.mode != 0 && (slot.mode & kKeepOsHandle) == 0)
+      platform::current().closeHandle(slot.os);
 }
 
 bool FileLayer::takeInherited(std::span<const std::uint8_t> block) {
@@ -140,15 +141,16 @@ FileLayer::Slot* FileLayer::slotOf(Handle handle) {
 }
 
 void FileLayer::failFromOs() {
-  lastError_ = mapOsError(platform_.lastError());
+  lastError_ = mapOsError(platform::current().lastError());
 }
 
 OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t share,
                            platform::Disposition disposition, std::uint32_t attributes,
                            std::uint32_t openFailedAs) {
-  const OsHandle os = platform_.createFile(path, access, share, disposition, attributes, true);
+  const OsHandle os =
+      platform::current().createFile(path, access, share, disposition, attributes, true);
   if (os == platform::kInvalidHandle) {
-    std::uint32_t error = platform_.lastError();
+    std::uint32_t error = platform::current().lastError();
     if (error == kOsOpenFailed) error = openFailedAs;
     lastError_ = mapOsError(error);
   }
@@ -156,16 +158,16 @@ OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t
 }
 
 std::optional<platform::FileType> FileLayer::fileKind(OsHandle os) {
-  const platform::FileType type = platform_.getFileType(os);
+  const platform::FileType type = platform::current().getFileType(os);
   if (type == platform::FileType::kDisk || type == platform::FileType::kChar) return type;
   // A pipe, or what the system cannot name, holds no table: its reads could
   // wait for ever. A failed query gives its own error.
   std::uint32_t error = platform::Win32Error::kAccessDenied;
   if (type == platform::FileType::kUnknown) {
-    const std::uint32_t queried = platform_.lastError();
+    const std::uint32_t queried = platform::current().lastError();
     if (queried != platform::Win32Error::kSuccess) error = queried;
   }
-  platform_.closeHandle(os);
+  platform::current().closeHandle(os);
   lastError_ = mapOsError(error);
   return std::nullopt;
 }
@@ -179,7 +181,7 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
   }
   NameBuffer path;
   if (!terminate(name, path)) return kNoHandle;
-  std::uint32_t attributes = platform_.getFileAttributes(path.data());
+  std::uint32_t attributes = platform::current().getFileAttributes(path.data());
   if (attributes == platform::kInvalidAttributes) attributes = 0;
   const OsHandle os =
       openOs(path.data(), osAccess(access), osShare(mode & kShareBits), Disposition::kOpenExisting,
@@ -190,7 +192,7 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
   const bool device = *kind == platform::FileType::kChar;
   const int slot = freeSlot();
   if (slot < 0) {
-    platform_.closeHandle(os);
+    platform::current().closeHandle(os);
     lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
     return kNoHandle;
   }
@@ -225,7 +227,7 @@ Handle FileLayer::create(std::string_view name, std::uint16_t attribute) {
 }
 
 void FileLayer::closeSlot(Slot& slot) {
-  if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os)) {
+  if ((slot.mode & kKeepOsHandle) == 0 && !platform::current().closeHandle(slot.os)) {
     failFromOs();
     return;
   }
@@ -241,7 +243,7 @@ void FileLayer::close(Handle handle) {
 std::optional<std::uint32_t> FileLayer::readSlot(Slot& slot, void* buffer, std::uint32_t count) {
   if ((slot.mode & kText) != 0 && (slot.mode & kEndOfData) != 0) return 0;
   std::uint32_t done = 0;
-  if (!platform_.readFile(slot.os, buffer, count, &done)) {
+  if (!platform::current().readFile(slot.os, buffer, count, &done)) {
     failFromOs();
     return std::nullopt;
   }
@@ -266,7 +268,7 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
                                                   std::uint32_t count) {
   if ((slot.mode & kAppend) != 0) {
     std::uint32_t end = 0;
-    if (!platform_.setFilePointer(slot.os, 0, MoveMethod::kEnd, &end)) {
+    if (!platform::current().setFilePointer(slot.os, 0, MoveMethod::kEnd, &end)) {
       failFromOs();
       return std::nullopt;
     }
@@ -274,7 +276,7 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   if ((slot.mode & kText) == 0) {
     std::uint32_t done = 0;
-    if (!platform_.writeFile(slot.os, bytes, count, &done)) {
+    if (!platform::current().writeFile(slot.os, bytes, count, &done)) {
       failFromOs();
       return std::nullopt;
     }
@@ -293,7 +295,7 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
       piece[length++] = c;
     }
     std::uint32_t done = 0;
-    if (!platform_.writeFile(slot.os, piece, length, &done)) {
+    if (!platform::current().writeFile(slot.os, piece, length, &done)) {
       failFromOs();
       return std::nullopt;
     }
@@ -306,13 +308,14 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
 bool FileLayer::seekTo(OsHandle os, std::uint32_t position) {
   std::uint32_t reached = 0;
   std::uint32_t step = std::min<std::uint32_t>(position, INT32_MAX);
-  if (!platform_.setFilePointer(os, static_cast<std::int32_t>(step), MoveMethod::kBegin, &reached))
+  if (!platform::current().setFilePointer(os, static_cast<std::int32_t>(step), MoveMethod::kBegin,
+                                          &reached))
     return false;
   std::uint32_t left = position - step;
   while (left > 0) {
     step = std::min<std::uint32_t>(left, INT32_MAX);
-    if (!platform_.setFilePointer(os, static_cast<std::int32_t>(step), MoveMethod::kCurrent,
-                                  &reached))
+    if (!platform::current().setFilePointer(os, static_cast<std::int32_t>(step),
+                                            MoveMethod::kCurrent, &reached))
       return false;
     left -= step;
   }
@@ -322,9 +325,9 @@ bool FileLayer::seekTo(OsHandle os, std::uint32_t position) {
 bool FileLayer::setLengthToPosition(Slot& slot) {
   std::uint32_t size = 0;
   std::uint32_t position = 0;
-  if (!platform_.getFileSize(slot.os, &size) ||
-      !platform_.setFilePointer(slot.os, 0, MoveMethod::kCurrent, &position) ||
-      !platform_.setEndOfFile(slot.os)) {
+  if (!platform::current().getFileSize(slot.os, &size) ||
+      !platform::current().setFilePointer(slot.os, 0, MoveMethod::kCurrent, &position) ||
+      !platform::current().setEndOfFile(slot.os)) {
     failFromOs();
     return false;
   }
@@ -339,7 +342,7 @@ bool FileLayer::setLengthToPosition(Slot& slot) {
     while (left > 0) {
       const std::uint32_t piece = std::min(left, kZeroPiece);
       std::uint32_t done = 0;
-      if (!platform_.writeFile(slot.os, kZeros, piece, &done)) {
+      if (!platform::current().writeFile(slot.os, kZeros, piece, &done)) {
         failFromOs();
         seekTo(slot.os, position);
         return false;
@@ -408,14 +411,14 @@ std::uint32_t FileLayer::seek(Handle handle, std::int32_t offset, std::uint16_t 
   std::uint32_t position = 0;
   if (method == MoveMethod::kBegin && offset < 0) {
     // No move before the start: report where the file stands.
-    if (!platform_.setFilePointer(slot->os, 0, MoveMethod::kCurrent, &position)) {
+    if (!platform::current().setFilePointer(slot->os, 0, MoveMethod::kCurrent, &position)) {
       failFromOs();
       return 0;
     }
     lastError_ = Code::kSeek;
     return position;
   }
-  if (!platform_.setFilePointer(slot->os, offset, method, &position)) {
+  if (!platform::current().setFilePointer(slot->os, offset, method, &position)) {
     failFromOs();
     return 0;
   }
@@ -427,13 +430,13 @@ void FileLayer::commit(Handle handle) {
   Slot* slot = slotOf(handle);
   if (slot == nullptr) return;
   OsHandle duplicate = platform::kInvalidHandle;
-  if (!platform_.duplicateHandle(slot->os, &duplicate)) {
+  if (!platform::current().duplicateHandle(slot->os, &duplicate)) {
     failFromOs();
     return;
   }
   const int free = freeSlot();
   if (free < 0) {
-    platform_.closeHandle(duplicate);
+    platform::current().closeHandle(duplicate);
     lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
     return;
   }
@@ -451,9 +454,9 @@ bool FileLayer::lockRange(Handle handle, std::uint32_t start, std::uint32_t leng
   if (slot == nullptr) return false;
   bool ok = true;
   if (mode == LockRegion)
-    ok = platform_.lockFile(slot->os, start, 0, length, 0);
+    ok = platform::current().lockFile(slot->os, start, 0, length, 0);
   else if (mode == UnlockRegion)
-    ok = platform_.unlockFile(slot->os, start, 0, length, 0);
+    ok = platform::current().unlockFile(slot->os, start, 0, length, 0);
   if (!ok) failFromOs();
   return ok;
 }
@@ -462,7 +465,7 @@ int FileLayer::remove(std::string_view name) {
   lastError_ = Code::kNone;
   NameBuffer path;
   if (!terminate(name, path)) return -1;
-  if (!platform_.deleteFile(path.data())) {
+  if (!platform::current().deleteFile(path.data())) {
     failFromOs();
     return -1;
   }
@@ -474,7 +477,7 @@ int FileLayer::rename(std::string_view from, std::string_view to) {
   NameBuffer source;
   NameBuffer target;
   if (!terminate(from, source) || !terminate(to, target)) return -1;
-  if (!platform_.moveFile(source.data(), target.data())) {
+  if (!platform::current().moveFile(source.data(), target.data())) {
     failFromOs();
     return -1;
   }
@@ -486,7 +489,7 @@ bool FileLayer::exists(std::string_view name) {
   NameBuffer path;
   const bool fits = terminate(name, path);
   lastError_ = kept;
-  return fits && platform_.getFileAttributes(path.data()) != platform::kInvalidAttributes;
+  return fits && platform::current().getFileAttributes(path.data()) != platform::kInvalidAttributes;
 }
 
 void FileLayer::setDeviceMode(Handle handle, std::uint16_t mode) {

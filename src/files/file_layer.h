@@ -73,7 +73,8 @@ std::uint16_t mapOsError(std::uint32_t osError);
 
 class FileLayer {
  public:
-  // Sets up the slot table from `platform`: the inherited descriptor block
+  // Sets up the slot table from the current platform, through which the
+  // layer reaches the OS for its whole life: the inherited descriptor block
   // when the process has one, else the three standard handles, kept as
   // devices whose OS handles are never closed. The capacity is the smaller of
   // 50 and what setHandleCount(50) answers.
@@ -83,7 +84,7 @@ class FileLayer {
   // other length is no block. Slots 0 to count - 1 (at most the capacity)
   // take its handles; flag 0x20 marks append, 0x40 a device, 0x80 text mode
   // (else binary).
-  explicit FileLayer(platform::Platform& platform);
+  FileLayer();
   // Closes the OS handles of the slots still taken, except those the layer
   // keeps (the standard streams), as the end of the process would.
   ~FileLayer();
@@ -91,7 +92,6 @@ class FileLayer {
   FileLayer& operator=(const FileLayer&) = delete;
 
   int slotCapacity() const { return capacity_; }
-  platform::Platform& platform() { return platform_; }
 
   // Opens an existing file. Access value 3 is refused with code 19 before any
   // OS call. Only disk files and character devices are taken: anything else
@@ -195,7 +195,6 @@ class FileLayer {
   // A write of 0 bytes: the file's length becomes the current position.
   bool setLengthToPosition(Slot& slot);
 
-  platform::Platform& platform_;
   std::array<Slot, kSlotStorage> slots_{};
   int capacity_ = kSlotStorage;
   std::uint16_t lastError_ = 0;
@@ -206,7 +205,7 @@ FileLayer& fileLayer();
 // Whether a program-wide file layer is installed.
 bool fileLayerInstalled();
 // Installs `layer` as the program-wide file layer (null to remove it); the
-// caller keeps ownership.
+// caller keeps ownership. FilesScope does this for the runtime.
 void installFileLayer(FileLayer* layer);
 
 }  // namespace qn::files

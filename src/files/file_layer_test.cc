@@ -43,7 +43,8 @@ TEST_F(FileLayerTest, TheEndOfALayerClosesItsFilesButNotTheStandardStreams) {
   writeBytes("a", "");
   std::vector<platform::OsHandle> opened;
   {
-    FileLayer local(fault);
+    platform::PlatformScope os(fault);
+    FileLayer local;
     local.open("a", ModeRead);
     local.create("b", AttrNormal);
     for (const auto& r : fault.calls())
@@ -149,7 +150,8 @@ TEST_F(FileLayerTest, WhatIsNoDiskFileOrDeviceIsRefused) {
   writeBytes("t.dbf", "");
   fs::create_directory("dir.dbf");
   TypedPlatform typed(posix);
-  FileLayer local(typed);
+  platform::PlatformScope os(typed);
+  FileLayer local;
   struct Case {
     const char* what;
     const char* name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/file_layer.h"
+#include "files/files_scope.h"
 #include "gtest/gtest.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
@@ -32,13 +33,14 @@ inline std::string readBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The layer is made on first use, so that a test can set up the platform's
-// start-up answers (inherited block, handle count) first.
+// The layer (the files scope, which installs it program-wide) is made on
+// first use, so that a test can set up the platform's start-up answers
+// (inherited block, handle count) first.
 class FileLayerTest : public ::testing::Test {
  protected:
   FileLayer& layer() {
-    if (!layer_) layer_.emplace(fault);
-    return *layer_;
+    if (!files_) files_.emplace(fault);
+    return files_->layer();
   }
   // Takes every free slot with opens of one file; returns the handles.
   std::vector<Handle> fillSlots() {
@@ -54,7 +56,7 @@ class FileLayerTest : public ::testing::Test {
   FaultPlatform fault{posix};
 
  private:
-  std::optional<FileLayer> layer_;
+  std::optional<FilesScope> files_;
 };
 
 }  // namespace qn::files

@@ -12,11 +12,11 @@ namespace {
 
 using core::Value;
 
-// The procedures work on the program-wide layer.
+// The procedures work on the program-wide layer, which the files scope
+// installs.
 class FileProceduresTest : public FileLayerTest {
  protected:
-  void SetUp() override { installFileLayer(&layer()); }
-  void TearDown() override { installFileLayer(nullptr); }
+  void SetUp() override { layer(); }
 
   static Value call(Value (*procedure)(core::Args), std::vector<Value> args) {
     return procedure(core::Args(args.data(), args.size()));

@@ -112,6 +112,5 @@ int main(int argc, char** argv) {
   } else {
     planHeapFailure(number(system.getEnv("QN_FAULT_ALLOC")).value_or(0), false);
   }
-  setCurrent(&platform);
   return runProgram(platform, line);
 }

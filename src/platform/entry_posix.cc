@@ -13,6 +13,5 @@ int main(int argc, char** argv) {
     line += argv[i];
   }
   qn::platform::PosixPlatform platform;
-  qn::platform::setCurrent(&platform);
   return qn::platform::runProgram(platform, line);
 }

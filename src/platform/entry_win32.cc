@@ -9,6 +9,5 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   qn::platform::Win32Platform platform;
-  qn::platform::setCurrent(&platform);
   return qn::platform::runProgram(platform, commandLine != nullptr ? commandLine : "");
 }

@@ -211,10 +211,24 @@ class Platform {
                          std::uint32_t style) = 0;
 };
 
-// The platform the program runs on, installed by the process entry (or by a
-// test) before anything else runs. The caller keeps ownership.
+// The platform the program runs on: the one way the rest of the program
+// reaches the OS. Must be installed, by a PlatformScope.
 Platform& current();
-void setCurrent(Platform* platform);
+
+// Installs `platform` as the current one for the scope's lifetime; the one
+// current before (or none) is current again at its end. The caller keeps
+// ownership of the platform, which must outlive the scope. The runtime's
+// scopes of the higher layers start with this one.
+class PlatformScope {
+ public:
+  explicit PlatformScope(Platform& platform);
+  ~PlatformScope();
+  PlatformScope(const PlatformScope&) = delete;
+  PlatformScope& operator=(const PlatformScope&) = delete;
+
+ private:
+  Platform* previous_;
+};
 
 // Thrown by FaultPlatform::exitProcess when a test asks for it, so that a
 // test can watch the runtime end the process without ending itself.

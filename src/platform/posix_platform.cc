@@ -513,9 +513,6 @@ std::string PosixPlatform::moduleFileName() {
 LocalTime PosixPlatform::localTime() {
   const time_t now = ::time(nullptr);
   if (now == static_cast<time_t>(-1)) return {};
-  // The C library may read the zone file at every conversion; within one
-  // second the answer is the same, so it is kept.
-  if (timeCached_ && now == cachedSecond_) return cachedTime_;
   struct tm parts;
   if (::localtime_r(&now, &parts) == nullptr) return {};
   LocalTime t;
@@ -526,9 +523,6 @@ LocalTime PosixPlatform::localTime() {
   t.minute = static_cast<std::uint16_t>(parts.tm_min);
   // A leap second shows as second 59.
   t.second = static_cast<std::uint16_t>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
-  timeCached_ = true;
-  cachedSecond_ = static_cast<std::int64_t>(now);
-  cachedTime_ = t;
   return t;
 }
 

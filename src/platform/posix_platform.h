@@ -141,10 +141,6 @@ class PosixPlatform : public Platform {
     std::uint32_t mode;
   };
   std::optional<OpenedFile> lastOpened_;
-  // The last local time and the second it was read for.
-  bool timeCached_ = false;
-  std::int64_t cachedSecond_ = 0;
-  LocalTime cachedTime_;
   PosixMessageBoxes boxes_;
 };
 

@@ -10,10 +10,11 @@
 
 namespace qn::platform {
 
-// Runs the program on `platform`. `commandLine` is the command line as
-// Windows hands it to a GUI program: the words after the program's own name,
-// as one text. Normally never returns, since the program ends the process
-// itself; the entry returns the result as exit code if it does.
+// Runs the program on `platform`, which it installs as the current one.
+// `commandLine` is the command line as Windows hands it to a GUI program: the
+// words after the program's own name, as one text. Normally never returns,
+// since the program ends the process itself; the entry returns the result as
+// exit code if it does.
 int runProgram(Platform& platform, std::string_view commandLine);
 
 }  // namespace qn::platform

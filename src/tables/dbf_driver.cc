@@ -5,6 +5,7 @@
 
 #include "errors/launcher.h"
 #include "files/file_layer.h"
+#include "platform/platform.h"
 #include "tables/alias_registry.h"
 #include "tables/memo_file.h"
 #include "tables/table_format.h"
@@ -301,7 +302,7 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   TableState& table = area.table;
   TableHeader header;
   header.version = table.hasMemo ? memoVersion : kVersionPlain;
-  platform::LocalTime now = layer().platform().localTime();
+  platform::LocalTime now = platform::current().localTime();
   header.year = static_cast<std::uint8_t>(((now.year - 1900) % 256 + 256) % 256);
   header.month = static_cast<std::uint8_t>(now.month);
   header.day = static_cast<std::uint8_t>(now.day);

@@ -119,4 +119,8 @@ bool DBFCDX_GETFUNCTABLE(TableDriver& table) {
   return true;
 }
 
+void forgetDbfcdxParent() {
+  g_parent = TableDriver{};
+}
+
 }  // namespace qn::tables

@@ -13,4 +13,8 @@ namespace qn::tables {
 // when DBF is not registered.
 bool DBFCDX_GETFUNCTABLE(TableDriver& table);
 
+// Forgets the copy of the DBF table taken at registration (shutdown, with the
+// other drivers).
+void forgetDbfcdxParent();
+
 }  // namespace qn::tables

@@ -23,18 +23,18 @@
 #include <vector>
 
 #include "core/allocator.h"
-#include "core/procedure_table.h"
 #include "core/quit_request.h"
 #include "core/value.h"
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
 #include "files/file_layer.h"
 #include "platform/system_platform.h"
-#include "testing/temp_dir.h"
 #include "tables/commands.h"
 #include "tables/memo_file.h"
 #include "tables/table_format.h"
+#include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -70,27 +70,12 @@ void unwind() {
 
 class Harness {
  public:
-  Harness() : layer_(platform_) {
-    platform::setCurrent(&platform_);
-    files::installFileLayer(&layer_);
-    errors::setShutdownPath(&unwind);
+  Harness() {
     errors::ERRORBLOCK(errors::Hook{hook, 0});
-    tables::resetSettings();
     tables::addProcedures();
     tables::registerStartupDrivers();
-    errors::callTrace().clear();
     blocks_ = core::memoryCounts().blocks;
     freeSlot_ = probeSlot();
-  }
-
-  ~Harness() {
-    tables::closeAllAreas();
-    tables::releaseDrivers();
-    tables::releaseAliases();
-    core::procedures().clear();
-    errors::clearErrorHook();
-    errors::callTrace().clear();
-    files::installFileLayer(nullptr);
   }
 
   void run(const std::uint8_t* data, std::size_t size) {
@@ -154,7 +139,8 @@ class Harness {
   // The current directory for the run, left after the file layer is gone.
   test_support::TempDir dir_;
   platform::SystemPlatform platform_;
-  files::FileLayer layer_;
+  tables::TablesScope scope_{platform_, &unwind};
+  files::FileLayer& layer_ = scope_.fileLayer();
   std::int64_t blocks_ = 0;
   files::Handle freeSlot_ = files::kNoHandle;
 };

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/procedure_table.h"
 #include "core/value.h"
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
-#include "files/file_layer.h"
 #include "platform/system_platform.h"
-#include "testing/temp_dir.h"
 #include "tables/commands.h"
+#include "tables/tables_scope.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -35,30 +34,17 @@ class Environment {
     return environment;
   }
 
-  ~Environment() {
-    tables::closeAllAreas();
-    tables::releaseDrivers();
-    tables::releaseAliases();
-    core::procedures().clear();
-    errors::clearErrorHook();
-    errors::callTrace().clear();
-    files::installFileLayer(nullptr);
-  }
-
  private:
-  Environment() : layer_(platform_) {
-    platform::setCurrent(&platform_);
-    files::installFileLayer(&layer_);
+  Environment() {
     errors::ERRORBLOCK(errors::Hook{abortingHook, 0});
-    tables::resetSettings();
     tables::addProcedures();
     tables::registerStartupDrivers();
   }
 
-  // The current directory for the run, left after the file layer is gone.
+  // The current directory for the run, left after the runtime is gone.
   test_support::TempDir dir_;
   platform::SystemPlatform platform_;
-  files::FileLayer layer_;
+  tables::TablesScope scope_{platform_, nullptr};
 };
 
 Value structure(std::int64_t fields) {

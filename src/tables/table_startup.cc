@@ -47,6 +47,7 @@ void closeAllAreas() {
 
 void releaseDrivers() {
   driverRegistry().clear();
+  forgetDbfcdxParent();
 }
 
 void releaseAliases() {

@@ -26,11 +26,12 @@
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
-#include "testing/temp_dir.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
+#include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
+#include "testing/temp_dir.h"
 
 namespace qn::tables::testing {
 
@@ -141,43 +142,26 @@ inline std::string hexBytes(const std::string& hex) {
 
 class TableFixture : public ::testing::Test {
  protected:
-  TableFixture() : fault_(inner_), layer_(fault_) {
+  TableFixture() {
     fault_.setExitThrows(true);
     fault_.setLocalTime({2025, 3, 7, 12, 0, 0});
-    platform::setCurrent(&fault_);
-    files::installFileLayer(&layer_);
     diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
     files::setDiagnosticHandle(diagnostics_);
-    core::setQuitRequest(false);
-    errors::callTrace().clear();
-    errors::setShutdownPath(&unwindingShutdown);
     hookState() = HookState();
     blocksBefore_ = core::memoryCounts().blocks;
 
     errors::ERRORBLOCK(errors::Hook{recordingHook, 0});
-    resetSettings();
     addProcedures();
     registerStartupDrivers();
   }
 
   ~TableFixture() override {
-    closeAllAreas();
-    releaseDrivers();
-    releaseAliases();
-    core::procedures().clear();
-    errors::clearErrorHook();
-    errors::setShutdownPath(nullptr);
-    core::setQuitRequest(false);
-    errors::callTrace().clear();
-    resetSettings();
+    scope_.release();
     // Every area, field list, name, record and registry entry is released.
     EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
     EXPECT_EQ(errors::launchDepth(), 0);
     hookState() = HookState();
     layer_.close(diagnostics_);
-    files::setDiagnosticHandle(2);
-    files::installFileLayer(nullptr);
-    platform::setCurrent(nullptr);
   }
 
   // The result of a command run in its frame; `unwound` when the hook
@@ -278,8 +262,9 @@ class TableFixture : public ::testing::Test {
   // The current directory for the test, left after the file layer is gone.
   test_support::TempDir dir_;
   platform::SystemPlatform inner_;
-  platform::FaultPlatform fault_;
-  files::FileLayer layer_;
+  platform::FaultPlatform fault_{inner_};
+  TablesScope scope_{fault_, &unwindingShutdown};
+  files::FileLayer& layer_ = scope_.fileLayer();
 
  private:
   files::Handle diagnostics_ = files::kNoHandle;

@@ -23,14 +23,11 @@ class WindowedPlatform : public platform::SystemPlatform {
 
 class MessageBoxTest : public ::testing::Test {
  protected:
-  MessageBoxTest() : fault_(inner_) {
-    fault_.setMessageBoxAnswer(1);
-    platform::setCurrent(&fault_);
-  }
-  ~MessageBoxTest() override { platform::setCurrent(nullptr); }
+  MessageBoxTest() { fault_.setMessageBoxAnswer(1); }
 
   WindowedPlatform inner_;
-  platform::FaultPlatform fault_;
+  platform::FaultPlatform fault_{inner_};
+  platform::PlatformScope os_{fault_};
 };
 
 struct BoxCase {
