@@ -211,6 +211,11 @@ def judge(result, lost_box=None):
     return ending, problems
 
 
+def run_and_judge(exe, judge_run, env, context):
+    """One run of the sweep and its verdict: judge_run(result, context)."""
+    return judge_run(run_once(exe, env), context)
+
+
 def sweep(exe, plan, judge_run, jobs):
     """Runs every (label, group, env, context) of `plan`, `jobs` at a time,
     and judges each with judge_run(result, context). Returns the outcomes
@@ -218,12 +223,16 @@ def sweep(exe, plan, judge_run, jobs):
     problems)."""
     outcomes = collections.OrderedDict()
     faults = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        futures = {pool.submit(run_once, exe, env): (label, group, context)
+    # Worker processes, not threads: a run takes the program only a few
+    # milliseconds, so reading and judging its record is most of the work,
+    # and threads would wait for one another to do it. Each run is judged
+    # where it ran, so that only its verdict comes back.
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+        futures = {pool.submit(run_and_judge, exe, judge_run, env, context): (label, group)
                    for label, group, env, context in plan}
         for future in concurrent.futures.as_completed(futures):
-            label, group, context = futures[future]
-            ending, problems = judge_run(future.result(), context)
+            label, group = futures[future]
+            ending, problems = future.result()
             outcomes.setdefault(ending, collections.Counter())[group] += 1
             if problems:
                 faults.append((label, group, ending, problems))
