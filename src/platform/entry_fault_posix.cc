@@ -32,6 +32,7 @@
 #include "platform/heap.h"
 #include "platform/posix_platform.h"
 #include "platform/process_entry.h"
+#include "platform/process_start_posix.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ class ListingFaultPlatform : public FaultPlatform {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file; a process that cannot be made safe ends
+  // at once, having written nowhere.
+  if (!qn::platform::prepareProcess()) return 1;
   std::string line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += ' ';

@@ -5,8 +5,12 @@
 
 #include "platform/posix_platform.h"
 #include "platform/process_entry.h"
+#include "platform/process_start_posix.h"
 
 int main(int argc, char** argv) {
+  // Before anything opens a file; a process that cannot be made safe ends
+  // at once, having written nowhere.
+  if (!qn::platform::prepareProcess()) return 1;
   std::string line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += ' ';

@@ -1,0 +1,24 @@
+// What a Unix process meets and a Windows GUI process never does, made safe
+// before the program opens its first file.
+#pragma once
+
+namespace qn::platform {
+
+// Prepares the process, once, first thing in the process entry:
+//
+// - Every one of the standard descriptors 0, 1 and 2 that is not open is
+//   opened on /dev/null (input for 0, output for 1 and 2). Descriptors are
+//   handed out lowest first, so a closed standard descriptor would otherwise
+//   go to the first file the program opens, and the standard stream's slot
+//   would then write into that file. Diagnostics with nowhere to go are lost
+//   instead. One system call when all three are open.
+// - SIGPIPE and SIGXFSZ are ignored, so that a write to a pipe without a
+//   reader, or beyond the file-size limit, fails (EPIPE, EFBIG) and goes the
+//   ordinary way of a failed write instead of killing the process halfway.
+//
+// Returns false when a missing descriptor could not be replaced; the process
+// should then end at once, since every file it opens could be taken for a
+// standard stream.
+bool prepareProcess();
+
+}  // namespace qn::platform
