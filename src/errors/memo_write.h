@@ -5,11 +5,17 @@
 
 namespace qn::errors {
 
-// MEMOWRIT(file name, text): creates the file (or empties an existing one),
-// writes the text followed by one byte 0x1A, and closes it. True when every
-// byte of the text was written (an empty text included), false when the file
-// could not be created or the text not wholly written. False, touching
-// nothing, when either argument is not a text.
+// MEMOWRIT(file name, text): writes the text followed by one byte 0x1A as
+// the whole content of the file. True when the file now holds exactly that
+// (an empty text included), false otherwise. False, touching nothing, when
+// either argument is not a text.
+//
+// The bytes go first to a new file beside it, named after it with ".~N"
+// appended (N from 0 up to 99, the first name free of any file or link),
+// which only replaces the file once it was written and closed whole. So a
+// failure (a full disk, no free slot, a failed close) leaves an existing
+// file exactly as it was and removes what it made, and a symbolic link of
+// the file's name is replaced, never written through.
 core::Value MEMOWRIT(core::Args args);
 
 }  // namespace qn::errors

@@ -5,6 +5,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "errors/error_test_fixture.h"
@@ -24,6 +26,14 @@ class MemoWriteTest : public testing::ErrorFixture {
   static void makeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
+  // The names in the test's folder, but the fixture's own diagnostics file.
+  static std::set<std::string> folder() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      names.insert(entry.path().filename().string());
+    names.erase("diagnostics.txt");
+    return names;
+  }
 };
 
 TEST_F(MemoWriteTest, WritesTheTextAndAnEndOfFileByte) {
@@ -33,6 +43,34 @@ TEST_F(MemoWriteTest, WritesTheTextAndAnEndOfFileByte) {
 
   EXPECT_TRUE(write(Value::text("empty.txt"), Value::text("")).asLogical());
   EXPECT_EQ(fileBytes("empty.txt"), "\x1A");
+  EXPECT_EQ(folder(), (std::set<std::string>{"empty.txt", "memo.txt"}));
+}
+
+TEST_F(MemoWriteTest, ALinkOfTheNameIsReplacedNotWrittenThrough) {
+  std::filesystem::create_directory("outside");
+  makeFile("outside/kept.txt", "kept");
+  std::filesystem::create_symlink("outside/kept.txt", "memo.txt");
+  EXPECT_TRUE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_FALSE(std::filesystem::is_symlink("memo.txt"));
+  EXPECT_EQ(fileBytes("memo.txt"), "abc\x1A");
+  EXPECT_EQ(fileBytes("outside/kept.txt"), "kept");
+}
+
+TEST_F(MemoWriteTest, TemporaryNamesThatAreTakenAreLeftAlone) {
+  makeFile("memo.txt.~0", "someone's");
+  std::filesystem::create_symlink("outside/none.txt", "memo.txt.~1");
+  EXPECT_TRUE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "abc\x1A");
+  EXPECT_EQ(fileBytes("memo.txt.~0"), "someone's");
+  EXPECT_TRUE(std::filesystem::is_symlink("memo.txt.~1"));
+  EXPECT_FALSE(std::filesystem::exists("outside/none.txt"));
+  EXPECT_EQ(folder().size(), 3u);
+
+  // With every temporary name taken, nothing is written.
+  for (int n = 2; n < 100; ++n) makeFile("memo.txt.~" + std::to_string(n), "");
+  EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("new")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "abc\x1A");
+  EXPECT_EQ(folder().size(), 101u);
 }
 
 TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
@@ -52,30 +90,55 @@ TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
   EXPECT_TRUE(fault_.calls().empty());
 }
 
-TEST_F(MemoWriteTest, FailuresGiveFalseAndStillCloseTheFile) {
-  // The file cannot be made.
-  fault_.failCall(Call::kCreateFile, 1, platform::Win32Error::kAccessDenied);
-  EXPECT_FALSE(write(Value::text("denied.txt"), Value::text("abc")).asLogical());
-  EXPECT_FALSE(std::filesystem::exists("denied.txt"));
+// A log that could not be written whole leaves the earlier file exactly as
+// it was, and nothing new in the folder.
+TEST_F(MemoWriteTest, AFailureKeepsTheEarlierFileAndLeavesNothing) {
+  using platform::FaultPlatform;
+  using platform::Win32Error::kDiskFull;
+  // A close that fails keeps the temporary open, and Windows removes no open
+  // file: there only the earlier file is sure to be kept.
+  const struct {
+    const char* what;
+    std::function<void(FaultPlatform&)> fault;
+    bool leavesNothing = true;
+  } cases[] = {
+      {"the file cannot be made",
+       [](FaultPlatform& f) {
+         f.failCall(Call::kCreateFile, 1, platform::Win32Error::kAccessDenied);
+       }},
+      {"the text is not written",
+       [](FaultPlatform& f) { f.failCall(Call::kWriteFile, 1, kDiskFull); }},
+      {"the text is cut short", [](FaultPlatform& f) { f.shortenCall(Call::kWriteFile, 1, 2); }},
+      {"the end byte is not written",
+       [](FaultPlatform& f) { f.failCall(Call::kWriteFile, 2, kDiskFull); }},
+      {"the close fails",
+       [](FaultPlatform& f) { f.failCall(Call::kCloseHandle, 1, platform::Win32Error::kDiskFull); },
+       false},
+      {"the rename fails",
+       [](FaultPlatform& f) {
+         f.failCall(Call::kReplaceFile, 1, platform::Win32Error::kAccessDenied);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    makeFile("memo.txt", "earlier\x1A");
+    c.fault(fault_);
+    EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("abcd")).asLogical());
+    EXPECT_EQ(fileBytes("memo.txt"), "earlier\x1A");
+    if (c.leavesNothing) {
+      EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
+    }
+  }
 
-  // The text cannot be written: the end byte is still tried and the file
-  // closed.
-  fault_.clearCalls();
-  fault_.failCall(Call::kWriteFile, 1, platform::Win32Error::kDiskFull);
-  EXPECT_FALSE(write(Value::text("full.txt"), Value::text("abc")).asLogical());
-  EXPECT_EQ(fault_.count(Call::kWriteFile), 2u);
-  EXPECT_EQ(fault_.count(Call::kCloseHandle), 1u);
-  EXPECT_EQ(fileBytes("full.txt"), "\x1A");
-
-  // Only part of the text is written.
-  fault_.shortenCall(Call::kWriteFile, 1, 2);
-  EXPECT_FALSE(write(Value::text("short.txt"), Value::text("abcd")).asLogical());
-  EXPECT_EQ(fileBytes("short.txt"), "ab\x1A");
-
-  // No slot is free: nothing is written.
+  // No slot is free: nothing is touched, and no file is made.
   takeAllSlots();
-  EXPECT_FALSE(write(Value::text("noslot.txt"), Value::text("abc")).asLogical());
-  EXPECT_EQ(fileBytes("noslot.txt"), "");
+  const std::set<std::string> before = folder();
+  fault_.clearCalls();
+  EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_FALSE(write(Value::text("new.txt"), Value::text("abc")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "earlier\x1A");
+  EXPECT_EQ(folder(), before);
+  EXPECT_EQ(fault_.count(Call::kCreateFile), 0u);
 }
 
 }  // namespace

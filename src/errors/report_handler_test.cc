@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,12 +102,13 @@ TEST_F(ReportHandlerTest, FailedOpenWithNoFreeSlotSaysTheLogWasNotSaved) {
 TEST_F(ReportHandlerTest, LogThatCannotBeWrittenIsToldInTheBox) {
   enterFailingOpen();
   Error e = openError();
-  // The log is made, but writing the report into it fails.
+  // Writing the report fails: the earlier log is kept as it was.
+  std::ofstream("qnerror.log", std::ios::binary) << "earlier\x1A";
   fault_.failCall(Call::kWriteFile, 1, platform::Win32Error::kDiskFull);
   launch(e);
   EXPECT_EQ(onlyBox().text, "Error: Open error\rOperation: \r" + kNotSaved +
                                 "\rCalled from DBUSEAREA(0)\rCalled from MAIN(27)\r");
-  EXPECT_EQ(fileBytes("qnerror.log"), "\x1A");
+  EXPECT_EQ(fileBytes("qnerror.log"), "earlier\x1A");
 }
 
 TEST_F(ReportHandlerTest, ReportNamesDescriptionOperationAndTheCallers) {

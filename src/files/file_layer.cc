@@ -21,6 +21,8 @@ constexpr std::uint32_t kDevice = 0x2000;
 constexpr std::uint32_t kText = 0x4000;
 constexpr std::uint32_t kBinary = 0x8000;
 constexpr std::uint32_t kKeepOsHandle = 0x10000;
+// A pipe or FIFO: the layer's own mark, for isDiskFile.
+constexpr std::uint32_t kPipe = 0x20000;
 
 // Flag bytes of an inherited descriptor block.
 constexpr std::uint8_t kInheritedAppend = 0x20;
@@ -157,16 +159,23 @@ OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t
   return os;
 }
 
-std::optional<platform::FileType> FileLayer::fileKind(OsHandle os) {
+std::optional<std::uint32_t> FileLayer::fileKind(OsHandle os) {
   const platform::FileType type = platform::current().getFileType(os);
-  if (type == platform::FileType::kDisk || type == platform::FileType::kChar) return type;
-  // A pipe, or what the system cannot name, holds no table: its reads could
-  // wait for ever. A failed query gives its own error.
-  std::uint32_t error = platform::Win32Error::kAccessDenied;
-  if (type == platform::FileType::kUnknown) {
-    const std::uint32_t queried = platform::current().lastError();
-    if (queried != platform::Win32Error::kSuccess) error = queried;
+  switch (type) {
+    case platform::FileType::kDisk:
+      return 0;
+    case platform::FileType::kChar:
+      return kDevice;
+    case platform::FileType::kPipe:
+      return kPipe;
+    case platform::FileType::kUnknown:
+      break;
   }
+  // What the system cannot name is not taken; a failed query gives its own
+  // error.
+  std::uint32_t error = platform::Win32Error::kAccessDenied;
+  const std::uint32_t queried = platform::current().lastError();
+  if (queried != platform::Win32Error::kSuccess) error = queried;
   platform::current().closeHandle(os);
   lastError_ = mapOsError(error);
   return std::nullopt;
@@ -189,19 +198,27 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
   if (os == platform::kInvalidHandle) return kNoHandle;
   const auto kind = fileKind(os);
   if (!kind) return kNoHandle;
-  const bool device = *kind == platform::FileType::kChar;
   const int slot = freeSlot();
   if (slot < 0) {
     platform::current().closeHandle(os);
     lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
     return kNoHandle;
   }
-  slots_[slot].mode = access | (mode & kShareBits) | kBinary | (device ? kDevice : 0);
+  slots_[slot].mode = access | (mode & kShareBits) | kBinary | *kind;
   slots_[slot].os = os;
   return slot;
 }
 
 Handle FileLayer::create(std::string_view name, std::uint16_t attribute) {
+  return make(name, attribute, Disposition::kCreateAlways);
+}
+
+Handle FileLayer::createNew(std::string_view name, std::uint16_t attribute) {
+  return make(name, attribute, Disposition::kCreateNew);
+}
+
+Handle FileLayer::make(std::string_view name, std::uint16_t attribute,
+                       platform::Disposition disposition) {
   lastError_ = Code::kNone;
   NameBuffer path;
   if (!terminate(name, path)) return kNoHandle;
@@ -213,17 +230,21 @@ Handle FileLayer::create(std::string_view name, std::uint16_t attribute) {
   }
   const std::uint32_t attributes =
       (attribute & AttrReadOnly) != 0 ? platform::kAttrReadOnly : platform::kAttrNormal;
-  const OsHandle os =
-      openOs(path.data(), platform::kAccessRead | platform::kAccessWrite,
-             platform::kShareRead | platform::kShareWrite, Disposition::kCreateAlways, attributes,
-             platform::Win32Error::kFileExists);
+  const OsHandle os = openOs(path.data(), platform::kAccessRead | platform::kAccessWrite,
+                             platform::kShareRead | platform::kShareWrite, disposition, attributes,
+                             platform::Win32Error::kFileExists);
   if (os == platform::kInvalidHandle) return kNoHandle;
   const auto kind = fileKind(os);
   if (!kind) return kNoHandle;
-  const bool device = *kind == platform::FileType::kChar;
-  slots_[slot].mode = ModeReadWrite | kBinary | (device ? kDevice : 0);
+  slots_[slot].mode = ModeReadWrite | kBinary | *kind;
   slots_[slot].os = os;
   return slot;
+}
+
+bool FileLayer::isDiskFile(Handle handle) const {
+  if (handle < 0 || handle >= capacity_) return false;
+  const std::uint32_t mode = slots_[handle].mode;
+  return mode != 0 && (mode & (kDevice | kPipe)) == 0;
 }
 
 void FileLayer::closeSlot(Slot& slot) {
@@ -473,11 +494,22 @@ int FileLayer::remove(std::string_view name) {
 }
 
 int FileLayer::rename(std::string_view from, std::string_view to) {
+  return moveName(from, to, false);
+}
+
+int FileLayer::replace(std::string_view from, std::string_view to) {
+  return moveName(from, to, true);
+}
+
+int FileLayer::moveName(std::string_view from, std::string_view to, bool replacing) {
   lastError_ = Code::kNone;
   NameBuffer source;
   NameBuffer target;
   if (!terminate(from, source) || !terminate(to, target)) return -1;
-  if (!platform::current().moveFile(source.data(), target.data())) {
+  platform::Platform& os = platform::current();
+  const bool moved = replacing ? os.replaceFile(source.data(), target.data())
+                               : os.moveFile(source.data(), target.data());
+  if (!moved) {
     failFromOs();
     return -1;
   }

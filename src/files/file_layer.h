@@ -94,19 +94,26 @@ class FileLayer {
   int slotCapacity() const { return capacity_; }
 
   // Opens an existing file. Access value 3 is refused with code 19 before any
-  // OS call. Only disk files and character devices are taken: anything else
-  // the OS opens (a pipe or FIFO, or a handle of a type it cannot tell) is
-  // closed again and gives -1 with code 5 (or the mapped error of a failed
-  // type query). When the OS opens the file but no slot is free, the OS
-  // handle is closed again and the result is -1 with code 4. A name ends at
-  // its first NUL byte; a name longer than 1023 bytes gives -1 with code 2.
+  // OS call. Disk files, character devices and pipes (a FIFO too) are taken:
+  // a handle of a type the OS cannot tell is closed again and gives -1 with
+  // code 5 (or the mapped error of a failed type query). When the OS opens the file but no slot is
+  // free, the OS handle is closed again and the result is -1 with code 4. A name ends at its first
+  // NUL byte; a name longer than 1023 bytes gives -1 with code 2.
   Handle open(std::string_view name, std::uint16_t mode);
 
   // Makes a new file, or truncates an existing one, open for reading and
   // writing. The free slot is looked for first: when there is none, the
-  // result is -1 with code 4 and the disk is not touched. A name that turns
-  // out to be no disk file or device is refused as by open.
+  // result is -1 with code 4 and the disk is not touched. A name of a type
+  // the OS cannot tell is refused as by open.
   Handle create(std::string_view name, std::uint16_t attribute);
+  // As create, but only when nothing of that name exists yet (not even a
+  // symbolic link, which is never followed): otherwise -1 with code 35 and
+  // nothing touched.
+  Handle createNew(std::string_view name, std::uint16_t attribute);
+
+  // Whether the handle holds a disk file: taken, and neither a device nor a
+  // pipe. Leaves the last-error code as it was.
+  bool isDiskFile(Handle handle) const;
 
   // Closes the handle. A failed OS close leaves the slot taken.
   void close(Handle handle);
@@ -140,6 +147,10 @@ class FileLayer {
   // -1 with the code.
   int remove(std::string_view name);
   int rename(std::string_view from, std::string_view to);
+  // Renames `from` to `to`, replacing an existing file `to` in one step (a
+  // symbolic link of that name is replaced, not written through): 0, or -1
+  // with the code.
+  int replace(std::string_view from, std::string_view to);
 
   // True when the name exists (a directory too); never for a name with '*'
   // or '?'. The last-error code is left as it was.
@@ -177,10 +188,14 @@ class FileLayer {
   platform::OsHandle openOs(const char* path, std::uint32_t access, std::uint32_t share,
                             platform::Disposition disposition, std::uint32_t attributes,
                             std::uint32_t openFailedAs);
-  // The type of a file the OS has just opened, when the layer takes it (a
-  // disk file or a character device); otherwise nothing: the OS handle is
-  // closed and the code set.
-  std::optional<platform::FileType> fileKind(platform::OsHandle os);
+  // The mode bits for the type of a file the OS has just opened (0 for a
+  // disk file, the device or pipe bit), when the layer takes it; otherwise
+  // nothing: the OS handle is closed and the code set.
+  std::optional<std::uint32_t> fileKind(platform::OsHandle os);
+  // rename (replacing false) and replace (true).
+  int moveName(std::string_view from, std::string_view to, bool replacing);
+  // create and createNew, with the disposition.
+  Handle make(std::string_view name, std::uint16_t attribute, platform::Disposition disposition);
   // Leaves the platform's last error, mapped, as the code.
   void failFromOs();
   // Closes the OS handle (unless the slot keeps it) and frees the slot; a

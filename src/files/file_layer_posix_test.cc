@@ -1,6 +1,6 @@
-// Special files that POSIX systems have and the layer must not take: a FIFO
-// named like a table is refused at once, in every open mode, without waiting
-// for the other end and without holding a slot.
+// Special files that POSIX systems have: a FIFO named like a table is taken
+// as a pipe, as Win32 takes one, without waiting for the other end, and no
+// read of it waits; a failed open holds no slot.
 #include <filesystem>
 #include <string>
 
@@ -22,36 +22,31 @@ void expectEveryOpenedHandleClosed(const FaultPlatform& fault) {
   }
 }
 
-TEST_F(FileLayerTest, AFifoNamedLikeATableIsRefusedAtOnce) {
+TEST_F(FileLayerTest, AFifoOpensAtOnceAndNoReadOfItWaits) {
   ASSERT_TRUE(test_support::makeFifo("A1.dbf"));
   test_support::Watchdog watchdog(20);
   layer();
-  const std::uint16_t modes[] = {ModeRead | ShareDenyNone, ModeReadWrite | ShareDenyNone,
-                                 ModeReadWrite | ShareExclusive, ModeWrite};
-  for (const std::uint16_t mode : modes) {
+  for (const std::uint16_t mode : {ModeRead | ShareDenyNone, ModeReadWrite | ShareExclusive}) {
     SCOPED_TRACE(mode);
-    fault.clearCalls();
-    EXPECT_EQ(layer().open("A1.dbf", mode), kNoHandle);
-    // Read and read-write opens reach the FIFO and find a pipe; with no
-    // reader, the system refuses a write-only open by itself.
-    if (mode == ModeWrite) {
-      EXPECT_NE(layer().lastError(), Code::kNone);
-    } else {
-      EXPECT_EQ(layer().lastError(), Code::kAccess);
-    }
-    EXPECT_EQ(fault.count(Call::kReadFile), 0u);
-    expectEveryOpenedHandleClosed(fault);
+    const Handle h = layer().open("A1.dbf", mode);
+    ASSERT_EQ(h, 3);
+    EXPECT_FALSE(layer().isDiskFile(h));
+    char byte;
+    layer().read(h, &byte, 1);  // nothing there: fails or reads nothing, at once
+    layer().close(h);
+    EXPECT_EQ(layer().lastError(), Code::kNone);
   }
+  // With no reader, the system refuses a write-only open by itself, at once.
   fault.clearCalls();
-  EXPECT_EQ(layer().create("A1.dbf", AttrNormal), kNoHandle);
-  EXPECT_EQ(layer().lastError(), Code::kAccess);
-  EXPECT_EQ(fault.count(Call::kWriteFile), 0u);
+  EXPECT_EQ(layer().open("A1.dbf", ModeWrite), kNoHandle);
+  EXPECT_NE(layer().lastError(), Code::kNone);
   expectEveryOpenedHandleClosed(fault);
   EXPECT_TRUE(fs::is_fifo("A1.dbf"));
 
   // No slot is held: the next file takes the first free one.
   writeBytes("plain.dbf", "");
   EXPECT_EQ(layer().open("plain.dbf", ModeRead), 3);
+  EXPECT_TRUE(layer().isDiskFile(3));
 }
 
 TEST_F(FileLayerTest, CharacterDevicesStillOpen) {

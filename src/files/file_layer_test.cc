@@ -144,9 +144,10 @@ class TypedPlatform : public FaultPlatform {
   std::optional<platform::FileType> type;
 };
 
-// Only disk files and devices are taken; the OS handle of anything else is
-// closed again and no slot is held.
-TEST_F(FileLayerTest, WhatIsNoDiskFileOrDeviceIsRefused) {
+// Disk files, devices and pipes are taken, as Win32 takes them, and only a
+// disk file counts as one; the OS handle of what the system cannot name (or
+// of a directory) is closed again and no slot is held.
+TEST_F(FileLayerTest, WhatTheSystemCannotNameIsRefused) {
   writeBytes("t.dbf", "");
   fs::create_directory("dir.dbf");
   TypedPlatform typed(posix);
@@ -157,12 +158,16 @@ TEST_F(FileLayerTest, WhatIsNoDiskFileOrDeviceIsRefused) {
     const char* name;
     std::optional<platform::FileType> type;
     bool failQuery;
-    std::uint16_t code;
+    std::uint16_t code;  // kNone: taken
+    bool disk;
   };
   const Case cases[] = {
-      {"directory", "dir.dbf", std::nullopt, false, Code::kAccess},
-      {"pipe", "t.dbf", platform::FileType::kPipe, false, Code::kAccess},
-      {"failed type query", "t.dbf", std::nullopt, true, Code::kBadHandle},
+      {"disk file", "t.dbf", std::nullopt, false, Code::kNone, true},
+      {"device", "t.dbf", platform::FileType::kChar, false, Code::kNone, false},
+      {"pipe", "t.dbf", platform::FileType::kPipe, false, Code::kNone, false},
+      {"unnamed type", "t.dbf", platform::FileType::kUnknown, false, Code::kAccess, false},
+      {"directory", "dir.dbf", std::nullopt, false, Code::kAccess, false},
+      {"failed type query", "t.dbf", std::nullopt, true, Code::kBadHandle, false},
   };
   for (const Case& c : cases) {
     for (const bool create : {false, true}) {
@@ -172,8 +177,14 @@ TEST_F(FileLayerTest, WhatIsNoDiskFileOrDeviceIsRefused) {
       typed.clearCalls();
       const Handle h = create ? local.create(c.name, AttrNormal)
                               : local.open(c.name, ModeReadWrite | ShareDenyNone);
-      EXPECT_EQ(h, kNoHandle);
       EXPECT_EQ(local.lastError(), c.code);
+      EXPECT_EQ(local.isDiskFile(h), c.disk);
+      if (c.code == Code::kNone) {
+        EXPECT_EQ(h, 3);
+        local.close(h);
+        continue;
+      }
+      EXPECT_EQ(h, kNoHandle);
       const auto& calls = typed.calls();
       for (const auto& r : calls) {
         if (r.call != Call::kCreateFile || r.handle == platform::kInvalidHandle) continue;

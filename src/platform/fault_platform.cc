@@ -73,6 +73,8 @@ const char* callName(Call call) {
       return "GetVersionExA";
     case Call::kAvailableMemory:
       return "GlobalMemoryStatus";
+    case Call::kReplaceFile:
+      return "MoveFileExA";
   }
   return "";
 }
@@ -288,6 +290,11 @@ bool FaultPlatform::deleteFile(const char* name) {
 bool FaultPlatform::moveFile(const char* from, const char* to) {
   return forward(Call::kMoveFile, textOf(from) + "|" + textOf(to), kInvalidHandle, 0, 0,
                  [&] { return inner_.moveFile(from, to); });
+}
+
+bool FaultPlatform::replaceFile(const char* from, const char* to) {
+  return forward(Call::kReplaceFile, textOf(from) + "|" + textOf(to), kInvalidHandle, 0, 0,
+                 [&] { return inner_.replaceFile(from, to); });
 }
 
 bool FaultPlatform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

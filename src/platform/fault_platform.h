@@ -45,7 +45,8 @@ enum class Call {
   kActiveWindow,
   kMessageBox,
   kSystemName,
-  kAvailableMemory
+  kAvailableMemory,
+  kReplaceFile
 };
 
 // The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...;
@@ -55,8 +56,8 @@ const char* callName(Call call);
 // One call as it was made and how it ended.
 struct CallRecord {
   Call call;
-  // The file name; "old|new" for MoveFile; the variable name for getEnv; the
-  // text of a message box. Empty for the other calls.
+  // The file name; "old|new" for MoveFile and MoveFileEx; the variable name
+  // for getEnv; the text of a message box. Empty for the other calls.
   std::string text;
   // The handle the call worked on, or the handle it returned (createFile,
   // getStdHandle); kInvalidHandle when none.
@@ -148,6 +149,7 @@ class FaultPlatform : public Platform {
   std::uint32_t getFileAttributes(const char* name) override;
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
+  bool replaceFile(const char* from, const char* to) override;
   bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                 std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
   bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

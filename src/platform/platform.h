@@ -69,6 +69,9 @@ inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 enum class Disposition {
   kOpenExisting,  // OPEN_EXISTING: fail when the file is missing
   kCreateAlways,  // CREATE_ALWAYS: make the file, or truncate it to length 0
+  kCreateNew,     // CREATE_NEW: make the file; fail (kFileExists) when the name
+                  // exists in any form, a link to nowhere included, which is
+                  // never followed
 };
 
 enum class FileType { kUnknown, kDisk, kChar, kPipe };
@@ -135,12 +138,23 @@ class Platform {
   virtual FileType getFileType(OsHandle handle) = 0;
 
   // GetFileAttributesA: kInvalidAttributes when the name does not exist
-  // (always for a name containing '*' or '?').
+  // (always for a name containing '*' or '?'). A symbolic link is looked at
+  // itself, not followed: a link exists even when it leads nowhere, and it
+  // is a directory only when it leads to one.
   virtual std::uint32_t getFileAttributes(const char* name) = 0;
 
-  // DeleteFileA, MoveFileA. False on failure.
+  // DeleteFileA (a symbolic link is removed itself, never what it leads to),
+  // MoveFileA (never replacing an existing target: kAlreadyExists). False on
+  // failure; a missing source gives kFileNotFound, a missing folder on the
+  // way of the target kPathNotFound.
   virtual bool deleteFile(const char* name) = 0;
   virtual bool moveFile(const char* from, const char* to) = 0;
+
+  // MoveFileExA with MOVEFILE_REPLACE_EXISTING: renames `from` to `to`,
+  // replacing an existing file of that name in one step. A target that is a
+  // symbolic link is replaced itself, never written through. False on
+  // failure (a directory as target is not replaced).
+  virtual bool replaceFile(const char* from, const char* to) = 0;
 
   // LockFile / UnlockFile on a byte range. Locks are exclusive, whatever the
   // handle's access, and belong to the open (the handle and its duplicates).

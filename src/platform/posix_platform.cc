@@ -148,7 +148,8 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   }
   const bool wantWrite = (access & kAccessWrite) != 0;
   const bool wantRead = (access & kAccessRead) != 0;
-  const bool create = disposition == Disposition::kCreateAlways;
+  const bool create = disposition != Disposition::kOpenExisting;
+  const bool createNew = disposition == Disposition::kCreateNew;
 
   // The open never waits: O_NONBLOCK keeps a FIFO (or a device that waits
   // for a line) from blocking the open itself. The file is then looked at:
@@ -157,10 +158,16 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   // user, who passes its permission checks: so the file is opened without
   // truncation and truncated only once it is known to be a regular file that
   // may be written. The look also answers the file-type query that follows
-  // the open.
+  // the open. A new file that must not exist yet is made with O_EXCL, which
+  // also refuses a link of that name, wherever it leads, instead of
+  // following it.
   int flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC);
   flags |= wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-  if (create) flags |= O_CREAT | (privileged_ ? 0 : O_TRUNC);
+  if (create) flags |= O_CREAT;
+  if (createNew)
+    flags |= O_EXCL;
+  else if (create && !privileged_)
+    flags |= O_TRUNC;
   const bool readOnlyNew = (attributes & kAttrReadOnly) != 0;
   const mode_t mode = readOnlyNew ? 0444 : 0666;
   const int fd = openRetrying(path->c_str(), flags, mode);
@@ -177,10 +184,10 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   struct stat st;
   if (::fstat(fd, &st) != 0) return refuse(win32ErrorFromErrno(errno));
   // An empty read-only file is what a create with the read-only attribute
-  // has just made.
-  const bool refused =
-      S_ISDIR(st.st_mode) || (privileged_ && S_ISREG(st.st_mode) && !hasWriteBits(st) &&
-                              (wantWrite || create) && !(create && readOnlyNew && st.st_size == 0));
+  // has just made, and a file made new is this open's own.
+  const bool refused = S_ISDIR(st.st_mode) ||
+                       (privileged_ && !createNew && S_ISREG(st.st_mode) && !hasWriteBits(st) &&
+                        (wantWrite || create) && !(create && readOnlyNew && st.st_size == 0));
   if (refused) return refuse(Win32Error::kAccessDenied);
   if (create && privileged_ && S_ISREG(st.st_mode) && st.st_size != 0) {
     int r;
@@ -189,13 +196,16 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
     } while (r != 0 && errno == EINTR);
     if (r != 0) return refuse(win32ErrorFromErrno(errno));
   }
-  // Files and devices are read and written as Win32 does, waiting for the
-  // data: O_NONBLOCK, the only status flag the open set, goes again. A FIFO
-  // or a socket keeps it, so that no read or write of it waits either; the
-  // file layer takes neither.
-  if ((S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) &&
-      ::fcntl(fd, F_SETFL, 0) != 0)
-    return refuse(win32ErrorFromErrno(errno));
+  // O_NONBLOCK, the only status flag the open set, has no effect on a disk
+  // file, which keeps it without a further call. A device is read and
+  // written as Win32 does, waiting for its data, so it loses the flag. A
+  // FIFO or a socket keeps it when the handle may read, so that no read of
+  // it waits; one that is only written loses it, so that a write waits for
+  // its reader, as a write to a Win32 pipe does, instead of failing while
+  // the pipe is full.
+  const bool stream = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  const bool blocking = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || (stream && !wantRead);
+  if (blocking && ::fcntl(fd, F_SETFL, 0) != 0) return refuse(win32ErrorFromErrno(errno));
   lastOpened_ = OpenedFile{fd, static_cast<std::uint32_t>(st.st_mode)};
   locked_.erase(fd);  // a new description, with no locks
   return fd;
@@ -330,10 +340,18 @@ std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
     fail(Win32Error::kInvalidName);
     return kInvalidAttributes;
   }
+  // As Win32 does, a link is looked at itself: it exists even when it leads
+  // nowhere, so that the name can be seen, and removed, instead of being
+  // written through to wherever the link points.
   struct stat st;
-  if (::stat(path->c_str(), &st) != 0) {
+  if (::lstat(path->c_str(), &st) != 0) {
     failWithErrno(*path);
     return kInvalidAttributes;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target;
+    const bool directory = ::stat(path->c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    return directory ? kAttrDirectory : kAttrNormal;
   }
   if (S_ISDIR(st.st_mode)) return kAttrDirectory;
   return hasWriteBits(st) ? kAttrNormal : kAttrReadOnly;
@@ -366,6 +384,18 @@ bool PosixPlatform::moveFile(const char* from, const char* to) {
   if (::lstat(target->c_str(), &st) == 0) return fail(Win32Error::kAlreadyExists);
   if (::rename(source->c_str(), target->c_str()) != 0) return failWithErrno();
   return true;
+}
+
+bool PosixPlatform::replaceFile(const char* from, const char* to) {
+  const auto source = pathForSystem(from);
+  const auto target = pathForSystem(to);
+  if (!source || !target) return fail(Win32Error::kInvalidName);
+  // rename replaces the target's name in one step: a link there is
+  // replaced, not followed.
+  if (::rename(source->c_str(), target->c_str()) == 0) return true;
+  if (errno != ENOENT) return failWithErrno();
+  struct stat st;
+  return ::lstat(source->c_str(), &st) != 0 ? failWithErrno(*source) : fail(notFoundError(*target));
 }
 
 std::shared_ptr<PosixPlatform::LockedRanges>& PosixPlatform::lockedRanges(int fd) {

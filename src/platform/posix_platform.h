@@ -6,9 +6,13 @@
 //   deleted or moved (kInvalidName).
 // - A directory cannot be opened as a file (kAccessDenied).
 // - No open waits: a FIFO opens at once whether or not its other end is open
-//   (for writing with no reader it fails at once), and its descriptor stays
-//   non-blocking; getFileType calls it a pipe. Files and devices are read
-//   and written blocking, as in Win32.
+//   (for writing with no reader it fails at once), and a descriptor that may
+//   read it stays non-blocking, so that no read of it waits either;
+//   getFileType calls it a pipe. Files, devices and write-only pipes are
+//   read and written blocking, as in Win32.
+// - A symbolic link is seen as itself by getFileAttributes and deleteFile,
+//   as Win32 sees a link, and a create of a new file (kCreateNew) or a
+//   replacing rename never writes through one.
 // - The read-only attribute: a new file made with kAttrReadOnly gets no write
 //   permission, and a file without write permission cannot be opened for
 //   writing, truncated or deleted (kAccessDenied), whoever runs the program.
@@ -80,6 +84,7 @@ class PosixPlatform : public Platform {
   std::uint32_t getFileAttributes(const char* name) override;
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
+  bool replaceFile(const char* from, const char* to) override;
   bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                 std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
   bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

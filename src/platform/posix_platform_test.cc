@@ -350,8 +350,10 @@ TEST_F(PosixPlatformTest, FileTypes) {
   EXPECT_EQ(platform.lastError(), Win32Error::kInvalidHandle);
 }
 
-// A FIFO is opened without waiting for the other end and is seen as a pipe;
-// files and devices are left blocking, as Win32 reads them.
+// A FIFO is opened without waiting for the other end and is seen as a pipe,
+// and no read of it waits. Devices, and a FIFO that is only written, are
+// left blocking, as Win32 reads and writes them: a full pipe makes a write
+// wait for its reader rather than fail.
 TEST_F(PosixPlatformTest, OpensOfSpecialFilesNeverWait) {
   ASSERT_TRUE(test_support::makeFifo("A1.dbf"));
   test_support::Watchdog watchdog(20);
@@ -368,19 +370,84 @@ TEST_F(PosixPlatformTest, OpensOfSpecialFilesNeverWait) {
   }
   // No reader: the open for writing fails at once.
   EXPECT_EQ(openExisting("A1.dbf", kAccessWrite), kInvalidHandle);
+  // With a reader it opens, and writes as a Win32 pipe does.
+  const OsHandle reader = openExisting("A1.dbf", kAccessRead);
+  ASSERT_NE(reader, kInvalidHandle);
+  const OsHandle writer = openExisting("A1.dbf", kAccessWrite);
+  ASSERT_NE(writer, kInvalidHandle);
+  EXPECT_EQ(::fcntl(static_cast<int>(writer), F_GETFL) & O_NONBLOCK, 0);
+  std::uint32_t done = 0;
+  EXPECT_TRUE(platform.writeFile(writer, "ab", 2, &done));
+  EXPECT_EQ(done, 2u);
+  EXPECT_TRUE(platform.closeHandle(writer));
+  EXPECT_TRUE(platform.closeHandle(reader));
 
-  writeFile("plain", "x");
-  for (const char* name : {"plain", "/dev/null"}) {
+  const OsHandle device = openExisting("/dev/null");
+  ASSERT_NE(device, kInvalidHandle);
+  EXPECT_EQ(::fcntl(static_cast<int>(device), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_TRUE(platform.closeHandle(device));
+}
+
+// A symbolic link is seen as itself, as Win32 sees one: it exists wherever it
+// leads, it is what a delete removes, and neither a create of a new file nor
+// a replacing rename writes through it.
+TEST_F(PosixPlatformTest, LinksAreSeenAsThemselves) {
+  fs::create_directory("outside");
+  writeFile("outside/kept.txt", "kept");
+  writeFile("new.txt", "new");
+  fs::create_symlink("outside/none.txt", "dangling");
+  fs::create_symlink("outside/kept.txt", "to-file");
+  fs::create_symlink("outside", "to-dir");
+
+  EXPECT_EQ(platform.getFileAttributes("dangling"), kAttrNormal);
+  EXPECT_EQ(platform.getFileAttributes("to-file"), kAttrNormal);
+  EXPECT_EQ(platform.getFileAttributes("to-dir"), kAttrDirectory);
+
+  for (const char* name : {"dangling", "to-file", "new.txt"}) {
     SCOPED_TRACE(name);
-    const OsHandle h = openExisting(name);
-    ASSERT_NE(h, kInvalidHandle);
-    EXPECT_EQ(::fcntl(static_cast<int>(h), F_GETFL) & O_NONBLOCK, 0);
-    EXPECT_TRUE(platform.closeHandle(h));
+    EXPECT_EQ(platform.createFile(name, kAccessRead | kAccessWrite, 0, Disposition::kCreateNew,
+                                  kAttrNormal, false),
+              kInvalidHandle);
+    EXPECT_EQ(platform.lastError(), Win32Error::kFileExists);
   }
-  const OsHandle made = make("made");
-  ASSERT_NE(made, kInvalidHandle);
-  EXPECT_EQ(::fcntl(static_cast<int>(made), F_GETFL) & O_NONBLOCK, 0);
-  EXPECT_TRUE(platform.closeHandle(made));
+  EXPECT_FALSE(fs::exists("outside/none.txt"));
+  EXPECT_EQ(readFile("new.txt"), "new");
+
+  EXPECT_TRUE(platform.replaceFile("new.txt", "to-file"));
+  EXPECT_FALSE(fs::is_symlink("to-file"));
+  EXPECT_EQ(readFile("to-file"), "new");
+  EXPECT_EQ(readFile("outside/kept.txt"), "kept");
+
+  EXPECT_TRUE(platform.deleteFile("dangling"));
+  EXPECT_FALSE(fs::is_symlink("dangling"));
+  EXPECT_EQ(platform.getFileAttributes("dangling"), kInvalidAttributes);
+}
+
+TEST_F(PosixPlatformTest, ReplaceFileReplacesOrTellsWhatIsMissing) {
+  writeFile("a.txt", "a");
+  writeFile("b.txt", "b");
+  fs::create_directory("dir");
+  EXPECT_TRUE(platform.replaceFile("a.txt", "b.txt"));
+  EXPECT_EQ(readFile("b.txt"), "a");
+  EXPECT_FALSE(fs::exists("a.txt"));
+  EXPECT_TRUE(platform.replaceFile("b.txt", "c.txt"));  // no target: a plain rename
+  EXPECT_EQ(readFile("c.txt"), "a");
+  const struct {
+    const char* from;
+    const char* to;
+    std::uint32_t error;
+  } failures[] = {
+      {"missing.txt", "d.txt", Win32Error::kFileNotFound},
+      {"c.txt", "nowhere/d.txt", Win32Error::kPathNotFound},
+      {"c.txt", "dir", Win32Error::kAccessDenied},
+      {"c.txt", "d?.txt", Win32Error::kInvalidName},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.to);
+    EXPECT_FALSE(platform.replaceFile(f.from, f.to));
+    EXPECT_EQ(platform.lastError(), f.error);
+  }
+  EXPECT_EQ(readFile("c.txt"), "a");
 }
 
 TEST_F(PosixPlatformTest, ProcessCalls) {

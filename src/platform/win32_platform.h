@@ -45,6 +45,7 @@ class Win32Platform : public Platform {
   std::uint32_t getFileAttributes(const char* name) override;
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
+  bool replaceFile(const char* from, const char* to) override;
   bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                 std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
   bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

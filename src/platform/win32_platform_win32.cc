@@ -127,7 +127,7 @@ OsHandle Win32Platform::createFile(const char* name, std::uint32_t access, std::
   // Windows keeps a read-only file from being written or truncated; wine run
   // by a privileged user lets such a user through, so the rule is kept here
   // as well. (On Windows the check only finds what CreateFileA would say.)
-  if (desired & GENERIC_WRITE || disposition == Disposition::kCreateAlways) {
+  if (desired & GENERIC_WRITE || disposition != Disposition::kOpenExisting) {
     const DWORD existing = GetFileAttributesA(name);
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
         !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -139,7 +139,9 @@ OsHandle Win32Platform::createFile(const char* name, std::uint32_t access, std::
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
   security.bInheritHandle = inheritable ? TRUE : FALSE;
-  const DWORD how = disposition == Disposition::kCreateAlways ? CREATE_ALWAYS : OPEN_EXISTING;
+  const DWORD how = disposition == Disposition::kCreateAlways ? CREATE_ALWAYS
+                    : disposition == Disposition::kCreateNew  ? CREATE_NEW
+                                                              : OPEN_EXISTING;
   const HANDLE file = CreateFileA(name, desired, shareMode, &security, how, attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     fail();
@@ -236,6 +238,10 @@ bool Win32Platform::deleteFile(const char* name) {
 
 bool Win32Platform::moveFile(const char* from, const char* to) {
   return MoveFileA(from, to) ? true : fail();
+}
+
+bool Win32Platform::replaceFile(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? true : fail();
 }
 
 bool Win32Platform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

@@ -1,5 +1,6 @@
 // A FIFO named like a table: DBUSEAREA raises an open error at once, in both
-// open modes, instead of waiting for the other end of the FIFO.
+// open modes, instead of waiting for the other end of the FIFO, and DBCREATE
+// a create error, writing nothing into it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,15 @@ TEST_F(DbUseAreaPosixTest, AFifoNamedLikeATableIsAnOpenError) {
     EXPECT_EQ(aliasArea("A1"), 0);
     EXPECT_EQ(lowestFreeSlot(), freeSlot);
   }
+
+  raised().clear();
+  const Outcome made = createTable("A1.dbf", {{"NAME", "C", 10, 0}});
+  ASSERT_EQ(raised().size(), 1u);
+  EXPECT_EQ(raised()[0].genCode, 20);
+  EXPECT_EQ(raised()[0].subCode, 1004);
+  EXPECT_EQ(raised()[0].fileName, "A1.dbf");
+  EXPECT_TRUE(made.unwound);
+  EXPECT_EQ(lowestFreeSlot(), freeSlot);
 }
 
 }  // namespace

@@ -557,6 +557,9 @@ TEST_F(DbUseAreaTest, AFailedPositioningBeforeAReadIsReported) {
       {"before the header", 1, 32, "MEMO.dbf", true},
       {"before the memo file's start", 2, 32, "MEMO.fpt", false},
       {"before the descriptors", 3, 32, "MEMO.dbf", true},
+      // Raised once whatever the answer: a count of 0 must not stand in for
+      // a size that could not be had.
+      {"to the data file's end, for its size", 4, 32, "MEMO.dbf", false},
       {"before the memo header", 5, 32, "MEMO.fpt", false},
       {"before the stamp", 6, 24, "MEMO.fpt", true},
   };

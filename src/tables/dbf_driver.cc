@@ -1,6 +1,7 @@
 #include "tables/dbf_driver.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "errors/launcher.h"
@@ -30,8 +31,25 @@ std::uint32_t countFromSize(const TableState& table, std::uint32_t size) {
   return (size - table.headerLength) / table.recordLength;
 }
 
-std::uint32_t fileSize(files::Handle handle) {
-  return layer().seek(handle, 0, files::SeekEnd);
+// The length of the open file, from a seek to its end; nothing when the seek
+// fails, which must not pass for an empty file.
+std::optional<std::uint32_t> fileSize(files::Handle handle) {
+  const std::uint32_t size = layer().seek(handle, 0, files::SeekEnd);
+  if (layer().lastError() != files::Code::kNone) return std::nullopt;
+  return size;
+}
+
+// A shared table's count, taken from the length of its file: false, with
+// "Corruption detected" raised, when the length cannot be had.
+bool countFromFile(WorkArea& area) {
+  TableState& table = area.table;
+  const std::optional<std::uint32_t> size = fileSize(table.dataFile);
+  if (!size) {
+    raiseCorruption(area, table.dataFileName);
+    return false;
+  }
+  table.recordCount = countFromSize(table, *size);
+  return true;
 }
 
 // Records the field's offset and adds its length to the record length, then
@@ -54,10 +72,9 @@ bool setFieldExtent(WorkArea& area, std::uint32_t count) {
 
 bool recCount(WorkArea& area, std::uint32_t* count) {
   TableState& table = area.table;
-  if (table.shared && table.dataFile != files::kNoHandle)
-    table.recordCount = countFromSize(table, fileSize(table.dataFile));
+  const bool counted = !(table.shared && table.dataFile != files::kNoHandle) || countFromFile(area);
   *count = table.recordCount;
-  return true;
+  return counted;
 }
 
 // The generic part (the alias), then the files: the header is rewritten only
@@ -107,7 +124,7 @@ bool create(WorkArea& area, const OpenInfo& info) {
   }
 
   auto makeFile = [&] {
-    table.dataFile = layer().create(table.dataFileName, files::AttrNormal);
+    table.dataFile = createTableFile(table.dataFileName);
     return table.dataFile != files::kNoHandle;
   };
   auto make = [&] {
@@ -180,7 +197,7 @@ bool open(WorkArea& area, const OpenInfo& info) {
   table.readOnly = info.readOnly;
   const std::uint16_t mode = openMode(info);
   auto openData = [&] {
-    table.dataFile = layer().open(table.dataFileName, mode);
+    table.dataFile = openTableFile(table.dataFileName, mode);
     return table.dataFile != files::kNoHandle;
   };
   if (!retryFileStep(area, openData, Codes::kOpenError, Codes::kSubOpen, table.dataFileName,
@@ -254,13 +271,15 @@ bool writeHeader(WorkArea& area) {
 }
 
 // Goes to record 1. When a shared table holds no record by its header, the
-// count is taken from the file size first. Without a record 1 the area stands
+// count is taken from the file size first (a size that cannot be had raises
+// "Corruption detected" and fails). Without a record 1 the area stands
 // on the phantom record after the last one: at the top and at the end at
 // once, its buffer all blanks.
 bool goTop(WorkArea& area) {
   TableState& table = area.table;
-  if (table.shared && table.recordCount < 1 && table.dataFile != files::kNoHandle)
-    table.recordCount = countFromSize(table, fileSize(table.dataFile));
+  if (table.shared && table.recordCount < 1 && table.dataFile != files::kNoHandle &&
+      !countFromFile(area))
+    return false;
   area.atTop = true;
   area.deleted = false;
   if (table.recordCount >= 1) {
@@ -308,7 +327,7 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   header.day = static_cast<std::uint8_t>(now.day);
   header.tableFlags = table.tableFlags;
   std::uint32_t count = table.recordCount;
-  tableOf(area).recCount(area, &count);
+  if (!tableOf(area).recCount(area, &count)) return false;
   header.recordCount = count;
   header.headerLength = table.headerLength;
   header.recordLength = static_cast<std::uint16_t>(table.recordLength);

@@ -44,7 +44,7 @@ bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) 
   files::FileLayer& layer = files::fileLayer();
   TableState& table = area.table;
   auto makeFile = [&] {
-    table.memoFile = layer.create(info.fileName, files::AttrNormal);
+    table.memoFile = createTableFile(info.fileName);
     return table.memoFile != files::kNoHandle;
   };
   auto make = [&] {
@@ -66,7 +66,7 @@ bool openMemo(WorkArea& area, const OpenInfo& info, std::array<std::uint8_t, 8>&
   TableState& table = area.table;
   std::uint16_t mode = openMode(info);
   auto open = [&] {
-    table.memoFile = layer.open(info.fileName, mode);
+    table.memoFile = openTableFile(info.fileName, mode);
     return table.memoFile != files::kNoHandle;
   };
   if (!retryFileStep(area, open, Codes::kOpenError, Codes::kSubOpen, info.fileName,

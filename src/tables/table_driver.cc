@@ -150,6 +150,26 @@ errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::strin
   return record;
 }
 
+namespace {
+
+files::Handle diskFileOnly(files::Handle handle) {
+  files::FileLayer& layer = files::fileLayer();
+  if (handle == files::kNoHandle || layer.isDiskFile(handle)) return handle;
+  layer.close(handle);
+  layer.setLastError(files::Code::kAccess);
+  return files::kNoHandle;
+}
+
+}  // namespace
+
+files::Handle openTableFile(std::string_view fileName, std::uint16_t mode) {
+  return diskFileOnly(files::fileLayer().open(fileName, mode));
+}
+
+files::Handle createTableFile(std::string_view fileName) {
+  return diskFileOnly(files::fileLayer().create(fileName, files::AttrNormal));
+}
+
 bool seekFromStart(files::Handle handle, std::uint32_t offset) {
   if (offset > static_cast<std::uint32_t>(INT32_MAX)) return false;
   files::FileLayer& layer = files::fileLayer();

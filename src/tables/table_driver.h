@@ -111,6 +111,14 @@ template <class Make, class Write, class Discard>
 bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&& write,
                   Discard&& discard);
 
+// Opens an existing table file (data or memo) in `mode`, or makes a new one,
+// through the file layer. Only a disk file holds a table: anything else the
+// layer takes (a device or a pipe, which may never end or may wait) is
+// closed again, and the result is kNoHandle with code 5, as for a file the
+// system refuses.
+files::Handle openTableFile(std::string_view fileName, std::uint16_t mode);
+files::Handle createTableFile(std::string_view fileName);
+
 // Moves the position of the open file `handle` to `offset` from its start.
 // False when the file layer reports a failure or the file stands elsewhere,
 // so that a read or write after it never works at the wrong place.
