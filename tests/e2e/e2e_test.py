@@ -6,7 +6,8 @@ Usage: e2e_test.py --exe PATH [--runner CMD] [unittest options]
 
 --runner is a command put before the executable (for example a script that
 runs a Windows executable under wine); tests that need a POSIX process limit
-are skipped when a runner is given.
+are skipped when a runner is given. --fault-exe names the fault-injecting
+build of the same program, for the runs that need memory to run out.
 """
 
 import argparse
@@ -22,6 +23,7 @@ import tempfile
 import unittest
 
 EXE = None
+FAULT_EXE = None
 RUNNER = []
 
 INFO_TITLE = "Information"
@@ -92,8 +94,11 @@ class Run:
         return [b["text"] for b in self.boxes if b["title"] == INFO_TITLE]
 
 
-def run_program(folder, args=(), env=None, ulimit_files=None):
-    """Runs the program in `folder`; returns its Run."""
+def run_program(folder, args=(), env=None, ulimit_files=None, preexec=None, exe=None,
+                stderr=subprocess.PIPE):
+    """Runs the program (or `exe`) in `folder`; returns its Run. `preexec`
+    runs in the child before the program starts, after its streams are
+    set up; `stderr` may be another stream than a pipe of its own."""
     log = os.path.join(folder, os.pardir, os.path.basename(folder) + ".boxes")
     log = os.path.abspath(log)
     if os.path.exists(log):
@@ -104,22 +109,26 @@ def run_program(folder, args=(), env=None, ulimit_files=None):
     full_env.update({"QN_MSGBOX": "ok", "QN_MSGBOX_LOG": log})
     if env:
         full_env.update(env)
-    command = RUNNER + [EXE] + list(args)
-    preexec = None
+    command = RUNNER + [exe or EXE] + list(args)
     if ulimit_files is not None:
         import resource
 
         def preexec():
             resource.setrlimit(resource.RLIMIT_NOFILE, (ulimit_files, ulimit_files))
     started = datetime.date.today()
-    proc = subprocess.run(command, cwd=folder, env=full_env, capture_output=True,
-                          preexec_fn=preexec, timeout=600)
+    proc = subprocess.run(command, cwd=folder, env=full_env, stdout=subprocess.PIPE,
+                          stderr=stderr, preexec_fn=preexec, timeout=600)
     boxes = []
+    raw = b""
     if os.path.exists(log):
         with open(log, "rb") as f:
-            for line in f.read().decode("utf-8").splitlines():
+            raw = f.read()
+        # A line cut short (by a file-size limit) is no box.
+        for line in raw.decode("utf-8", "replace").splitlines():
+            with contextlib.suppress(json.JSONDecodeError):
                 boxes.append(json.loads(line))
-    result = Run(proc.returncode, proc.stdout, proc.stderr, boxes)
+    result = Run(proc.returncode, proc.stdout, proc.stderr or b"", boxes)
+    result.box_log = raw
     result.dates = {started, datetime.date.today()}
     return result
 
@@ -203,8 +212,10 @@ class E2E(unittest.TestCase):
     def test_full_disk(self):
         # On a 40 KB tmpfs the tables fill the disk after a few; the write of
         # the next one fails and is reported as a write error. The table it
-        # began keeps what was written, and the log cannot be written either.
+        # began keeps what was written, and the log cannot be written either:
+        # the earlier log stays as it was, and nothing else is left.
         with small_tmpfs(self.folder, "40k"):
+            self.write("qnerror.log", b"earlier log\x1a")
             run = run_program(self.folder)
             self.assertEqual(run.code, 0)
             self.assertEqual(run.stderr, b"")
@@ -218,7 +229,8 @@ class E2E(unittest.TestCase):
             last = self.read("A%d.dbf" % tables[-1])
             self.assertLess(len(last), 259)
             self.assertTrue(any(expected_table(d).startswith(last) for d in run.dates))
-            self.assertEqual(self.read("qnerror.log"), b"")
+            self.assertEqual(self.read("qnerror.log"), b"earlier log\x1a")
+            self.assertEqual(len(os.listdir(self.folder)), len(tables) + 1)
 
     def test_command_line_words_change_nothing(self):
         run = run_program(self.folder, args=["one", "two", "//BUILDX:no", '"three"'])
@@ -271,6 +283,112 @@ class E2E(unittest.TestCase):
         self.assert_stop_box(run, OPEN_REPORT)
         self.assertEqual(run.stdout, b"")
 
+    def test_hostile_process_and_folder_states(self):
+        """What a Unix process meets and a Windows program never does: closed
+        standard streams, signals on a write, symbolic links, pipes. Each case
+        sets up the folder or the process as a hostile user would; the run
+        must end its usual way, every table must be a table or the part of
+        one whose write failed, and nothing outside the folder may change."""
+        if RUNNER:
+            self.skipTest("POSIX process states")
+        import resource
+
+        def close_standard_streams():
+            for fd in (0, 1, 2):
+                os.close(fd)
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+        allocations = None
+        if FAULT_EXE:
+            counted = os.path.join(self.root, "allocations")
+            run_program(self.folder, exe=FAULT_EXE, env={"QN_FAULT_ALLOCS": counted})
+            with open(counted) as f:
+                allocations = int(f.read())
+            self.assertGreater(allocations, 100)
+        # Memory that runs out while the tables are open (the last hundred
+        # allocations come after the 47th open).
+        late = {"QN_FAULT_ALLOC_FROM": str(allocations - 100)} if allocations else {}
+
+        cases = [
+            # name, files set up (name -> bytes, "dir", or ("link", target)),
+            # run options, exit code, boxes counted (None: some), the report
+            # in the stop box (None: no stop box; "cut": the box log itself
+            # is cut short by the limit), the tables that must be whole
+            ("standard streams closed", {}, dict(preexec=close_standard_streams),
+             0, 47, OPEN_REPORT, range(1, 256)),
+            ("standard streams closed, memory runs out with tables open", {},
+             dict(preexec=close_standard_streams, exe=FAULT_EXE, env=late),
+             1, None, None, range(1, 256)),
+            ("a file-size limit below a table's size", {"qnerror.log": b"earlier log\x1a"},
+             dict(preexec=limit_file_size), 0, 0, "cut", []),
+            ("standard error a pipe without a reader", {}, dict(args=["//INFO"], stderr="broken"),
+             0, 47, OPEN_REPORT, range(1, 256)),
+            ("a table name that links outside", {"A6.dbf": ("link", "../outside/new.dbf")}, {},
+             0, 47, OPEN_REPORT, range(1, 256)),
+            ("the log's name links outside, and the log is written",
+             {"qnerror.log": ("link", "../outside/victim.txt"), "A7.dbf": "dir"}, {},
+             0, 0, CREATE_REPORT, range(1, 7)),
+            ("the trace output a pipe", {}, dict(env={"QN_TR_OUTPUT": "/dev/stderr"}),
+             0, 46, OPEN_REPORT, range(1, 256)),
+        ]
+        outside = os.path.join(self.root, "outside")
+        for name, files, options, code, counted, report, whole in cases:
+            with self.subTest(name):
+                if options.get("exe", EXE) is None:
+                    continue  # no fault-injecting build here
+                shutil.rmtree(self.folder)
+                shutil.rmtree(outside, ignore_errors=True)
+                os.mkdir(self.folder)
+                os.mkdir(outside)
+                with open(os.path.join(outside, "victim.txt"), "wb") as f:
+                    f.write(b"victim")
+                for file, content in files.items():
+                    if content == "dir":
+                        os.mkdir(self.path(file))
+                    elif isinstance(content, tuple):
+                        os.symlink(content[1], self.path(file))
+                    else:
+                        self.write(file, content)
+                options = dict(options)
+                broken = None
+                if options.get("stderr") == "broken":
+                    reader, broken = os.pipe()
+                    os.close(reader)
+                    options["stderr"] = broken
+                try:
+                    run = run_program(self.folder, **options)
+                finally:
+                    if broken is not None:
+                        os.close(broken)
+                self.assertEqual(run.code, code)
+                if counted is None:
+                    counted = len(run.boxes)
+                    self.assertGreater(counted, 0)
+                self.assert_counted_to(run, counted)
+                if report == "cut":
+                    self.assertTrue(run.box_log.startswith(
+                        b'{"title": "' + STOP_TITLE.encode("ascii") + b'"'))
+                elif report is not None:
+                    self.assert_stop_box(run, report)
+                else:
+                    self.assertEqual(len(run.boxes), counted)
+                self.assert_tables(run, whole)
+                self.assertEqual(sorted(os.listdir(outside)), ["victim.txt"])
+                with open(os.path.join(outside, "victim.txt"), "rb") as f:
+                    self.assertEqual(f.read(), b"victim")
+                for file in os.listdir(self.folder):
+                    self.assertFalse(os.path.islink(self.path(file)), file)
+                    if file.endswith(".dbf") and os.path.isfile(self.path(file)):
+                        self.assertLessEqual(len(self.read(file)), 259, file)
+                if report == CREATE_REPORT:
+                    self.assertEqual(self.read("qnerror.log"), report.encode("ascii") + b"\x1a")
+                elif report == "cut":
+                    self.assertEqual(len(self.read("A1.dbf")), 100)
+                    self.assertEqual(self.read("qnerror.log"), b"earlier log\x1a")
+                    self.assertEqual(sorted(os.listdir(self.folder)), ["A1.dbf", "qnerror.log"])
+
     def test_low_descriptor_limit(self):
         if RUNNER:
             self.skipTest("the process limit applies to POSIX runs only")
@@ -287,12 +405,14 @@ class E2E(unittest.TestCase):
 
 
 def main():
-    global EXE, RUNNER
+    global EXE, FAULT_EXE, RUNNER
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--runner", default="")
+    parser.add_argument("--fault-exe", default="")
     options, rest = parser.parse_known_args()
     EXE = os.path.abspath(options.exe)
+    FAULT_EXE = os.path.abspath(options.fault_exe) if options.fault_exe else None
     RUNNER = shlex.split(options.runner)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
