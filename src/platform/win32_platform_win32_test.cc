@@ -122,6 +122,30 @@ TEST_F(Win32PlatformTest, CreateAlwaysTruncatesAndReadOnlyAttributeSticks) {
   SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(Win32PlatformTest, CreateNewAndReplacingRename) {
+  const std::string a = dir.file("a.txt");
+  const std::string b = dir.file("b.txt");
+  OsHandle h = os.createFile(a.c_str(), kAccessRead | kAccessWrite, 0, Disposition::kCreateNew,
+                             kAttrNormal, false);
+  ASSERT_NE(h, kInvalidHandle);
+  std::uint32_t done = 0;
+  EXPECT_TRUE(os.writeFile(h, "new", 3, &done));
+  EXPECT_TRUE(os.closeHandle(h));
+  EXPECT_EQ(os.createFile(a.c_str(), kAccessRead | kAccessWrite, 0, Disposition::kCreateNew,
+                          kAttrNormal, false),
+            kInvalidHandle);
+  EXPECT_EQ(os.lastError(), Win32Error::kFileExists);
+
+  std::ofstream(b, std::ios::binary) << "old";
+  EXPECT_FALSE(os.moveFile(a.c_str(), b.c_str()));
+  EXPECT_TRUE(os.replaceFile(a.c_str(), b.c_str()));
+  EXPECT_EQ(contents(b), "new");
+  EXPECT_FALSE(std::filesystem::exists(a));
+  EXPECT_FALSE(os.replaceFile(a.c_str(), b.c_str()));
+  EXPECT_EQ(os.lastError(), Win32Error::kFileNotFound);
+  EXPECT_EQ(contents(b), "new");
+}
+
 TEST_F(Win32PlatformTest, FailuresLeaveTheirWin32ErrorNumber) {
   const std::string missing = dir.file("missing.dbf");
   EXPECT_EQ(open(missing), kInvalidHandle);
