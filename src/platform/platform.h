@@ -138,7 +138,10 @@ class Platform {
   // (always for a name containing '*' or '?').
   virtual std::uint32_t getFileAttributes(const char* name) = 0;
 
-  // DeleteFileA, MoveFileA. False on failure.
+  // DeleteFileA, MoveFileA. False on failure. For MoveFileA a missing
+  // source gives kFileNotFound (kPathNotFound when a directory on its way is
+  // missing), an existing target kAlreadyExists, and a missing directory on
+  // the target's way kPathNotFound.
   virtual bool deleteFile(const char* name) = 0;
   virtual bool moveFile(const char* from, const char* to) = 0;
 

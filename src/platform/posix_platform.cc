@@ -56,6 +56,16 @@ std::uint32_t notFoundError(const std::string& path) {
   return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
 }
 
+// After a failed rename: ENOENT is a missing source (file not found, or path
+// not found when a directory on its way is missing), or else a missing
+// directory on the target's way (path not found), as MoveFileA tells them.
+std::uint32_t moveError(const std::string& source) {
+  if (errno != ENOENT) return win32ErrorFromErrno(errno);
+  struct stat st;
+  if (::lstat(source.c_str(), &st) != 0) return notFoundError(source);
+  return Win32Error::kPathNotFound;
+}
+
 bool hasWriteBits(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
@@ -359,12 +369,12 @@ bool PosixPlatform::moveFile(const char* from, const char* to) {
   if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
     return true;
   if (errno == EEXIST) return fail(Win32Error::kAlreadyExists);
-  if (errno != EINVAL && errno != ENOSYS) return failWithErrno();
+  if (errno != EINVAL && errno != ENOSYS) return fail(moveError(*source));
     // The file system cannot refuse to replace: check first, then rename.
 #endif
   struct stat st;
   if (::lstat(target->c_str(), &st) == 0) return fail(Win32Error::kAlreadyExists);
-  if (::rename(source->c_str(), target->c_str()) != 0) return failWithErrno();
+  if (::rename(source->c_str(), target->c_str()) != 0) return fail(moveError(*source));
   return true;
 }
 
