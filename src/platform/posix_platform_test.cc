@@ -293,10 +293,10 @@ TEST_F(PosixPlatformTest, FailuresGiveWin32Errors) {
 
 TEST(Win32ErrorFromErrno, MapsTheKnownNumbersAndTheRestToReadFault) {
   const std::pair<int, std::uint32_t> cases[] = {
-      {ENOENT, 2},         {ENOTDIR, 3}, {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5},
-      {EPERM, 5},          {EISDIR, 5},  {EBADF, 6},    {ENOMEM, 8},  {EROFS, 19},
-      {EEXIST, 80},        {EINVAL, 87}, {ENOSPC, 112}, {EFBIG, 112}, {EDQUOT, 112},
-      {ENAMETOOLONG, 206}, {EIO, 30},    {ELOOP, 30},   {EBUSY, 30},
+      {ENOENT, 2},      {ENOTDIR, 3},        {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5},
+      {EPERM, 5},       {EISDIR, 5},         {EBADF, 6},    {ENOMEM, 8},  {EROFS, 19},
+      {EEXIST, 80},     {EINVAL, 87},        {ENOSPC, 112}, {EFBIG, 112}, {EDQUOT, 112},
+      {ENOTEMPTY, 145}, {ENAMETOOLONG, 206}, {EIO, 30},     {ELOOP, 30},  {EBUSY, 30},
   };
   for (const auto& [error, win32] : cases) EXPECT_EQ(win32ErrorFromErrno(error), win32) << error;
 }

@@ -45,6 +45,10 @@ class Win32Platform : public Platform {
   std::uint32_t getFileAttributes(const char* name) override;
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
+  bool createDirectory(const char* name) override;
+  bool removeDirectory(const char* name) override;
+  bool setCurrentDirectory(const char* name) override;
+  std::optional<std::string> currentDirectory() override;
   bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                 std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
   bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
