@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ascii.h"
+
 namespace qn::files {
 namespace {
 
@@ -60,6 +62,12 @@ std::uint32_t osShare(std::uint32_t share) {
     default:
       return platform::kShareRead | platform::kShareWrite;
   }
+}
+
+// Whether a full path begins with a drive, "X:".
+bool hasDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && core::upperAscii(path[0]) >= 'A' &&
+         core::upperAscii(path[0]) <= 'Z';
 }
 
 FileLayer* g_layer = nullptr;
@@ -522,6 +530,49 @@ bool FileLayer::exists(std::string_view name) {
   const bool fits = terminate(name, path);
   lastError_ = kept;
   return fits && platform::current().getFileAttributes(path.data()) != platform::kInvalidAttributes;
+}
+
+bool FileLayer::onDirectory(std::string_view name, bool (platform::Platform::*call)(const char*)) {
+  lastError_ = Code::kNone;
+  NameBuffer path;
+  if (!terminate(name, path)) return false;
+  if (!(platform::current().*call)(path.data())) {
+    failFromOs();
+    return false;
+  }
+  return true;
+}
+
+bool FileLayer::makeDirectory(std::string_view name) {
+  return onDirectory(name, &platform::Platform::createDirectory);
+}
+
+bool FileLayer::changeDirectory(std::string_view name) {
+  return onDirectory(name, &platform::Platform::setCurrentDirectory);
+}
+
+bool FileLayer::removeDirectory(std::string_view name) {
+  return onDirectory(name, &platform::Platform::removeDirectory);
+}
+
+std::optional<std::string> FileLayer::osCurrentDirectory() {
+  lastError_ = Code::kNone;
+  std::optional<std::string> path = platform::current().currentDirectory();
+  if (!path) failFromOs();
+  return path;
+}
+
+std::string FileLayer::currentDirectory() {
+  const std::optional<std::string> path = osCurrentDirectory();
+  if (!path) return {};
+  std::size_t start = hasDrive(*path) ? 2 : 0;
+  while (start < path->size() && ((*path)[start] == '\\' || (*path)[start] == '/')) ++start;
+  return path->substr(start);
+}
+
+char FileLayer::currentDrive() {
+  const std::optional<std::string> path = osCurrentDirectory();
+  return path && hasDrive(*path) ? core::upperAscii((*path)[0]) : '\0';
 }
 
 void FileLayer::setDeviceMode(Handle handle, std::uint16_t mode) {

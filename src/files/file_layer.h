@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -156,6 +157,31 @@ class FileLayer {
   // or '?'. The last-error code is left as it was.
   bool exists(std::string_view name);
 
+  // Directories: make one, make one the current directory, remove an empty
+  // one. True on success with code 0; false with the mapped OS error as the
+  // code: 35 when the name to make exists already, 2 for a name that is
+  // missing, no directory, on a missing path or holds '*' or '?', 5 for a
+  // directory that is not empty or is the current one. Names are taken as by
+  // open ("\" and "/" both separate path parts): a name ends at its first
+  // NUL byte, and one longer than 1023 bytes gives false with code 2.
+  bool makeDirectory(std::string_view name);
+  bool changeDirectory(std::string_view name);
+  bool removeDirectory(std::string_view name);
+
+  // The current directory as the classic runtimes gave it: the full path
+  // without its drive ("C:") and the separators that lead it, with the
+  // system's separators, so "DATA\SUB" in C:\DATA\SUB on Windows and
+  // "home/data" in /home/data on POSIX; empty at a root. A network path
+  // \\server\share\dir gives "server\share\dir". Code 0; on failure empty
+  // with the code.
+  std::string currentDirectory();
+
+  // The drive of the current directory: its letter 'A' to 'Z', code 0.
+  // POSIX has no drives: there the answer is always 0 (no drive), with code
+  // 0, and so it is on Windows in a directory reached by a network path. On
+  // failure 0 with the code.
+  char currentDrive();
+
   // DeviceBinary or DeviceText; text mode turns CR LF into LF and ends the
   // data at a Ctrl-Z byte when reading, and LF into CR LF when writing. Any
   // other mode gives code 19 and changes nothing.
@@ -198,6 +224,11 @@ class FileLayer {
   Handle make(std::string_view name, std::uint16_t attribute, platform::Disposition disposition);
   // Leaves the platform's last error, mapped, as the code.
   void failFromOs();
+  // The work of the directory operations: `call` on the name made ready,
+  // with the code set.
+  bool onDirectory(std::string_view name, bool (platform::Platform::*call)(const char*));
+  // The platform's current directory (code set, nothing on failure).
+  std::optional<std::string> osCurrentDirectory();
   // Closes the OS handle (unless the slot keeps it) and frees the slot; a
   // failed OS close leaves the slot taken with the code set.
   void closeSlot(Slot& slot);

@@ -109,6 +109,23 @@ const FaultCase kFaultCases[] = {
      [](FileLayer& l, Handle) { return l.remove("f") == -1 && fs::exists("f"); }},
     {"Rename", Call::kMoveFile, 17, 22,
      [](FileLayer& l, Handle) { return l.rename("f", "g") == -1 && !fs::exists("g"); }},
+    {"MakeDirectory", Call::kCreateDirectory, 112, Code::kNoSpace,
+     [](FileLayer& l, Handle) { return !l.makeDirectory("d") && !fs::exists("d"); }},
+    {"ChangeDirectory", Call::kSetCurrentDirectory, 5, Code::kAccess,
+     [](FileLayer& l, Handle) {
+       const fs::path before = fs::current_path();
+       fs::create_directory("d");
+       return !l.changeDirectory("d") && fs::current_path() == before;
+     }},
+    {"RemoveDirectory", Call::kRemoveDirectory, 32, Code::kAccess,
+     [](FileLayer& l, Handle) {
+       fs::create_directory("d");
+       return !l.removeDirectory("d") && fs::is_directory("d");
+     }},
+    {"CurrentDirectory", Call::kCurrentDirectory, 8, Code::kNoMemory,
+     [](FileLayer& l, Handle) { return l.currentDirectory().empty(); }},
+    {"CurrentDrive", Call::kCurrentDirectory, 5, Code::kAccess,
+     [](FileLayer& l, Handle) { return l.currentDrive() == '\0'; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(AllCalls, FileLayerFaultTest, ::testing::ValuesIn(kFaultCases),

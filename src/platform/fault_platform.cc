@@ -75,6 +75,14 @@ const char* callName(Call call) {
       return "GlobalMemoryStatus";
     case Call::kReplaceFile:
       return "MoveFileExA";
+    case Call::kCreateDirectory:
+      return "CreateDirectoryA";
+    case Call::kRemoveDirectory:
+      return "RemoveDirectoryA";
+    case Call::kSetCurrentDirectory:
+      return "SetCurrentDirectoryA";
+    case Call::kCurrentDirectory:
+      return "GetCurrentDirectoryA";
   }
   return "";
 }
@@ -124,6 +132,10 @@ void FaultPlatform::setInheritedBlock(std::vector<std::uint8_t> block) {
 
 void FaultPlatform::setHandleCountAnswer(std::uint32_t answer) {
   handleCountAnswer_ = answer;
+}
+
+void FaultPlatform::setCurrentDirectoryAnswer(std::optional<std::string> path) {
+  currentDirectoryAnswer_ = std::move(path);
 }
 
 void FaultPlatform::setMessageBoxAnswer(std::optional<int> answer) {
@@ -295,6 +307,34 @@ bool FaultPlatform::moveFile(const char* from, const char* to) {
 bool FaultPlatform::replaceFile(const char* from, const char* to) {
   return forward(Call::kReplaceFile, textOf(from) + "|" + textOf(to), kInvalidHandle, 0, 0,
                  [&] { return inner_.replaceFile(from, to); });
+}
+
+bool FaultPlatform::createDirectory(const char* name) {
+  return forward(Call::kCreateDirectory, textOf(name), kInvalidHandle, 0, 0,
+                 [&] { return inner_.createDirectory(name); });
+}
+
+bool FaultPlatform::removeDirectory(const char* name) {
+  return forward(Call::kRemoveDirectory, textOf(name), kInvalidHandle, 0, 0,
+                 [&] { return inner_.removeDirectory(name); });
+}
+
+bool FaultPlatform::setCurrentDirectory(const char* name) {
+  return forward(Call::kSetCurrentDirectory, textOf(name), kInvalidHandle, 0, 0,
+                 [&] { return inner_.setCurrentDirectory(name); });
+}
+
+std::optional<std::string> FaultPlatform::currentDirectory() {
+  if (dueFailure(Call::kCurrentDirectory)) {
+    record(Call::kCurrentDirectory, {}, kInvalidHandle, 0, 0, false);
+    return std::nullopt;
+  }
+  std::optional<std::string> path =
+      currentDirectoryAnswer_ ? currentDirectoryAnswer_ : inner_.currentDirectory();
+  if (!path) injectedError_.reset();
+  record(Call::kCurrentDirectory, path.value_or(std::string()), kInvalidHandle, 0, 0,
+         path.has_value());
+  return path;
 }
 
 bool FaultPlatform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

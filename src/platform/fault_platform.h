@@ -46,7 +46,11 @@ enum class Call {
   kMessageBox,
   kSystemName,
   kAvailableMemory,
-  kReplaceFile
+  kReplaceFile,
+  kCreateDirectory,
+  kRemoveDirectory,
+  kSetCurrentDirectory,
+  kCurrentDirectory
 };
 
 // The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...;
@@ -56,8 +60,9 @@ const char* callName(Call call);
 // One call as it was made and how it ended.
 struct CallRecord {
   Call call;
-  // The file name; "old|new" for MoveFile and MoveFileEx; the variable name
-  // for getEnv; the text of a message box. Empty for the other calls.
+  // The file or directory name; "old|new" for MoveFile and MoveFileEx; the
+  // path that currentDirectory gave; the variable name for getEnv; the text
+  // of a message box. Empty for the other calls.
   std::string text;
   // The handle the call worked on, or the handle it returned (createFile,
   // getStdHandle); kInvalidHandle when none.
@@ -95,7 +100,8 @@ class FaultPlatform : public Platform {
   // the failure value is returned and lastError() gives `error`.
   // Calls without a failure value (lastError, getStdHandle -> kInvalidHandle,
   // inheritedBlock -> empty, setHandleCount -> 0, moduleFileName -> "",
-  // localTime -> all zero, getEnv -> nothing, activeWindow -> 0,
+  // localTime -> all zero, getEnv and currentDirectory -> nothing,
+  // activeWindow -> 0,
   // messageBox -> 0, systemName -> "", availableMemory -> 0) give those
   // values; exitProcess is not counted and
   // cannot fail.
@@ -118,6 +124,9 @@ class FaultPlatform : public Platform {
   void setInheritedBlock(std::vector<std::uint8_t> block);
   // The answer setHandleCount gives, without asking the inner platform.
   void setHandleCountAnswer(std::uint32_t answer);
+  // The path currentDirectory gives, without asking the inner platform
+  // (nothing: ask it again).
+  void setCurrentDirectoryAnswer(std::optional<std::string> path);
   // When set: a message box is recorded and answered with `answer` without
   // asking the inner platform; nothing restores forwarding.
   void setMessageBoxAnswer(std::optional<int> answer);
@@ -150,6 +159,10 @@ class FaultPlatform : public Platform {
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
   bool replaceFile(const char* from, const char* to) override;
+  bool createDirectory(const char* name) override;
+  bool removeDirectory(const char* name) override;
+  bool setCurrentDirectory(const char* name) override;
+  std::optional<std::string> currentDirectory() override;
   bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                 std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
   bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
@@ -203,6 +216,7 @@ class FaultPlatform : public Platform {
   std::vector<std::pair<std::string, std::optional<std::string>>> env_;
   std::optional<std::vector<std::uint8_t>> inheritedBlock_;
   std::optional<std::uint32_t> handleCountAnswer_;
+  std::optional<std::string> currentDirectoryAnswer_;
   std::optional<int> messageBoxAnswer_;
   std::vector<Box> boxes_;
   bool exitThrows_ = true;

@@ -47,8 +47,10 @@ inline constexpr std::uint32_t kOpenFailed = 110;
 inline constexpr std::uint32_t kNotLocked = 158;
 inline constexpr std::uint32_t kDiskFull = 112;
 inline constexpr std::uint32_t kInvalidName = 123;
+inline constexpr std::uint32_t kDirNotEmpty = 145;
 inline constexpr std::uint32_t kAlreadyExists = 183;
 inline constexpr std::uint32_t kFilenameTooLong = 206;
+inline constexpr std::uint32_t kDirectory = 267;  // ERROR_DIRECTORY: the name is no directory
 }  // namespace Win32Error
 
 // Access rights for createFile (GENERIC_READ, GENERIC_WRITE), as bits.
@@ -144,17 +146,46 @@ class Platform {
   virtual std::uint32_t getFileAttributes(const char* name) = 0;
 
   // DeleteFileA (a symbolic link is removed itself, never what it leads to),
-  // MoveFileA (never replacing an existing target: kAlreadyExists). False on
-  // failure; a missing source gives kFileNotFound, a missing folder on the
-  // way of the target kPathNotFound.
+  // MoveFileA. False on failure. For MoveFileA a missing source gives
+  // kFileNotFound (kPathNotFound when a directory on its way is missing), an
+  // existing target kAlreadyExists, and a missing directory on the target's
+  // way kPathNotFound.
   virtual bool deleteFile(const char* name) = 0;
   virtual bool moveFile(const char* from, const char* to) = 0;
 
   // MoveFileExA with MOVEFILE_REPLACE_EXISTING: renames `from` to `to`,
   // replacing an existing file of that name in one step. A target that is a
   // symbolic link is replaced itself, never written through. False on
-  // failure (a directory as target is not replaced).
+  // failure, with the errors of moveFile (a directory as target is not
+  // replaced: kAccessDenied).
   virtual bool replaceFile(const char* from, const char* to) = 0;
+
+  // ---- Directories (KERNEL32) ----
+  // Names as for createFile: "\" and "/" both separate path parts, and a
+  // name containing '*' or '?' is refused with kInvalidName.
+
+  // CreateDirectoryA with no security attributes: makes one directory.
+  // False on failure: a name that exists (directory or file) gives
+  // kAlreadyExists; a missing directory on the way, or an empty name,
+  // kPathNotFound.
+  virtual bool createDirectory(const char* name) = 0;
+
+  // RemoveDirectoryA: removes an empty directory. False on failure: one that
+  // is not empty gives kDirNotEmpty; a name that is no directory kDirectory;
+  // a missing name kFileNotFound (kPathNotFound when a directory on its way
+  // is missing); an empty name kInvalidName; the process's current
+  // directory kSharingViolation (Windows holds it open).
+  virtual bool removeDirectory(const char* name) = 0;
+
+  // SetCurrentDirectoryA: a relative name is taken from the current
+  // directory. False on failure, with the errors of removeDirectory for a
+  // missing name, one that is no directory and an empty one.
+  virtual bool setCurrentDirectory(const char* name) = 0;
+
+  // GetCurrentDirectoryA: the full path of the current directory as the
+  // system gives it, of any length: "C:\DATA" on Windows, "/home/data" on
+  // POSIX; a root keeps its separator ("C:\", "/"). Nothing on failure.
+  virtual std::optional<std::string> currentDirectory() = 0;
 
   // LockFile / UnlockFile on a byte range. Locks are exclusive, whatever the
   // handle's access, and belong to the open (the handle and its duplicates).

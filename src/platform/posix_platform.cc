@@ -56,6 +56,30 @@ std::uint32_t notFoundError(const std::string& path) {
   return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
 }
 
+// After a failed rename: ENOENT is a missing source (file not found, or path
+// not found when a directory on its way is missing), or else a missing
+// directory on the target's way (path not found), as MoveFileA tells them.
+std::uint32_t moveError(const std::string& source) {
+  if (errno != ENOENT) return win32ErrorFromErrno(errno);
+  struct stat st;
+  if (::lstat(source.c_str(), &st) != 0) return notFoundError(source);
+  return Win32Error::kPathNotFound;
+}
+
+// After a failed rmdir or chdir: a name that is itself no directory is
+// ERROR_DIRECTORY, as in Win32 (ENOTDIR also stands for a file on the way,
+// path not found); EEXIST is the other spelling of a directory that is not
+// empty.
+std::uint32_t directoryError(const std::string& path) {
+  const int error = errno;
+  if (error == ENOENT) return notFoundError(path);
+  struct stat st;
+  if (error == ENOTDIR && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return Win32Error::kDirectory;
+  if (error == EEXIST) return Win32Error::kDirNotEmpty;
+  return win32ErrorFromErrno(error);
+}
+
 bool hasWriteBits(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
@@ -107,6 +131,8 @@ std::uint32_t win32ErrorFromErrno(int error) {
     case EDQUOT:
 #endif
       return Win32Error::kDiskFull;
+    case ENOTEMPTY:
+      return Win32Error::kDirNotEmpty;
     case ENAMETOOLONG:
       return Win32Error::kFilenameTooLong;
     default:
@@ -377,12 +403,12 @@ bool PosixPlatform::moveFile(const char* from, const char* to) {
   if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
     return true;
   if (errno == EEXIST) return fail(Win32Error::kAlreadyExists);
-  if (errno != EINVAL && errno != ENOSYS) return failWithErrno();
+  if (errno != EINVAL && errno != ENOSYS) return fail(moveError(*source));
     // The file system cannot refuse to replace: check first, then rename.
 #endif
   struct stat st;
   if (::lstat(target->c_str(), &st) == 0) return fail(Win32Error::kAlreadyExists);
-  if (::rename(source->c_str(), target->c_str()) != 0) return failWithErrno();
+  if (::rename(source->c_str(), target->c_str()) != 0) return fail(moveError(*source));
   return true;
 }
 
@@ -392,10 +418,58 @@ bool PosixPlatform::replaceFile(const char* from, const char* to) {
   if (!source || !target) return fail(Win32Error::kInvalidName);
   // rename replaces the target's name in one step: a link there is
   // replaced, not followed.
-  if (::rename(source->c_str(), target->c_str()) == 0) return true;
-  if (errno != ENOENT) return failWithErrno();
+  if (::rename(source->c_str(), target->c_str()) != 0) return fail(moveError(*source));
+  return true;
+}
+
+bool PosixPlatform::createDirectory(const char* name) {
+  const auto path = pathForSystem(name);
+  if (!path) return fail(Win32Error::kInvalidName);
+  if (::mkdir(path->c_str(), 0777) == 0) return true;
+  // Whatever exists under the name, CreateDirectoryA says it exists; a name
+  // it cannot reach (an empty one too) is a path not found.
+  if (errno == EEXIST) return fail(Win32Error::kAlreadyExists);
+  if (errno == ENOENT) return fail(Win32Error::kPathNotFound);
+  return failWithErrno();
+}
+
+bool PosixPlatform::removeDirectory(const char* name) {
+  const auto path = pathForSystem(name);
+  if (!path || path->empty()) return fail(Win32Error::kInvalidName);
   struct stat st;
-  return ::lstat(source->c_str(), &st) != 0 ? failWithErrno(*source) : fail(notFoundError(*target));
+  struct stat here;
+  if (::lstat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::stat(".", &here) == 0 &&
+      st.st_dev == here.st_dev && st.st_ino == here.st_ino)
+    return fail(Win32Error::kSharingViolation);
+  if (::rmdir(path->c_str()) != 0) return fail(directoryError(*path));
+  return true;
+}
+
+bool PosixPlatform::setCurrentDirectory(const char* name) {
+  const auto path = pathForSystem(name);
+  if (!path || path->empty()) return fail(Win32Error::kInvalidName);
+  if (::chdir(path->c_str()) != 0) return fail(directoryError(*path));
+  return true;
+}
+
+std::optional<std::string> PosixPlatform::currentDirectory() {
+  // Grow the buffer until the path fits, up to a size no path reaches.
+  std::string path(256, '\0');
+  for (;;) {
+    if (::getcwd(path.data(), path.size()) != nullptr) {
+      path.resize(std::strlen(path.c_str()));
+      return path;
+    }
+    if (errno != ERANGE) {
+      failWithErrno();
+      return std::nullopt;
+    }
+    if (path.size() >= 1048576) {
+      fail(Win32Error::kFilenameTooLong);
+      return std::nullopt;
+    }
+    path.resize(path.size() * 2);
+  }
 }
 
 std::shared_ptr<PosixPlatform::LockedRanges>& PosixPlatform::lockedRanges(int fd) {

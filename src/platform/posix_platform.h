@@ -17,6 +17,12 @@
 //   permission, and a file without write permission cannot be opened for
 //   writing, truncated or deleted (kAccessDenied), whoever runs the program.
 // - MoveFile never replaces an existing target (kAlreadyExists).
+// - The directory calls give the errors of their Win32 models where errno
+//   tells less: an existing name or a missing path on mkdir, a name that is
+//   no directory on rmdir and chdir (kDirectory). The process's current
+//   directory is not removed (kSharingViolation), as Windows, which holds it
+//   open, refuses; the current directories of other processes are not
+//   known.
 // - LockFile takes an exclusive byte-range lock for the open (the handle and
 //   its duplicates), whatever the handle's access: a range that overlaps one
 //   locked through any open, in this process or another, or through the same
@@ -59,8 +65,8 @@ namespace qn::platform {
 
 // The Win32 error number for an errno value: ENOENT 2, ENOTDIR 3,
 // EMFILE/ENFILE 4, EACCES/EPERM/EISDIR 5, EBADF 6, ENOMEM 8, EROFS 19,
-// EEXIST 80, EINVAL 87, ENOSPC/EFBIG/EDQUOT 112, ENAMETOOLONG 206, any other
-// kReadFault (30).
+// EEXIST 80, EINVAL 87, ENOSPC/EFBIG/EDQUOT 112, ENOTEMPTY 145,
+// ENAMETOOLONG 206, any other kReadFault (30).
 std::uint32_t win32ErrorFromErrno(int error);
 
 class PosixPlatform : public Platform {
@@ -85,6 +91,10 @@ class PosixPlatform : public Platform {
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
   bool replaceFile(const char* from, const char* to) override;
+  bool createDirectory(const char* name) override;
+  bool removeDirectory(const char* name) override;
+  bool setCurrentDirectory(const char* name) override;
+  std::optional<std::string> currentDirectory() override;
   bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                 std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
   bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

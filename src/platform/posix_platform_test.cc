@@ -257,10 +257,28 @@ TEST_F(PosixPlatformTest, FailuresGiveWin32Errors) {
   EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
   EXPECT_FALSE(platform.deleteFile("missing"));
   EXPECT_EQ(platform.lastError(), Win32Error::kFileNotFound);
-  // MoveFile never replaces.
+  // MoveFile never replaces; a missing source is a file not found, a
+  // missing directory on either way a path not found.
   writeFile("other", "y");
-  EXPECT_FALSE(platform.moveFile("file", "other"));
-  EXPECT_EQ(platform.lastError(), Win32Error::kAlreadyExists);
+  struct Move {
+    const char* from;
+    const char* to;
+    std::uint32_t error;
+  };
+  const Move moves[] = {
+      {"file", "other", Win32Error::kAlreadyExists},
+      {"missing", "new", Win32Error::kFileNotFound},
+      {"nodir/x", "new", Win32Error::kPathNotFound},
+      {"file", "nodir/y", Win32Error::kPathNotFound},
+      {"missing", "nodir/y", Win32Error::kFileNotFound},
+      {"file", "other/y", Win32Error::kPathNotFound},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(std::string(m.from) + " -> " + m.to);
+    EXPECT_FALSE(platform.moveFile(m.from, m.to));
+    EXPECT_EQ(platform.lastError(), m.error);
+  }
+  EXPECT_EQ(readFile("file"), "x");
   EXPECT_EQ(readFile("other"), "y");
   // Reading a handle opened for writing only is access denied.
   const OsHandle h =
@@ -275,10 +293,10 @@ TEST_F(PosixPlatformTest, FailuresGiveWin32Errors) {
 
 TEST(Win32ErrorFromErrno, MapsTheKnownNumbersAndTheRestToReadFault) {
   const std::pair<int, std::uint32_t> cases[] = {
-      {ENOENT, 2},         {ENOTDIR, 3}, {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5},
-      {EPERM, 5},          {EISDIR, 5},  {EBADF, 6},    {ENOMEM, 8},  {EROFS, 19},
-      {EEXIST, 80},        {EINVAL, 87}, {ENOSPC, 112}, {EFBIG, 112}, {EDQUOT, 112},
-      {ENAMETOOLONG, 206}, {EIO, 30},    {ELOOP, 30},   {EBUSY, 30},
+      {ENOENT, 2},      {ENOTDIR, 3},        {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5},
+      {EPERM, 5},       {EISDIR, 5},         {EBADF, 6},    {ENOMEM, 8},  {EROFS, 19},
+      {EEXIST, 80},     {EINVAL, 87},        {ENOSPC, 112}, {EFBIG, 112}, {EDQUOT, 112},
+      {ENOTEMPTY, 145}, {ENAMETOOLONG, 206}, {EIO, 30},     {ELOOP, 30},  {EBUSY, 30},
   };
   for (const auto& [error, win32] : cases) EXPECT_EQ(win32ErrorFromErrno(error), win32) << error;
 }

@@ -46,6 +46,10 @@ class Win32Platform : public Platform {
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
   bool replaceFile(const char* from, const char* to) override;
+  bool createDirectory(const char* name) override;
+  bool removeDirectory(const char* name) override;
+  bool setCurrentDirectory(const char* name) override;
+  std::optional<std::string> currentDirectory() override;
   bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                 std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
   bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

@@ -244,6 +244,34 @@ bool Win32Platform::replaceFile(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? true : fail();
 }
 
+bool Win32Platform::createDirectory(const char* name) {
+  return CreateDirectoryA(name, nullptr) ? true : fail();
+}
+
+bool Win32Platform::removeDirectory(const char* name) {
+  return RemoveDirectoryA(name) ? true : fail();
+}
+
+bool Win32Platform::setCurrentDirectory(const char* name) {
+  return SetCurrentDirectoryA(name) ? true : fail();
+}
+
+std::optional<std::string> Win32Platform::currentDirectory() {
+  // A buffer too small is answered with the size the path needs, its NUL
+  // included; the directory may change in between, so ask until it fits.
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buffer.size());
+    const DWORD got = GetCurrentDirectoryA(size, buffer.data());
+    if (got == 0) {
+      fail();
+      return std::nullopt;
+    }
+    if (got < size) return std::string(buffer.data(), got);
+    buffer.resize(got);
+  }
+}
+
 bool Win32Platform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                              std::uint32_t lengthLow, std::uint32_t lengthHigh) {
   return LockFile(toHandle(handle), offsetLow, offsetHigh, lengthLow, lengthHigh) ? true : fail();

@@ -158,6 +158,10 @@ TEST_F(Win32PlatformTest, FailuresLeaveTheirWin32ErrorNumber) {
 
   EXPECT_EQ(open(dir.file("no-such-folder\\x.dbf")), kInvalidHandle);
   EXPECT_EQ(os.lastError(), Win32Error::kPathNotFound);
+  const std::string here = dir.file("here.dbf");
+  ASSERT_TRUE(os.closeHandle(create(here)));
+  EXPECT_FALSE(os.moveFile(here.c_str(), dir.file("no-such-folder\\x.dbf").c_str()));
+  EXPECT_EQ(os.lastError(), Win32Error::kPathNotFound);
 
   for (const char* wild : {"a*.dbf", "a?.dbf"}) {
     EXPECT_EQ(create(dir.file(wild)), kInvalidHandle) << wild;
