@@ -7,7 +7,9 @@
 # of the failed open; then exit code 0. Leaves screenshots of the first
 # information box and of the stop box, and the transcript, in the artifact
 # folder. Exits 77 (skipped) when Xvfb, xdotool or ImageMagick's import is
-# missing.
+# missing. The run takes the user's one desktop wine prefix,
+# tablecount/wineprefix-desktop in the cache folder, or the one that
+# QN_DESKTOP_WINEPREFIX names.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: real-box-run.sh TABLECOUNT.exe ARTIFACT-FOLDER" >&2; exit 2; }
