@@ -9,6 +9,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build/run}
+if [ -x "$build/src/driver/tablecount" ]; then
+  echo "Bringing tablecount up to date in $build..."
+else
+  echo "Building tablecount in $build (the first build takes a while)..."
+fi
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target tablecount -j"$(nproc)" >/dev/null
 scratch="$build/scratch"

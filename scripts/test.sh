@@ -16,8 +16,16 @@ skipped=()
 # preset NAME: configure, build and test with that preset.
 preset() {
   echo "== $1: build (build/$1)"
+  # The presets build with Ninja; a folder that another generator made (as
+  # Make did for the presets before) is configured afresh.
+  fresh=
+  if [ -f "build/$1/CMakeCache.txt" ] &&
+    ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "build/$1/CMakeCache.txt"; then
+    echo "== $1: build/$1 was made by another generator; configuring it afresh"
+    fresh=--fresh
+  fi
   # shellcheck disable=SC2086
-  cmake --preset "$1" ${QN_CMAKE_ARGS:-}
+  cmake --preset "$1" $fresh ${QN_CMAKE_ARGS:-}
   cmake --build --preset "$1" -j"$jobs"
   echo "== $1: tests"
   # shellcheck disable=SC2086

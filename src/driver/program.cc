@@ -67,12 +67,27 @@ void writeIdentification() {
               "Version: Quillon tablecount " QN_VERSION, system, memory});
 }
 
+// The compiler's name and version in one form for every build: "GCC 12.2.0"
+// (the mingw-w64 GCC too), "Clang 14.0.6". Clang also calls itself GCC, so
+// it is asked first.
+#define QN_TEXT_OF(x) #x
+#define QN_TEXT(x) QN_TEXT_OF(x)
+#if defined(__clang__)
+#define QN_COMPILER \
+  "Clang " QN_TEXT(__clang_major__) "." QN_TEXT(__clang_minor__) "." QN_TEXT(__clang_patchlevel__)
+#elif defined(__GNUC__)
+#define QN_COMPILER \
+  "GCC " QN_TEXT(__GNUC__) "." QN_TEXT(__GNUC_MINOR__) "." QN_TEXT(__GNUC_PATCHLEVEL__)
+#else
+#define QN_COMPILER "an unknown compiler"
+#endif
+
 void writeBuildInfo() {
   // Appended in place, as the other lines: a chain of operator+ on
   // temporaries makes GCC 12 warn falsely when optimising.
   std::string build = "Build: tablecount " QN_VERSION ", C++ ";
   build += std::to_string(__cplusplus);
-  writeLines({build, "Compiler: " __VERSION__});
+  writeLines({build, "Compiler: " QN_COMPILER});
 }
 
 // The start-up steps that run procedures, with MAIN run in its frame at the
@@ -133,13 +148,17 @@ void Runtime::shutdown() {
 
 namespace qn::platform {
 
+bool runShowsTextOnly(std::string_view commandLine) {
+  return driver::textRequest(commandLine) != driver::TextRequest::kNone;
+}
+
 int runProgram(Platform& platform, std::string_view commandLine) {
   using namespace qn::driver;
-  // A help word shows the usage instead of a run, before anything touches a
-  // file or memory.
-  if (asksForUsage(commandLine)) {
+  // A help or version word shows its text instead of a run, before anything
+  // touches a file or memory.
+  if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
     PlatformScope os(platform);
-    const bool shown = showUsage();
+    const bool shown = showText(request);
     current().exitProcess(shown ? 0 : 1);
   }
 

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+
+#include "core/ascii.h"
 
 namespace qn::driver {
 namespace {
@@ -12,7 +15,10 @@ constexpr char kUsage[] =
     ": how many data tables a program can hold open at once.\n"
     "\n"
     "Usage: tablecount [//INFO] [//BUILD] [//STDERR:n]\n"
-    "       tablecount --help | -h | /?\n"
+    "       tablecount --help | -h | /?    this text\n"
+    "       tablecount --version           the version\n"
+    "The help and version words count as the first word only, in any case, and\n"
+    "create no file.\n"
     "\n"
     "A run creates the 255 empty tables A1.dbf to A255.dbf in the current folder,\n"
     "replacing any files of those names, and leaves them there. It then opens\n"
@@ -35,29 +41,42 @@ constexpr char kUsage[] =
     "  QN_MSGBOX     auto (default), ok (every box closed at once) or none\n"
     "  QN_MSGBOX_LOG a file to which every box is appended as one JSON line\n";
 
-constexpr std::array<std::string_view, 3> kHelpWords = {"--help", "-h", "/?"};
+constexpr char kVersion[] = "tablecount " QN_VERSION "\n";
+
+constexpr std::array<std::pair<std::string_view, TextRequest>, 4> kWords = {{
+    {"--help", TextRequest::kUsage},
+    {"-h", TextRequest::kUsage},
+    {"/?", TextRequest::kUsage},
+    {"--version", TextRequest::kVersion},
+}};
 
 }  // namespace
 
-bool asksForUsage(std::string_view commandLine) {
+TextRequest textRequest(std::string_view commandLine) {
   const std::size_t start = commandLine.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
+  if (start == std::string_view::npos) return TextRequest::kNone;
   std::string_view word = commandLine.substr(start);
   word = word.substr(0, word.find(' '));
-  for (std::string_view help : kHelpWords)
-    if (word == help) return true;
-  return false;
+  for (const auto& [known, request] : kWords)
+    if (core::equalsIgnoringCase(word, known)) return request;
+  return TextRequest::kNone;
 }
 
 std::string_view usageText() {
   return {kUsage, sizeof kUsage - 1};
 }
 
-bool showUsage() {
+std::string_view versionText() {
+  return {kVersion, sizeof kVersion - 1};
+}
+
+bool showText(TextRequest request) {
   platform::Platform& platform = platform::current();
-  const std::string_view text = usageText();
+  // Both texts are constants ending in a NUL, as the box needs.
+  const char* const whole = request == TextRequest::kVersion ? kVersion : kUsage;
+  const std::string_view text = request == TextRequest::kVersion ? versionText() : usageText();
   if (!platform.hasConsole())
-    return platform.messageBox(0, kUsage, "tablecount", platform::kMbIconInformation) != 0;
+    return platform.messageBox(0, whole, "tablecount", platform::kMbIconInformation) != 0;
   const platform::OsHandle out = platform.getStdHandle(platform::StdStream::kOutput);
   if (out == platform::kInvalidHandle || out == 0) return false;
   std::size_t done = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
 
@@ -10,17 +12,38 @@ namespace {
 
 using platform::Call;
 
-TEST(Usage, OnlyAHelpWordAsTheFirstWordAsksForIt) {
+TEST(Usage, OnlyAHelpOrVersionWordAsTheFirstWordAsksForItsText) {
+  constexpr TextRequest kUsage = TextRequest::kUsage;
+  constexpr TextRequest kVersion = TextRequest::kVersion;
+  constexpr TextRequest kNone = TextRequest::kNone;
   const struct {
     const char* line;
-    bool asks;
+    TextRequest asks;
   } cases[] = {
-      {"--help", true},      {"-h", true},          {"/?", true},        {"  --help  ", true},
-      {"-h anything", true}, {"", false},           {"   ", false},      {"--HELP", false},
-      {"-H", false},         {"--helpme", false},   {"-help", false},    {"one --help", false},
-      {"//INFO -h", false},  {"\"--help\"", false}, {"\t--help", false},
+      {"--help", kUsage},
+      {"-h", kUsage},
+      {"/?", kUsage},
+      {"  --help  ", kUsage},
+      {"-h anything", kUsage},
+      {"--HELP", kUsage},
+      {"-H", kUsage},
+      {"--Help //INFO", kUsage},
+      {"--version", kVersion},
+      {"--VERSION", kVersion},
+      {"--Version -h", kVersion},
+      {"", kNone},
+      {"   ", kNone},
+      {"--helpme", kNone},
+      {"-help", kNone},
+      {"one --help", kNone},
+      {"//INFO -h", kNone},
+      {"\"--help\"", kNone},
+      {"\t--help", kNone},
+      {"--versions", kNone},
+      {"-v", kNone},
+      {"/? --version", kUsage},
   };
-  for (const auto& c : cases) EXPECT_EQ(asksForUsage(c.line), c.asks) << '"' << c.line << '"';
+  for (const auto& c : cases) EXPECT_EQ(textRequest(c.line), c.asks) << '"' << c.line << '"';
 }
 
 TEST(Usage, SaysWhatARunDoesAndListsTheSwitchesAndSettings) {
@@ -30,6 +53,8 @@ TEST(Usage, SaysWhatARunDoesAndListsTheSwitchesAndSettings) {
         "QN_TR_OUTPUT", "QN_TR_LEVEL", "QN_MSGBOX ", "QN_MSGBOX_LOG", "tablecount " QN_VERSION})
     EXPECT_NE(text.find(part), std::string_view::npos) << part;
   EXPECT_EQ(text.back(), '\n');
+  EXPECT_NE(text.find("--version"), std::string_view::npos);
+  EXPECT_EQ(versionText(), "tablecount " QN_VERSION "\n");
 }
 
 // The fault platform with the console answer of either system.
@@ -43,16 +68,16 @@ class UsagePlatform : public platform::FaultPlatform {
   bool console_;
 };
 
-// The usage shown on `platform`, installed as the current one for the call.
-bool showUsageOn(platform::Platform& platform) {
+// The text shown on `platform`, installed as the current one for the call.
+bool showTextOn(platform::Platform& platform, TextRequest request = TextRequest::kUsage) {
   platform::PlatformScope os(platform);
-  return showUsage();
+  return showText(request);
 }
 
 TEST(Usage, GoesToTheStandardOutputWhereThereIsAConsole) {
   platform::SystemPlatform system;
   UsagePlatform fault(system, true);
-  EXPECT_TRUE(showUsageOn(fault));
+  EXPECT_TRUE(showTextOn(fault));
   EXPECT_TRUE(fault.boxes().empty());
   std::int64_t written = 0;
   for (const auto& call : fault.calls()) {
@@ -67,24 +92,27 @@ TEST(Usage, GoesToTheStandardOutputWhereThereIsAConsole) {
 }
 
 TEST(Usage, IsOneInformationBoxWhereThereIsNoConsole) {
-  platform::SystemPlatform system;
-  UsagePlatform fault(system, false);
-  fault.setMessageBoxAnswer(1);
-  EXPECT_TRUE(showUsageOn(fault));
-  ASSERT_EQ(fault.boxes().size(), 1u);
-  EXPECT_EQ(fault.boxes()[0].title, "tablecount");
-  EXPECT_EQ(fault.boxes()[0].text, usageText());
-  EXPECT_EQ(fault.boxes()[0].style, platform::kMbIconInformation);
-  // A box that cannot be shown is a failure.
-  fault.setMessageBoxAnswer(0);
-  EXPECT_FALSE(showUsageOn(fault));
+  for (const auto& [request, text] : {std::pair{TextRequest::kUsage, usageText()},
+                                      std::pair{TextRequest::kVersion, versionText()}}) {
+    platform::SystemPlatform system;
+    UsagePlatform fault(system, false);
+    fault.setMessageBoxAnswer(1);
+    EXPECT_TRUE(showTextOn(fault, request));
+    ASSERT_EQ(fault.boxes().size(), 1u);
+    EXPECT_EQ(fault.boxes()[0].title, "tablecount");
+    EXPECT_EQ(fault.boxes()[0].text, text);
+    EXPECT_EQ(fault.boxes()[0].style, platform::kMbIconInformation);
+    // A box that cannot be shown is a failure.
+    fault.setMessageBoxAnswer(0);
+    EXPECT_FALSE(showTextOn(fault, request));
+  }
 }
 
 TEST(Usage, AFailedWriteIsAFailure) {
   platform::SystemPlatform system;
   UsagePlatform fault(system, true);
   fault.failCall(Call::kWriteFile, 1, platform::Win32Error::kInvalidHandle);
-  EXPECT_FALSE(showUsageOn(fault));
+  EXPECT_FALSE(showTextOn(fault));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The POSIX process entry: the command line as one text, the words after the
 // program's name joined by single spaces, handed to the program on the
 // system platform.
+#include <stdlib.h>
+
 #include <string>
 
 #include "platform/posix_platform.h"
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
     if (i > 1) line += ' ';
     line += argv[i];
   }
+  // A run that only shows a text (the usage or the version) writes it to the
+  // standard output and shows no box, so it has no box log to open: none is
+  // made.
+  if (qn::platform::runShowsTextOnly(line)) ::unsetenv("QN_MSGBOX_LOG");
   qn::platform::PosixPlatform platform;
   return qn::platform::runProgram(platform, line);
 }

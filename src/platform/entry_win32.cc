@@ -4,10 +4,17 @@
 // the program unchanged, on the system platform.
 #include <windows.h>
 
+#include <string_view>
+
 #include "platform/process_entry.h"
 #include "platform/win32_platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-  qn::platform::Win32Platform platform;
-  return qn::platform::runProgram(platform, commandLine != nullptr ? commandLine : "");
+  using namespace qn::platform;
+  const std::string_view line = commandLine != nullptr ? commandLine : "";
+  // A run that only shows a text (the usage or the version) makes no file,
+  // not even the box log; its one box goes to a log that exists already.
+  Win32Platform platform(runShowsTextOnly(line) ? BoxLogOpening::kExistingOnly
+                                                : BoxLogOpening::kCreate);
+  return runProgram(platform, line);
 }

@@ -643,7 +643,49 @@ std::string PosixPlatform::systemName() {
   return std::string(names.sysname) + " " + names.release;
 }
 
+namespace {
+
+// The figure of the "MemAvailable:" line of Linux's /proc/meminfo in bytes:
+// the memory that can be had now without swapping, free or given back by
+// caches, as Windows counts its available physical memory. Nothing where
+// the file or the line is missing.
+std::optional<std::uint64_t> memAvailable() {
+  int fd;
+  do {
+    fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  // The line is among the first few; the file is read in one go.
+  char text[4096];
+  std::size_t size = 0;
+  while (size < sizeof text) {
+    const ssize_t got = ::read(fd, text + size, sizeof text - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  const std::string_view all(text, size);
+  constexpr std::string_view kName = "\nMemAvailable:";
+  const std::size_t at = all.find(kName);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t first = std::min(all.find_first_not_of(' ', at + kName.size()), all.size());
+  std::size_t i = first;
+  std::uint64_t kb = 0;
+  for (; i < all.size() && all[i] >= '0' && all[i] <= '9'; ++i) {
+    const auto digit = static_cast<std::uint64_t>(all[i] - '0');
+    if (kb > (UINT64_MAX / 1024 - digit) / 10) return std::nullopt;
+    kb = kb * 10 + digit;
+  }
+  if (i == first || all.substr(i, 3) != " kB") return std::nullopt;
+  return kb * 1024;
+}
+
+}  // namespace
+
 std::uint64_t PosixPlatform::availableMemory() {
+  if (const std::optional<std::uint64_t> bytes = memAvailable()) return *bytes;
+    // Elsewhere: the free pages, which leave out what caches would give back.
 #if defined(_SC_AVPHYS_PAGES) && defined(_SC_PAGESIZE)
   const long pages = ::sysconf(_SC_AVPHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);

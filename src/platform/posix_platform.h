@@ -109,7 +109,8 @@ class PosixPlatform : public Platform {
   std::optional<std::string> getEnv(const char* name) override;
   // The kernel's name and release, from uname.
   std::string systemName() override;
-  // The physical memory available now, from sysconf.
+  // The physical memory available now: MemAvailable of /proc/meminfo (free
+  // memory and what caches give back), else the free pages from sysconf.
   std::uint64_t availableMemory() override;
   bool hasConsole() override { return true; }
   [[noreturn]] void exitProcess(int code) override;

@@ -5,8 +5,9 @@
 // closes every box at once as if OK had been pressed (answer 1), "none" shows
 // no box (answer 0); the values are compared without regard to letter case. With QN_MSGBOX_LOG
 // naming a file, every box is first recorded there as one JSON line (box_log_line.h), in every
-// mode. That file is opened once, when the platform is made and so before anything else runs,
-// appended to, and kept open to the end; it is not inherited by child
+// mode. That file is opened once, when the platform is made and so before anything else runs
+// (made when missing, except in a run that only shows a text), appended to, and kept open to
+// the end; it is not inherited by child
 // processes and takes no slot of the program's own descriptor table. A log
 // that cannot be opened is reported on standard error, once, and the boxes
 // are then shown without being recorded.
@@ -22,11 +23,16 @@
 
 namespace qn::platform {
 
+// How the platform opens the box log that QN_MSGBOX_LOG names: made when it
+// does not exist (a run), or only opened where it exists already, with no
+// word when it cannot be (a run that only shows a text, which makes no file).
+enum class BoxLogOpening { kCreate, kExistingOnly };
+
 class Win32Platform : public Platform {
  public:
   // Reads the start-up information and the box settings and opens the box
-  // log, if one is named.
-  Win32Platform();
+  // log, if one is named, as `boxLog` says.
+  explicit Win32Platform(BoxLogOpening boxLog = BoxLogOpening::kCreate);
   ~Win32Platform() override;
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;

@@ -80,7 +80,7 @@ void reportUnopenedLog(const std::string& name, DWORD error) {
 
 }  // namespace
 
-Win32Platform::Win32Platform() {
+Win32Platform::Win32Platform(BoxLogOpening boxLog) {
   STARTUPINFOA info;
   std::memset(&info, 0, sizeof info);
   info.cb = sizeof info;
@@ -95,12 +95,13 @@ Win32Platform::Win32Platform() {
   if (log && !log->empty()) {
     // FILE_APPEND_DATA alone: every write goes to the end of the file, also
     // when another process appends to it at the same time.
-    const HANDLE file = CreateFileA(log->c_str(), FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool create = boxLog == BoxLogOpening::kCreate;
+    const HANDLE file = CreateFileA(
+        log->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       boxLog_ = fromHandle(file);
-    } else {
+    } else if (create) {
       reportUnopenedLog(*log, GetLastError());
     }
   }

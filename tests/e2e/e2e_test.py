@@ -15,6 +15,7 @@ import contextlib
 import datetime
 import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -94,15 +95,18 @@ class Run:
         return [b["text"] for b in self.boxes if b["title"] == INFO_TITLE]
 
 
-def run_program(folder, args=(), env=None, ulimit_files=None, preexec=None, exe=None,
-                stderr=subprocess.PIPE):
-    """Runs the program (or `exe`) in `folder`; returns its Run. `preexec`
-    runs in the child before the program starts, after its streams are
-    set up; `stderr` may be another stream than a pipe of its own."""
+def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=False,
+                preexec=None, exe=None, stderr=subprocess.PIPE):
+    """Runs the program (or `exe`) in `folder`; returns its Run. The box log
+    beside the folder is removed first, or made empty with `box_log_exists`.
+    `preexec` runs in the child before the program starts, after its streams
+    are set up; `stderr` may be another stream than a pipe of its own."""
     log = os.path.join(folder, os.pardir, os.path.basename(folder) + ".boxes")
     log = os.path.abspath(log)
     if os.path.exists(log):
         os.remove(log)
+    if box_log_exists:
+        open(log, "wb").close()
     full_env = dict(os.environ)
     for name in ("QN_TR_OUTPUT", "QN_TR_LEVEL", "DISPLAY", "WAYLAND_DISPLAY"):
         full_env.pop(name, None)
@@ -120,7 +124,8 @@ def run_program(folder, args=(), env=None, ulimit_files=None, preexec=None, exe=
                           stderr=stderr, preexec_fn=preexec, timeout=600)
     boxes = []
     raw = b""
-    if os.path.exists(log):
+    box_log_made = os.path.exists(log)
+    if box_log_made:
         with open(log, "rb") as f:
             raw = f.read()
         # A line cut short (by a file-size limit) is no box.
@@ -129,6 +134,7 @@ def run_program(folder, args=(), env=None, ulimit_files=None, preexec=None, exe=
                 boxes.append(json.loads(line))
     result = Run(proc.returncode, proc.stdout, proc.stderr or b"", boxes)
     result.box_log = raw
+    result.box_log_made = box_log_made
     result.dates = {started, datetime.date.today()}
     return result
 
@@ -254,27 +260,62 @@ class E2E(unittest.TestCase):
         self.assertIn(b"Total memory allocated: ", run.stdout)
         self.assertEqual(run.stderr, b"")
 
-    def test_help_words_show_the_usage_and_touch_no_file(self):
+    def test_help_and_version_words_show_their_text_and_make_no_file(self):
+        # Any case, as the first word; the box log is not made either, and
+        # only where it exists does it get the box (on Windows, the only
+        # place the text is a box).
         self.write("A7.dbf", b"older content")
-        for word in ("--help", "-h", "/?"):
-            with self.subTest(word=word):
-                run = run_program(self.folder, args=[word, "//INFO", "more"])
-                self.assertEqual(run.code, 0)
-                self.assertEqual(run.stderr, b"")
-                if RUNNER:
-                    # A Windows GUI program has no console: one information box.
-                    self.assertEqual(run.stdout, b"")
-                    self.assertEqual(len(run.boxes), 1)
-                    box = run.boxes[0]
-                    self.assertEqual((box["title"], box["style"]), ("tablecount", 64))
-                    usage = box["text"]
-                else:
-                    self.assertEqual(run.boxes, [])
-                    usage = run.stdout.decode("ascii")
-                self.assertTrue(usage.startswith("tablecount "), usage)
-                self.assertIn("A1.dbf to A255.dbf in the current folder", usage)
-                self.assertEqual(sorted(os.listdir(self.folder)), ["A7.dbf"])
-                self.assertEqual(self.read("A7.dbf"), b"older content")
+        usage = ("--help", "-h", "/?", "--HELP", "-H", "--Help")
+        version = ("--version", "--VERSION", "--Version")
+        for word in usage + version:
+            for box_log_exists in (False, True):
+                with self.subTest(word=word, box_log_exists=box_log_exists):
+                    run = run_program(self.folder, args=[word, "//INFO", "more"],
+                                      box_log_exists=box_log_exists)
+                    self.assertEqual(run.code, 0)
+                    self.assertEqual(run.stderr, b"")
+                    self.assertEqual(run.box_log_made, box_log_exists)
+                    if RUNNER and box_log_exists:
+                        # A Windows GUI program has no console: one information box.
+                        self.assertEqual(run.stdout, b"")
+                        self.assertEqual(len(run.boxes), 1)
+                        box = run.boxes[0]
+                        self.assertEqual((box["title"], box["style"]), ("tablecount", 64))
+                        text = box["text"]
+                    elif RUNNER:
+                        self.assertEqual(run.stdout, b"")
+                        text = None
+                    else:
+                        self.assertEqual(run.boxes, [])
+                        text = run.stdout.decode("ascii")
+                    if text is not None and word in usage:
+                        self.assertTrue(text.startswith("tablecount "), text)
+                        self.assertIn("A1.dbf to A255.dbf in the current folder", text)
+                        self.assertIn("--version", text)
+                    elif text is not None:
+                        self.assertRegex(text, r"\Atablecount \d+\.\d+\.\d+\n\Z")
+                    self.assertEqual(sorted(os.listdir(self.folder)), ["A7.dbf"])
+                    self.assertEqual(self.read("A7.dbf"), b"older content")
+                    self.assertEqual(sorted(os.listdir(self.root)),
+                                     ["run", "run.boxes"] if box_log_exists else ["run"])
+
+    def test_build_and_info_lines_name_the_compiler_and_the_available_memory(self):
+        run = run_program(self.folder, args=["//BUILD", "//INFO"])
+        self.assertEqual(run.code, 0)
+        err = run.stderr.decode("latin-1")
+        self.assertRegex(err, r"\r\nCompiler: (GCC|Clang) \d+\.\d+\.\d+\r\n")
+        kb = int(re.search(r"Available memory: (\d+) KB\r\n", err).group(1))
+        meminfo = {}
+        if not RUNNER and os.path.exists("/proc/meminfo"):
+            with open("/proc/meminfo") as f:
+                for line in f:
+                    name, value = line.split(":", 1)
+                    meminfo[name] = int(value.split()[0])
+        if "MemAvailable" in meminfo:
+            # What the system counts as available, not merely the free pages;
+            # it changes from moment to moment, so only roughly.
+            self.assertGreater(kb, meminfo["MemAvailable"] // 2)
+            self.assertLessEqual(kb, meminfo["MemTotal"])
 
     def test_a_help_word_after_the_first_runs_the_test(self):
         run = run_program(self.folder, args=["one", "--help"])

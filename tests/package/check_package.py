@@ -7,11 +7,15 @@ Usage: check_package.py --build DIR --cmake CMAKE --cpack CPACK
 
 The installed program must be the built one, byte for byte; the packaged one
 may be stripped, so it must be there, non-empty and (in a tar file)
-executable. Nothing else may be installed or packaged.
+executable. Nothing else may be installed or packaged. The README, the same
+in both, must stand on its own there: each link reaches a file beside it or
+one of its own headings, and it names none of the repository's folders,
+which are not shipped.
 """
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -49,6 +53,37 @@ def archive_members(path):
     return members
 
 
+# A folder of the repository named as a path ("scripts/run.sh", "docs/").
+REPOSITORY_FOLDER = re.compile(r"(?<![\w./-])(?:\.ci|bench|build|cmake|docs|fuzz|scripts|src|tests)/")
+
+
+def heading_anchor(heading):
+    """The anchor of a Markdown heading, as GitHub makes it."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def readme_faults(path):
+    """What keeps the README at `path` from standing on its own: links to a
+    file that is not beside it or to a heading it lacks, and names of the
+    repository's folders."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    anchors = {heading_anchor(h) for h in re.findall(r"^#+ (.+)$", text, re.M)}
+    faults = []
+    for target in re.findall(r"\]\(([^)\s]+)\)", text):
+        if re.match(r"[a-z]+:", target):
+            continue
+        if target.startswith("#"):
+            if target[1:] not in anchors:
+                faults.append("a link to a missing heading: " + target)
+        elif not os.path.exists(os.path.join(os.path.dirname(path), target.split("#")[0])):
+            faults.append("a link to a file that is not shipped: " + target)
+    for line in text.splitlines():
+        if REPOSITORY_FOLDER.search(line):
+            faults.append("names a folder that is not shipped: " + line.strip())
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("--build", "--cmake", "--cpack", "--program", "--docdir", "--package"):
@@ -67,6 +102,9 @@ def main():
         with open(built, "rb") as a, open(os.path.join(prefix, "bin", args.program), "rb") as b:
             if a.read() != b.read():
                 fail("the installed program is not the built one")
+        faults = readme_faults(os.path.join(prefix, args.docdir, "README.md"))
+        if faults:
+            fail("the installed README does not stand on its own:\n  " + "\n  ".join(faults))
 
         out = os.path.join(work, "packages")
         subprocess.run([args.cpack, "--config", os.path.join(args.build, "CPackConfig.cmake"),

@@ -263,12 +263,21 @@ def print_summary(outcomes, faults, runs, every, column):
     return 0
 
 
+def usable_cpus():
+    """The number of CPUs this process may run on (as taskset or a cpuset
+    allows) where the system tells it, else every CPU of the machine."""
+    if hasattr(os, "sched_getaffinity"):
+        return len(os.sched_getaffinity(0))
+    return os.cpu_count() or 2
+
+
 def parse_options():
-    """The options of a sweep: --exe (made absolute), --every K, --jobs J."""
+    """The options of a sweep: --exe (made absolute), --every K, --jobs J
+    (by default one job for each CPU the sweep may run on)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--every", type=int, default=1)
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--jobs", type=int, default=usable_cpus())
     options = parser.parse_args()
     options.exe = os.path.abspath(options.exe)
     return options

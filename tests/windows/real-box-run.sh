@@ -7,7 +7,9 @@
 # of the failed open; then exit code 0. Leaves screenshots of the first
 # information box and of the stop box, and the transcript, in the artifact
 # folder. Exits 77 (skipped) when Xvfb, xdotool or ImageMagick's import is
-# missing.
+# missing. The run takes the user's one desktop wine prefix,
+# tablecount/wineprefix-desktop in the cache folder, or the one that
+# QN_DESKTOP_WINEPREFIX names.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: real-box-run.sh TABLECOUNT.exe ARTIFACT-FOLDER" >&2; exit 2; }
@@ -27,8 +29,15 @@ boxes=47
 work=$(mktemp -d "${TMPDIR:-/tmp}/tablecount-boxes-XXXXXX")
 xvfb_pid=
 program_pid=
+held_prefix=
+# Ends the wine server of the desktop prefix, once this run holds it.
+end_server() {
+  [ -n "$held_prefix" ] && [ -d "$held_prefix" ] &&
+    WINEPREFIX=$held_prefix wineserver -k >/dev/null 2>&1 || true
+}
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  end_server
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -61,10 +70,23 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 unset WAYLAND_DISPLAY QN_TR_OUTPUT QN_TR_LEVEL
 
+# Real boxes need a prefix of their own, and a wine server of their own for
+# each run: a server keeps the display of the first program that opened a
+# window, and the unattended runs have none. The one desktop prefix of this
+# user is held by one run at a time (of any build), and its server is ended
+# before and after, so that each run's server takes that run's display.
+QN_WINEPREFIX=${QN_DESKTOP_WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:?}/.cache}/tablecount/wineprefix-desktop}
+export QN_WINEPREFIX
+mkdir -p "$(dirname "$QN_WINEPREFIX")"
+exec 8>"$QN_WINEPREFIX.run-lock"
+flock 8
+held_prefix=$QN_WINEPREFIX
+end_server
+
 (
   cd "$work/run"
   QN_MSGBOX=auto QN_MSGBOX_LOG=$log exec "$here/wine-run.sh" "$program" \
-    >"$work/stdout" 2>"$work/stderr"
+    >"$work/stdout" 2>"$work/stderr" 8>&-
 ) &
 program_pid=$!
 

@@ -5,12 +5,15 @@
 # The exit code, standard input, output and error are the program's own
 # (but for a GoogleTest list of tests, whose line ends become LF).
 #
-# The wine prefix lives inside the build tree (wineprefix in the first folder
-# above the program that holds CMakeCache.txt), or where QN_WINEPREFIX says.
-# It is made with wineboot on first use, under a lock so that tests run in
-# parallel make it only once, and reused afterwards. Windows there are not
-# left to a window manager: wine draws their title bars itself and closes
-# them at once, so that a bare virtual display shows them as Windows would.
+# The wine prefix is the one QN_WINEPREFIX names, else an exported
+# WINEPREFIX, else the one prefix of every build of this user:
+# tablecount/wineprefix in the cache folder ($XDG_CACHE_HOME, or ~/.cache).
+# A prefix that does not exist yet is made with wineboot on first use, under
+# a lock so that tests run in parallel (of one build or of several) make it
+# only once, and reused afterwards; an existing prefix that WINEPREFIX names
+# is used as it is. In a prefix made here, windows are not left to a window
+# manager: wine draws their title bars itself and closes them at once, so
+# that a bare virtual display shows them as Windows would.
 set -eu
 
 usage() {
@@ -32,17 +35,15 @@ case $program in
   *) program=$(pwd)/$program ;;
 esac
 
-prefix=${QN_WINEPREFIX:-}
-if [ -z "$prefix" ]; then
-  dir=$(dirname "$program")
-  while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do
-    dir=$(dirname "$dir")
-  done
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    echo "wine-run.sh: $program is not inside a build tree; set QN_WINEPREFIX" >&2
-    exit 2
-  fi
-  prefix=$dir/wineprefix
+if [ -n "${QN_WINEPREFIX:-}" ]; then
+  prefix=$QN_WINEPREFIX
+elif [ -n "${WINEPREFIX:-}" ]; then
+  prefix=$WINEPREFIX
+  # Someone's own prefix: used as it is, never set up again.
+  [ -f "$prefix/system.reg" ] && [ ! -f "$prefix.lock" ] && [ ! -f "$prefix/.qn-ready-2" ] &&
+    touch_nothing=yes
+else
+  prefix=${XDG_CACHE_HOME:-${HOME:?}/.cache}/tablecount/wineprefix
 fi
 
 WINEPREFIX=$prefix
@@ -53,7 +54,7 @@ WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 ready=$prefix/.qn-ready-2
-if [ ! -f "$ready" ]; then
+if [ ! -f "$ready" ] && [ -z "${touch_nothing:-}" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
