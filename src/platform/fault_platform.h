@@ -18,6 +18,12 @@
 
 namespace qn::platform {
 
+// Thrown by FaultPlatform::exitProcess when a test asks for it, so that a
+// test can watch the runtime end the process without ending itself.
+struct ProcessExit {
+  int code;
+};
+
 // The calls of Platform, one per member function.
 enum class Call {
   kCreateFile,

@@ -275,10 +275,4 @@ class PlatformScope {
   Platform* previous_;
 };
 
-// Thrown by FaultPlatform::exitProcess when a test asks for it, so that a
-// test can watch the runtime end the process without ending itself.
-struct ProcessExit {
-  int code;
-};
-
 }  // namespace qn::platform
