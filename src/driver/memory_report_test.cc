@@ -10,9 +10,9 @@
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
 #include "files/diagnostics.h"
-#include "platform/fault_platform.h"
-#include "platform/system_platform.h"
+#include "testing/fault_platform.h"
 #include "testing/joined.h"
+#include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {

@@ -19,13 +19,13 @@
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
-#include "platform/fault_platform.h"
 #include "platform/heap.h"
 #include "platform/process_entry.h"
-#include "platform/system_platform.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
+#include "testing/fault_platform.h"
 #include "testing/joined.h"
+#include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {

@@ -20,9 +20,9 @@
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
-#include "platform/fault_platform.h"
-#include "platform/system_platform.h"
+#include "testing/fault_platform.h"
 #include "testing/joined.h"
+#include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::errors::testing {

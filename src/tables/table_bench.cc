@@ -10,9 +10,9 @@
 #include "core/value.h"
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
-#include "platform/system_platform.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
+#include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -24,13 +24,13 @@
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
-#include "platform/fault_platform.h"
-#include "platform/system_platform.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
 #include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
+#include "testing/fault_platform.h"
+#include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::tables::testing {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_platform.h"
-#include "platform/system_platform.h"
+#include "testing/fault_platform.h"
+#include "testing/system_platform.h"
 
 namespace qn::ui {
 namespace {

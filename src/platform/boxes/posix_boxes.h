@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "platform/box_mode.h"
+#include "platform/boxes/box_mode.h"
 
 namespace qn::platform {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #if defined(_WIN32)
-#include "platform/win32_platform.h"
+#include "platform/win32/win32_platform.h"
 #else
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #endif
 
 namespace qn::platform {

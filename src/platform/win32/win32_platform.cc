@@ -1,3 +1,5 @@
+#include "platform/win32/win32_platform.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -5,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/box_log_line.h"
-#include "platform/win32_platform.h"
+#include "platform/boxes/box_log_line.h"
 
 namespace qn::platform {
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/win32/win32_platform.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32_platform.h"
 #include "testing/joined.h"
 #include "testing/temp_dir.h"
 

@@ -1,10 +1,10 @@
-#include "platform/fault_platform.h"
+#include "testing/fault_platform.h"
 
 #include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/system_platform.h"
+#include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::platform {

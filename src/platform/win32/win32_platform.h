@@ -18,7 +18,7 @@
 #include <span>
 #include <string>
 
-#include "platform/box_mode.h"
+#include "platform/boxes/box_mode.h"
 #include "platform/platform.h"
 
 namespace qn::platform {

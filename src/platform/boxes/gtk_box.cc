@@ -1,4 +1,4 @@
-#include "platform/message_box_gtk.h"
+#include "platform/boxes/gtk_box.h"
 
 // GTK is reached through dlopen, so that a program that never shows a
 // desktop box never loads it (nor the many libraries it needs): its casts

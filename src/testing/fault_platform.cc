@@ -1,4 +1,4 @@
-#include "platform/fault_platform.h"
+#include "testing/fault_platform.h"
 
 #include <algorithm>
 #include <cstdint>

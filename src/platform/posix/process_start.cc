@@ -1,4 +1,4 @@
-#include "platform/process_start_posix.h"
+#include "platform/posix/process_start.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/message_box_posix.h"
+#include "platform/boxes/posix_boxes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/box_log_line.h"
-#include "platform/box_mode.h"
-#include "platform/terminal_box_posix.h"
+#include "platform/boxes/box_log_line.h"
+#include "platform/boxes/box_mode.h"
+#include "platform/boxes/terminal_box.h"
 #ifdef QN_HAVE_GTK
-#include "platform/message_box_gtk.h"
+#include "platform/boxes/gtk_box.h"
 #endif
 
 namespace qn::platform {

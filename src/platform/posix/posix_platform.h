@@ -58,7 +58,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/message_box_posix.h"
+#include "platform/boxes/posix_boxes.h"
 #include "platform/platform.h"
 
 namespace qn::platform {

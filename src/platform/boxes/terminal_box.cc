@@ -1,4 +1,4 @@
-#include "platform/terminal_box_posix.h"
+#include "platform/boxes/terminal_box.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

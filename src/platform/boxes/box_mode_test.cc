@@ -1,4 +1,4 @@
-#include "platform/box_mode.h"
+#include "platform/boxes/box_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/process_entry.h"
-#include "platform/win32_platform.h"
+#include "platform/win32/win32_platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   using namespace qn::platform;

@@ -28,11 +28,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fault_platform.h"
 #include "platform/heap.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/process_start.h"
 #include "platform/process_entry.h"
-#include "platform/process_start_posix.h"
+#include "testing/fault_platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/message_box_posix.h"
+#include "platform/boxes/posix_boxes.h"
 
 #include <dirent.h>
 #include <fcntl.h>

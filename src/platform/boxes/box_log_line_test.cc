@@ -1,4 +1,4 @@
-#include "platform/box_log_line.h"
+#include "platform/boxes/box_log_line.h"
 
 #include <gtest/gtest.h>
 

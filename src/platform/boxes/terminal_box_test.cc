@@ -1,4 +1,4 @@
-#include "platform/terminal_box_posix.h"
+#include "platform/boxes/terminal_box.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box_posix.h"
+#include "platform/boxes/posix_boxes.h"
 #include "platform/platform.h"
 
 namespace qn::platform {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/process_start.h"
 #include "platform/process_entry.h"
-#include "platform/process_start_posix.h"
 
 int main(int argc, char** argv) {
   // Before anything opens a file; a process that cannot be made safe ends
