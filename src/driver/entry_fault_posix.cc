@@ -28,10 +28,10 @@
 #include <string>
 #include <string_view>
 
+#include "driver/program.h"
 #include "platform/heap.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/process_start.h"
-#include "platform/process_entry.h"
 #include "testing/fault_platform.h"
 
 namespace {
@@ -116,5 +116,5 @@ int main(int argc, char** argv) {
   } else {
     planHeapFailure(number(system.getEnv("QN_FAULT_ALLOC")).value_or(0), false);
   }
-  return runProgram(platform, line);
+  return qn::driver::runProgram(platform, line);
 }

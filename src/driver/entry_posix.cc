@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "driver/program.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/process_start.h"
-#include "platform/process_entry.h"
 
 int main(int argc, char** argv) {
   // Before anything opens a file; a process that cannot be made safe ends
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   // A run that only shows a text (the usage or the version) writes it to the
   // standard output and shows no box, so it has no box log to open: none is
   // made.
-  if (qn::platform::runShowsTextOnly(line)) ::unsetenv("QN_MSGBOX_LOG");
+  if (qn::driver::runShowsTextOnly(line)) ::unsetenv("QN_MSGBOX_LOG");
   qn::platform::PosixPlatform platform;
-  return qn::platform::runProgram(platform, line);
+  return qn::driver::runProgram(platform, line);
 }

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/process_entry.h"
+#include "driver/program.h"
 #include "platform/win32/win32_platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
@@ -14,7 +14,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   const std::string_view line = commandLine != nullptr ? commandLine : "";
   // A run that only shows a text (the usage or the version) makes no file,
   // not even the box log; its one box goes to a log that exists already.
-  Win32Platform platform(runShowsTextOnly(line) ? BoxLogOpening::kExistingOnly
-                                                : BoxLogOpening::kCreate);
-  return runProgram(platform, line);
+  Win32Platform platform(qn::driver::runShowsTextOnly(line) ? BoxLogOpening::kExistingOnly
+                                                            : BoxLogOpening::kCreate);
+  return qn::driver::runProgram(platform, line);
 }

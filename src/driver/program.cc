@@ -18,7 +18,6 @@
 #include "errors/launcher.h"
 #include "errors/report_handler.h"
 #include "files/diagnostics.h"
-#include "platform/process_entry.h"
 #include "tables/commands.h"
 
 namespace qn::driver {
@@ -144,22 +143,17 @@ void Runtime::shutdown() {
   std::abort();  // the platform's exit does not return
 }
 
-}  // namespace qn::driver
-
-namespace qn::platform {
-
 bool runShowsTextOnly(std::string_view commandLine) {
-  return driver::textRequest(commandLine) != driver::TextRequest::kNone;
+  return textRequest(commandLine) != TextRequest::kNone;
 }
 
-int runProgram(Platform& platform, std::string_view commandLine) {
-  using namespace qn::driver;
+int runProgram(platform::Platform& platform, std::string_view commandLine) {
   // A help or version word shows its text instead of a run, before anything
   // touches a file or memory.
   if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
-    PlatformScope os(platform);
+    platform::PlatformScope os(platform);
     const bool shown = showText(request);
-    current().exitProcess(shown ? 0 : 1);
+    platform::current().exitProcess(shown ? 0 : 1);
   }
 
   // From here on the descriptor table is set up, and an allocation that
@@ -178,4 +172,4 @@ int runProgram(Platform& platform, std::string_view commandLine) {
   runtime.shutdown();
 }
 
-}  // namespace qn::platform
+}  // namespace qn::driver

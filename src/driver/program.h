@@ -3,6 +3,8 @@
 // ending goes through.
 #pragma once
 
+#include <string_view>
+
 #include "driver/trace_output.h"
 #include "platform/platform.h"
 #include "tables/tables_scope.h"
@@ -42,5 +44,23 @@ class Runtime {
   TraceOutput trace_;
   bool infoSwitch_ = false;
 };
+
+// The meeting point of the process entries (main on POSIX, WinMain on
+// Windows, beside this file) and the program: each entry builds the system
+// platform and calls runProgram.
+
+// Runs the program on `platform`, which it installs as the current one.
+// `commandLine` is the command line as Windows hands it to a GUI program: the
+// words after the program's own name, as one text. Normally never returns,
+// since the program ends the process itself; the entry returns the result as
+// exit code if it does.
+int runProgram(platform::Platform& platform, std::string_view commandLine);
+
+// Whether the run that `commandLine` asks for only shows a text (the usage or
+// the version) and so must create no file. The entry asks before it makes
+// the system platform, which opens the box log: such a run never makes one.
+// On POSIX it shows no box and opens no log; on Windows its one box goes to a
+// log that exists already.
+bool runShowsTextOnly(std::string_view commandLine);
 
 }  // namespace qn::driver

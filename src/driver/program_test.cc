@@ -15,12 +15,12 @@
 
 #include "core/allocator.h"
 #include "core/quit_request.h"
+#include "driver/program.h"
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "platform/heap.h"
-#include "platform/process_entry.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
 #include "testing/fault_platform.h"
@@ -79,7 +79,7 @@ class ProgramRun : public ::testing::Test {
   // unwinds the run.
   int run(const char* commandLine = "") {
     try {
-      platform::runProgram(fault_, commandLine);
+      runProgram(fault_, commandLine);
     } catch (const platform::ProcessExit& exit) {
       return exit.code;
     }

@@ -4,7 +4,7 @@
 // interface; no other part of the program includes an OS header. The calls are
 // shaped after the Win32 functions the runtime was designed against, so that
 // one implementation forwards to KERNEL32/USER32 and another emulates the same
-// behaviour on POSIX. A third, FaultPlatform (fault_platform.h), wraps either
+// behaviour on POSIX. A third, FaultPlatform (testing/fault_platform.h), wraps either
 // of them for tests: it records every call and can fail any chosen one.
 //
 // Errors: a call that fails returns its failure value and leaves a Win32 error

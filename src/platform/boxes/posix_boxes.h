@@ -11,7 +11,7 @@
 //   "ok": every box is closed at once, as if OK had been pressed.
 //   "none": no box can be shown.
 // With QN_MSGBOX_LOG set to a file name, every box is first recorded there,
-// in every mode, as one JSON line (see box_log_line.h). That file is opened
+// in every mode, as one JSON line (see boxes/box_log_line.h). That file is opened
 // once, when the object is made, appended to with one write per box and kept
 // open until the object goes, so that recording needs no descriptor later,
 // even when the process has none left.
