@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/boxes/box_dispatch.h"
 #include "platform/boxes/box_log_line.h"
 #include "platform/boxes/box_mode.h"
 #include "platform/boxes/terminal_box.h"
@@ -85,20 +86,10 @@ PosixMessageBoxes::~PosixMessageBoxes() {
 }
 
 int PosixMessageBoxes::show(const char* text, const char* title, std::uint32_t style) {
-  const std::string_view textView = text != nullptr ? text : "";
-  const std::string_view titleView = title != nullptr ? title : "";
-  // The box is on record before anyone sees it; a line that cannot be
-  // written is lost, and the box is still shown.
-  if (logFd_ >= 0) writeAll(logFd_, boxLogLine(titleView, textView, style));
-  switch (mode_) {
-    case Mode::kOk:
-      return 1;
-    case Mode::kNone:
-      return 0;
-    case Mode::kAuto:
-      break;
-  }
-  return showBox(textView, titleView, style);
+  return recordThenDispatch(
+      mode_, logFd_ >= 0, text, title, style,
+      [this](const std::string& line) { writeAll(logFd_, line); },
+      [&] { return showBox(text != nullptr ? text : "", title != nullptr ? title : "", style); });
 }
 
 }  // namespace qn::platform

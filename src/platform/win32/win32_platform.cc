@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/boxes/box_dispatch.h"
 #include "platform/boxes/box_log_line.h"
 
 namespace qn::platform {
@@ -387,22 +388,14 @@ WindowHandle Win32Platform::activeWindow() {
 
 int Win32Platform::messageBox(WindowHandle owner, const char* text, const char* title,
                               std::uint32_t style) {
-  if (boxLog_ != kInvalidHandle) {
-    const std::string line =
-        boxLogLine(title != nullptr ? title : "", text != nullptr ? text : "", style);
-    // The line is short; one write puts it at the end as a whole.
-    DWORD put = 0;
-    WriteFile(toHandle(boxLog_), line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
-  }
-  switch (boxMode_) {
-    case BoxMode::kOk:
-      return IDOK;
-    case BoxMode::kNone:
-      return 0;
-    case BoxMode::kAuto:
-      break;
-  }
-  return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style);
+  return recordThenDispatch(
+      boxMode_, boxLog_ != kInvalidHandle, text, title, style,
+      [this](const std::string& line) {
+        // The line is short; one write puts it at the end as a whole.
+        DWORD put = 0;
+        WriteFile(toHandle(boxLog_), line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
+      },
+      [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); });
 }
 
 }  // namespace qn::platform
