@@ -24,7 +24,9 @@ python=$(PATH=/usr/local/bin:/usr/bin:/bin command -v python3)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin" "$work/tmp"
-cp "$build"/src/*/*_test "$build/src/driver/tablecount" "$work/bin/"
+# Every unit test program, in whichever folder of src/ it is built.
+find "$build/src" -name '*_test' -type f -perm -u+x -exec cp {} "$work/bin/" \;
+cp "$build/src/driver/tablecount" "$work/bin/"
 cp -r "$top/tests/e2e" "$top/tests/fixtures" "$work/"
 chmod -R a+rX "$work"
 chown "$user" "$work/tmp"
