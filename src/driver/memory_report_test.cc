@@ -12,7 +12,6 @@
 #include "files/diagnostics.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
-#include "testing/joined.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {
@@ -42,9 +41,8 @@ class MemoryReport : public ::testing::Test {
 };
 
 std::string header(const core::MemoryCounts& c) {
-  return test_support::joined(
-      {"\r\n----------------------------------------\r\nTotal memory allocated: ",
-       std::to_string(c.peakBytes), " bytes (", std::to_string(c.peakBlocks), " blocks)"});
+  return "\r\n----------------------------------------\r\nTotal memory allocated: " +
+         std::to_string(c.peakBytes) + " bytes (" + std::to_string(c.peakBlocks) + " blocks)";
 }
 
 TEST_F(MemoryReport, SilentWhenNothingIsLeft) {

@@ -25,7 +25,6 @@
 #include "platform/system_platform.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
-#include "testing/joined.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {
@@ -191,8 +190,7 @@ TEST_F(ProgramRun, MemoryRunningOutEndsTheRunWith9009WhereItFails) {
     std::string errorStream;
   } cases[] = {
       {"at start-up", nullptr, 1, 0, kNoMemory},
-      {"in the test driver", "3", 1, 3,
-       test_support::joined({kNoMemory, "Called from MAIN(27)\r\n"})},
+      {"in the test driver", "3", 1, 3, std::string(kNoMemory) + "Called from MAIN(27)\r\n"},
       {"after the report", kStopTitle, 0, 48, ""},
   };
   for (const auto& c : cases) {

@@ -22,7 +22,6 @@
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
 #include "platform/system_platform.h"
-#include "testing/joined.h"
 #include "testing/temp_dir.h"
 
 namespace qn::errors::testing {
@@ -95,8 +94,7 @@ class ErrorFixture : public ::testing::Test {
   // Takes every free slot of the file layer, so that no file can be opened.
   void takeAllSlots() {
     for (int i = 0;; ++i) {
-      files::Handle h =
-          layer_.create(test_support::joined({"slot", std::to_string(i)}), files::AttrNormal);
+      files::Handle h = layer_.create("slot" + std::to_string(i), files::AttrNormal);
       if (h == files::kNoHandle) break;
       held_.push_back(h);
     }

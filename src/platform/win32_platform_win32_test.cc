@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/win32_platform.h"
-#include "testing/joined.h"
 #include "testing/temp_dir.h"
 
 namespace qn::platform {
@@ -256,8 +255,7 @@ TEST_F(Win32PlatformTest, DirectoriesDoNotOpenAndPipesAreNoDiskFiles) {
   EXPECT_EQ(open(sub), kInvalidHandle);
   EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
 
-  const std::string pipe =
-      test_support::joined({"\\\\.\\pipe\\qn-test-", std::to_string(GetCurrentProcessId())});
+  const std::string pipe = "\\\\.\\pipe\\qn-test-" + std::to_string(GetCurrentProcessId());
   const HANDLE server =
       CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tables/table_test_fixture.h"
-#include "testing/joined.h"
 
 namespace qn::tables {
 namespace {
@@ -284,9 +283,8 @@ TEST_F(DbUseAreaTest, MissingFileIsAnOpenErrorWithItsRetryProtocol) {
 TEST_F(DbUseAreaTest, NoFreeSlotIsAnOpenErrorWithCode4) {
   createTable("A1.dbf", testFields());
   std::vector<files::Handle> held;
-  for (files::Handle h;
-       (h = layer_.create(test_support::joined({"slot", std::to_string(held.size())}),
-                          files::AttrNormal)) != files::kNoHandle;)
+  for (files::Handle h; (h = layer_.create("slot" + std::to_string(held.size()),
+                                           files::AttrNormal)) != files::kNoHandle;)
     held.push_back(h);
   answer({Answer::kQuit});
   Outcome out = openTable("A1");
