@@ -62,7 +62,7 @@ core::Value DBCREATE(core::Args args) {
   // The new area, with the driver's table state and the data file name with
   // the driver's extension when it has none; an unknown driver fails.
   std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
-  if (!made) return fail(Codes::kArgumentError, Codes::kSubNoDriver);
+  if (!made) return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
   WorkArea& area = made->area;
   const TableDriver& driver = tableOf(area);
   const core::String& fileName = made->fileName;
@@ -83,7 +83,7 @@ core::Value DBCREATE(core::Args args) {
   // The field list, then the new file.
   if (!driver.createFields(area, structure.asList())) {
     areas.releaseCurrent();
-    return fail(Codes::kArgumentError, Codes::kSubNoDriver);
+    return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
   }
   OpenInfo info;
   info.area = areas.currentNumber();
@@ -91,7 +91,7 @@ core::Value DBCREATE(core::Args args) {
   info.alias = name.alias;
   if (!driver.create(area, info)) {
     areas.releaseCurrent();
-    return fail(Codes::kArgumentError, Codes::kSubNoDriver);
+    return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
   }
 
   // Not kept open: the table is closed and the area given back.

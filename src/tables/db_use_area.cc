@@ -34,7 +34,7 @@ core::Value DBUSEAREA(core::Args args) {
 
   std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
   if (!made) {
-    errors::raiseDbCmdError(Codes::kArgumentError, Codes::kSubNoDriver, nullptr, kOperation);
+    errors::raiseDbCmdError(Codes::kArgumentError, Codes::kSubDriverFailed, nullptr, kOperation);
     return core::Value();
   }
   WorkArea& area = made->area;

@@ -150,7 +150,7 @@ inline constexpr std::uint16_t kSubCreateArgument = 1014;
 inline constexpr std::uint16_t kSubAlias = 1011;
 // No registered driver of the name a command or setting gives; for DBCREATE
 // also a structure the driver refuses or a file it could not make.
-inline constexpr std::uint16_t kSubNoDriver = 1015;
+inline constexpr std::uint16_t kSubDriverFailed = 1015;
 }  // namespace Codes
 
 template <class Make, class Write, class Discard>
