@@ -1,31 +1,13 @@
-// ASCII letter case, the only case the runtime knows: a to z and A to Z.
-// Every other byte, the 8-bit characters of the ANSI code page included,
-// stays as it is and matches only itself.
+// ASCII letter case for every layer: the platform's rule (platform/ascii.h),
+// which the platform's own reading of settings uses too, under core's name.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
+#include "platform/ascii.h"
 
 namespace qn::core {
 
-// `c` with a to z made A to Z.
-constexpr char upperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Whether `a` and `b` are the same text when ASCII letters are compared
-// without regard to case.
-constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-  return true;
-}
-
-// Whether `text` begins with `prefix`, ASCII letters compared without
-// regard to case.
-constexpr bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
+using platform::equalsIgnoringCase;
+using platform::startsWithIgnoringCase;
+using platform::upperAscii;
 
 }  // namespace qn::core

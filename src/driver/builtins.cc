@@ -1,10 +1,9 @@
 #include "driver/builtins.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "core/number_text.h"
 #include "platform/platform.h"
 
 namespace qn::driver {
@@ -27,20 +26,15 @@ namespace {
 
 constexpr std::int64_t kMaxWidth = 255;
 constexpr std::int64_t kMaxDecimals = 15;
+static_assert(kMaxDecimals <= core::kMaxFixedDecimals);
 
 core::String digitsOf(const core::Value& n, std::int64_t decimals) {
-  char buffer[400];
-  std::to_chars_result r;
   if (n.isInteger() && decimals == 0) {
-    r = std::to_chars(buffer, buffer + sizeof buffer, n.asInteger());
-  } else {
-    double d = n.asDouble();
-    if (!std::isfinite(d)) return core::String();
-    r = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed,
-                      static_cast<int>(decimals));
+    core::IntegerDigits digits;
+    return core::toString(core::integerText(digits, n.asInteger()));
   }
-  if (r.ec != std::errc()) return core::String();
-  return core::String(buffer, r.ptr);
+  core::FixedDigits digits;
+  return core::toString(core::fixedText(digits, n.asDouble(), static_cast<int>(decimals)));
 }
 
 }  // namespace

@@ -23,11 +23,7 @@ TEST(CommandLine, SplitsAtSpacesOnly) {
 
 TEST(CommandLine, HoldsAtMostTwentyEntries) {
   std::string line;
-  for (int i = 1; i <= 30; ++i) {
-    line += 'w';
-    line += std::to_string(i);
-    line += ' ';
-  }
+  for (int i = 1; i <= 30; ++i) line += "w" + std::to_string(i) + " ";
   CommandLine cl = parseCommandLine("p", line);
   ASSERT_EQ(cl.arguments.size(), kMaxArguments);
   EXPECT_EQ(std::string(cl.arguments.back()), "w19");

@@ -1,9 +1,9 @@
 #include "driver/memory_report.h"
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
+#include "core/number_text.h"
 #include "files/diagnostics.h"
 
 namespace qn::driver {
@@ -14,9 +14,8 @@ namespace {
 using Text = std::string;
 
 void appendNumber(Text& out, std::int64_t n) {
-  char buffer[24];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, n);
-  out.append(buffer, r.ptr);
+  core::IntegerDigits digits;
+  out.append(core::integerText(digits, n));
 }
 
 // "N bytes (M blocks)".

@@ -11,7 +11,6 @@
 #include "errors/error_scope.h"
 #include "files/diagnostics.h"
 #include "testing/fault_platform.h"
-#include "testing/joined.h"
 #include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
@@ -42,9 +41,8 @@ class MemoryReport : public ::testing::Test {
 };
 
 std::string header(const core::MemoryCounts& c) {
-  return test_support::joined(
-      {"\r\n----------------------------------------\r\nTotal memory allocated: ",
-       std::to_string(c.peakBytes), " bytes (", std::to_string(c.peakBlocks), " blocks)"});
+  return "\r\n----------------------------------------\r\nTotal memory allocated: " +
+         std::to_string(c.peakBytes) + " bytes (" + std::to_string(c.peakBlocks) + " blocks)";
 }
 
 TEST_F(MemoryReport, SilentWhenNothingIsLeft) {

@@ -60,10 +60,9 @@ void writeIdentification() {
     memory += std::to_string(bytes / 1024);
     memory += " KB";
   }
-  std::string system = "Operating system: ";
-  system += platform.systemName();
   writeLines({"Terminal: no console (windowed program, message boxes only)",
-              "Version: Quillon tablecount " QN_VERSION, system, memory});
+              "Version: Quillon tablecount " QN_VERSION,
+              "Operating system: " + platform.systemName(), memory});
 }
 
 // The compiler's name and version in one form for every build: "GCC 12.2.0"
@@ -82,11 +81,8 @@ void writeIdentification() {
 #endif
 
 void writeBuildInfo() {
-  // Appended in place, as the other lines: a chain of operator+ on
-  // temporaries makes GCC 12 warn falsely when optimising.
-  std::string build = "Build: tablecount " QN_VERSION ", C++ ";
-  build += std::to_string(__cplusplus);
-  writeLines({build, "Compiler: " QN_COMPILER});
+  writeLines({"Build: tablecount " QN_VERSION ", C++ " + std::to_string(__cplusplus),
+              "Compiler: " QN_COMPILER});
 }
 
 // The start-up steps that run procedures, with MAIN run in its frame at the

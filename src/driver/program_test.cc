@@ -15,7 +15,6 @@
 
 #include "core/allocator.h"
 #include "core/quit_request.h"
-#include "driver/program.h"
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
@@ -24,7 +23,6 @@
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
 #include "testing/fault_platform.h"
-#include "testing/joined.h"
 #include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
@@ -191,8 +189,7 @@ TEST_F(ProgramRun, MemoryRunningOutEndsTheRunWith9009WhereItFails) {
     std::string errorStream;
   } cases[] = {
       {"at start-up", nullptr, 1, 0, kNoMemory},
-      {"in the test driver", "3", 1, 3,
-       test_support::joined({kNoMemory, "Called from MAIN(27)\r\n"})},
+      {"in the test driver", "3", 1, 3, std::string(kNoMemory) + "Called from MAIN(27)\r\n"},
       {"after the report", kStopTitle, 0, 48, ""},
   };
   for (const auto& c : cases) {

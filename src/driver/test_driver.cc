@@ -53,16 +53,6 @@ core::String countText(int counter) {
   return core::toString(errors::call("ALLTRIM", ALLTRIM, core::Args(text)).asText());
 }
 
-// "A" followed by the count text, with the extension appended when asked.
-// Built by appending in place: GCC 12 at -O3 takes the temporaries of a
-// chain of operator+ for overlapping copies and warns.
-core::String tableName(const core::String& count, bool withExtension) {
-  core::String name("A");
-  name.append(count);
-  if (withExtension) name.append(".dbf");
-  return name;
-}
-
 }  // namespace
 
 void MAIN(core::Args) {
@@ -91,7 +81,7 @@ void MAIN(core::Args) {
     setLine(19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
-    std::array<Value, 1> name = {Value::text(tableName(countText(counter), true))};
+    std::array<Value, 1> name = {Value::text("A" + countText(counter) + ".dbf")};
     bool found = errors::call("FILE", files::FILE, core::Args(name)).asLogical();
     if (stop()) return;
     if (found) {
@@ -113,12 +103,9 @@ void MAIN(core::Args) {
     setLine(27);
     const core::String countString = countText(counter);
     std::array<Value, 1> count = {Value::text(countString)};
-    std::array<Value, 6> use = {Value::logical(true),
-                                Value(),
-                                Value::text(tableName(countString, false)),
-                                Value(),
-                                Value::logical(true),
-                                Value::logical(false)};
+    std::array<Value, 6> use = {Value::logical(true),           Value(),
+                                Value::text("A" + countString), Value(),
+                                Value::logical(true),           Value::logical(false)};
     errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(use));
     if (stop()) return;
     setLine(29);

@@ -21,7 +21,6 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "testing/fault_platform.h"
-#include "testing/joined.h"
 #include "testing/system_platform.h"
 #include "testing/temp_dir.h"
 
@@ -95,8 +94,7 @@ class ErrorFixture : public ::testing::Test {
   // Takes every free slot of the file layer, so that no file can be opened.
   void takeAllSlots() {
     for (int i = 0;; ++i) {
-      files::Handle h =
-          layer_.create(test_support::joined({"slot", std::to_string(i)}), files::AttrNormal);
+      files::Handle h = layer_.create("slot" + std::to_string(i), files::AttrNormal);
       if (h == files::kNoHandle) break;
       held_.push_back(h);
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "core/allocator.h"
+#include "core/number_text.h"
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
 #include "files/diagnostics.h"
@@ -94,10 +94,8 @@ class FixedMessage {
   }
 
   void appendNumber(std::uint64_t n) {
-    std::array<char, 24> digits;
-    auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
-    (void)ec;  // 24 characters hold every 64-bit number
-    append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    core::IntegerDigits digits;
+    append(core::integerText(digits, n));
   }
 
   void flush() {

@@ -8,7 +8,6 @@
 
 #include "errors/error_test_fixture.h"
 #include "platform/heap.h"
-#include "testing/joined.h"
 
 namespace qn::errors {
 namespace {
@@ -21,8 +20,7 @@ using testing::Unwound;
 constexpr const char* kFromMain = "Called from MAIN(27)\r\n";
 
 std::string unrecoverable(std::uint32_t code, const std::string& text) {
-  return test_support::joined(
-      {"\r\nUnrecoverable error ", std::to_string(code), ": ", text, "\r\n"});
+  return "\r\nUnrecoverable error " + std::to_string(code) + ": " + text + "\r\n";
 }
 
 class LauncherTest : public ErrorFixture {};
@@ -392,7 +390,7 @@ TEST_F(LauncherTest, ALongUnrecoverableMessageNeedsNoMemory) {
     callTrace().setLine(i);
   }
   for (std::uint16_t i = 299; i >= 1; --i)
-    frames += test_support::joined({"Called from DEEP(", std::to_string(i), ")\r\n"});
+    frames += "Called from DEEP(" + std::to_string(i) + ")\r\n";
   const std::string message(5000, 'm');
   NoMemoryLeft exhausted;
   EXPECT_EQ(exitCodeOf([&] { errorInternal(9009, message.c_str(), "a", "b"); }), 1);

@@ -6,7 +6,6 @@
 
 #include "files/file_layer_test_fixture.h"
 #include "gtest/gtest.h"
-#include "testing/joined.h"
 
 namespace qn::files {
 namespace {
@@ -126,7 +125,7 @@ TEST_F(FileLayerTest, TextModeTranslatesLineEnds) {
   const Handle h = layer().create("t", AttrNormal);
   layer().setDeviceMode(h, DeviceText);
   EXPECT_EQ(layer().lastError(), Code::kNone);
-  const std::string lines = test_support::joined({"one\ntwo\n", std::string(600, '\n')});
+  const std::string lines = "one\ntwo\n" + std::string(600, '\n');
   EXPECT_EQ(layer().writeLong(h, lines.data(), static_cast<std::uint32_t>(lines.size())),
             lines.size());
   std::string expected = "one\r\ntwo\r\n";

@@ -11,7 +11,6 @@
 
 #include "files/file_layer_test_fixture.h"
 #include "gtest/gtest.h"
-#include "testing/joined.h"
 
 namespace qn::files {
 namespace {
@@ -250,8 +249,7 @@ TEST_F(FileLayerTest, AFailedSeekLeavesThePositionWhereItWas) {
       {0xFFFFFFF0u, INT32_MAX, SeekCurrent},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(
-        test_support::joined({std::to_string(c.offset), " from ", std::to_string(c.origin)}));
+    SCOPED_TRACE(std::to_string(c.offset) + " from " + std::to_string(c.origin));
     const std::int32_t first =
         static_cast<std::int32_t>(std::min<std::uint32_t>(c.from, INT32_MAX));
     ASSERT_EQ(layer().seek(h, first, SeekStart), static_cast<std::uint32_t>(first));

@@ -1,11 +1,12 @@
+#include <optional>
 #include <string_view>
 
 #include "errors/launcher.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
-#include "tables/names.h"
 #include "tables/open_info.h"
+#include "tables/table_command.h"
 #include "tables/table_driver.h"
 #include "tables/work_area_list.h"
 
@@ -39,50 +40,41 @@ core::Value DBCREATE(core::Args args) {
   WorkAreaList& areas = workAreas();
   const core::Value& file = core::arg(args, 0);
   const core::Value& structure = core::arg(args, 1);
-  const core::Value& aliasArg = core::arg(args, 4);
-  const bool aliasGiven = core::isNonEmptyText(aliasArg);
 
   // The arguments: a file name and a structure. A file part that is empty
   // ("data\") gives no alias when none is given, and no file worth making.
-  if (!core::isNonEmptyText(file) || !isStructure(structure)) return fail(1, 1014);
-  const NameParts parts = splitFileName(file.asText());
-  if (parts.base.empty() && !aliasGiven) return fail(1, 1014);
+  const CommandName name = checkCommandName(file, core::arg(args, 4));
+  if (name.fault == CommandName::Fault::kBadName || !isStructure(structure))
+    return fail(Codes::kArgumentError, Codes::kSubCreateArgument);
 
   // The work area: the lowest free number, except that a table kept open
   // in the current area (false) first closes the table open there.
   const std::uint16_t remembered = areas.currentNumber();
   const core::Value& keepArg = core::arg(args, 3);
   const bool keepOpen = keepArg.isLogical();
-  if (!keepOpen || keepArg.asLogical()) {
-    areas.selectFirstFree();
-  } else if (areas.current() != nullptr) {
-    areas.releaseCurrent();
-  }
+  selectCommandArea(areas, !keepOpen || keepArg.asLogical());
 
   // The driver and the alias.
   core::String driverName = commandDriverName(core::arg(args, 2));
-  const std::string_view alias =
-      firstChars(aliasGiven ? aliasArg.asText() : parts.base, kAliasTextLength);
-  if (aliasGiven && isRefusedAlias(alias)) return fail(18, 1011);
+  if (name.fault == CommandName::Fault::kRefusedAlias)
+    return fail(Codes::kAliasInUse, Codes::kSubAlias);
 
-  // The new area, with the driver's table state; an unknown driver fails.
-  if (!areas.insertArea(driverName)) return fail(1, 1015);
-  WorkArea& area = *areas.current();
+  // The new area, with the driver's table state and the data file name with
+  // the driver's extension when it has none; an unknown driver fails.
+  std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
+  if (!made) return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
+  WorkArea& area = made->area;
   const TableDriver& driver = tableOf(area);
-
-  // The data file name, with the driver's extension when it has none.
-  std::string_view extension;
-  driver.info(area, InfoCode::kTableExtension, &extension);
-  const core::String fileName = withDefaultExtension(file.asText(), parts.hasExtension, extension);
+  const core::String& fileName = made->fileName;
 
   // The alias binding: an alias that an open area holds is refused, as an
   // open would refuse it; binding it here would leave that area's alias
   // naming no area once the new table closes.
   AliasRegistry& aliases = aliasRegistry();
-  const std::size_t entry = aliases.lookUp(alias);
+  const std::size_t entry = aliases.lookUp(name.alias);
   if (aliases.entry(entry).area != 0) {
     areas.releaseCurrent();
-    return fail(18, 1011);
+    return fail(Codes::kAliasInUse, Codes::kSubAlias);
   }
   area.alias = entry;
   aliases.entry(entry).area = areas.currentNumber();
@@ -91,15 +83,15 @@ core::Value DBCREATE(core::Args args) {
   // The field list, then the new file.
   if (!driver.createFields(area, structure.asList())) {
     areas.releaseCurrent();
-    return fail(1, 1015);
+    return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
   }
   OpenInfo info;
   info.area = areas.currentNumber();
   info.fileName = fileName;
-  info.alias = alias;
+  info.alias = name.alias;
   if (!driver.create(area, info)) {
     areas.releaseCurrent();
-    return fail(1, 1015);
+    return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
   }
 
   // Not kept open: the table is closed and the area given back.

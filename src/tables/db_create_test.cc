@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tables/table_test_fixture.h"
-#include "testing/joined.h"
 
 namespace qn::tables {
 namespace {
@@ -424,9 +423,8 @@ TEST_F(DbCreateTest, FileThatCannotBeMadeIsRetriedWhileTheHookSaysSo) {
 
 TEST_F(DbCreateTest, NoFreeSlotIsACreateError) {
   std::vector<files::Handle> held;
-  for (files::Handle h;
-       (h = layer_.create(test_support::joined({"slot", std::to_string(held.size())}),
-                          files::AttrNormal)) != files::kNoHandle;)
+  for (files::Handle h; (h = layer_.create("slot" + std::to_string(held.size()),
+                                           files::AttrNormal)) != files::kNoHandle;)
     held.push_back(h);
   Outcome out = createTable("FULL.dbf", testFields());
   EXPECT_TRUE(out.unwound);
@@ -528,13 +526,9 @@ TEST_F(DbCreateTest, WriteErrorRetryMakesTheFileAgainFromTheStart) {
       steps.push_back("create");
     } else if (handles.count(c.handle) != 0) {
       // The bytes a write got through, the distance a positioning moved.
-      // Appended piece by piece: " " + a string trips a false -Wrestrict of
-      // the mingw GCC 12 build.
       std::string step = platform::callName(c.call);
-      if (c.call == platform::Call::kWriteFile || c.call == platform::Call::kSetFilePointer) {
-        step += ' ';
-        step += std::to_string(c.call == platform::Call::kWriteFile ? c.b : c.a);
-      }
+      if (c.call == platform::Call::kWriteFile) step += " " + std::to_string(c.b);
+      if (c.call == platform::Call::kSetFilePointer) step += " " + std::to_string(c.a);
       steps.push_back(step);
     }
   }

@@ -1,10 +1,11 @@
+#include <optional>
 #include <string_view>
 
 #include "errors/launcher.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
-#include "tables/names.h"
 #include "tables/open_info.h"
+#include "tables/table_command.h"
 #include "tables/table_driver.h"
 #include "tables/work_area_list.h"
 
@@ -15,52 +16,37 @@ core::Value DBUSEAREA(core::Args args) {
   WorkAreaList& areas = workAreas();
 
   const core::Value& newArea = core::arg(args, 0);
-  if (newArea.isLogical() && newArea.asLogical()) {
-    areas.selectFirstFree();
-  } else if (areas.current() != nullptr) {
-    areas.releaseCurrent();
-  }
+  selectCommandArea(areas, newArea.isLogical() && newArea.asLogical());
 
   core::String driverName = commandDriverName(core::arg(args, 1));
 
   const core::Value& file = core::arg(args, 2);
-  if (!core::isNonEmptyText(file)) {
-    errors::raiseDbCmdError(1, 1005, nullptr, kOperation);
-    return core::Value();
-  }
-  const NameParts parts = splitFileName(file.asText());
-
-  const core::Value& aliasArg = core::arg(args, 3);
-  const bool aliasGiven = core::isNonEmptyText(aliasArg);
-  const std::string_view alias =
-      firstChars(aliasGiven ? aliasArg.asText() : parts.base, kAliasTextLength);
-  if (aliasGiven && isRefusedAlias(alias)) {
-    errors::raiseDbCmdError(18, 1011, nullptr, kOperation);
-    return core::Value();
-  }
-  // A name such as "data\" gives no base name to take the alias from.
-  if (alias.empty()) {
-    errors::raiseDbCmdError(1, 1005, nullptr, kOperation);
+  const CommandName name = checkCommandName(file, core::arg(args, 3));
+  if (name.fault != CommandName::Fault::kNone) {
+    if (name.fault == CommandName::Fault::kRefusedAlias) {
+      errors::raiseDbCmdError(Codes::kAliasInUse, Codes::kSubAlias, nullptr, kOperation);
+    } else {
+      errors::raiseDbCmdError(Codes::kArgumentError, Codes::kSubUseAreaArgument, nullptr,
+                              kOperation);
+    }
     return core::Value();
   }
 
-  if (!areas.insertArea(driverName)) {
-    errors::raiseDbCmdError(1, 1015, nullptr, kOperation);
+  std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
+  if (!made) {
+    errors::raiseDbCmdError(Codes::kArgumentError, Codes::kSubDriverFailed, nullptr, kOperation);
     return core::Value();
   }
-  WorkArea& area = *areas.current();
+  WorkArea& area = made->area;
   const TableDriver& driver = tableOf(area);
-
-  std::string_view extension;
-  driver.info(area, InfoCode::kTableExtension, &extension);
-  const core::String fileName = withDefaultExtension(file.asText(), parts.hasExtension, extension);
+  const core::String& fileName = made->fileName;
 
   const core::Value& shared = core::arg(args, 4);
   const core::Value& readOnly = core::arg(args, 5);
   OpenInfo info;
   info.area = areas.currentNumber();
   info.fileName = fileName;
-  info.alias = alias;
+  info.alias = name.alias;
   info.shared = shared.isLogical() ? shared.asLogical() : !tableSettings().exclusive;
   info.readOnly = readOnly.isLogical() && readOnly.asLogical();
 

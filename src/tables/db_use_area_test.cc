@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tables/table_test_fixture.h"
-#include "testing/joined.h"
 
 namespace qn::tables {
 namespace {
@@ -284,9 +284,8 @@ TEST_F(DbUseAreaTest, MissingFileIsAnOpenErrorWithItsRetryProtocol) {
 TEST_F(DbUseAreaTest, NoFreeSlotIsAnOpenErrorWithCode4) {
   createTable("A1.dbf", testFields());
   std::vector<files::Handle> held;
-  for (files::Handle h;
-       (h = layer_.create(test_support::joined({"slot", std::to_string(held.size())}),
-                          files::AttrNormal)) != files::kNoHandle;)
+  for (files::Handle h; (h = layer_.create("slot" + std::to_string(held.size()),
+                                           files::AttrNormal)) != files::kNoHandle;)
     held.push_back(h);
   answer({Answer::kQuit});
   Outcome out = openTable("A1");
@@ -648,14 +647,19 @@ TEST_F(DbUseAreaTest, AReadOnlyOpenLeavesTheMemoFileUnstamped) {
 
 TEST_F(DbUseAreaTest, TransferDriversCannotOpenATable) {
   createTable("T.dbf", testFields());
-  Outcome out = use({Value::logical(true), Value::text("sdf"), Value::text("T")});
-  EXPECT_FALSE(out.unwound);
-  ASSERT_EQ(raised().size(), 1u);
-  EXPECT_EQ(raised()[0].genCode, 30);
-  EXPECT_EQ(raised()[0].description, "Operation not supported");
-  EXPECT_EQ(raised()[0].subSystem, "SDF");
-  EXPECT_EQ(raised()[0].fileName, "T");
-  EXPECT_TRUE(areaNumbers().empty());
+  // The driver name as given, in any letter case, and as the error names it.
+  for (const auto& [given, driver] : {std::pair{"sdf", "SDF"}, std::pair{"Delim", "DELIM"}}) {
+    SCOPED_TRACE(driver);
+    raised().clear();
+    Outcome out = use({Value::logical(true), Value::text(given), Value::text("T")});
+    EXPECT_FALSE(out.unwound);
+    ASSERT_EQ(raised().size(), 1u);
+    EXPECT_EQ(raised()[0].genCode, 30);
+    EXPECT_EQ(raised()[0].description, "Operation not supported");
+    EXPECT_EQ(raised()[0].subSystem, driver);
+    EXPECT_EQ(raised()[0].fileName, "T");
+    EXPECT_TRUE(areaNumbers().empty());
+  }
 }
 
 // Tables written by other DBF writers (see tests/fixtures/dbf/README.txt).

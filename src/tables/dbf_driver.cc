@@ -188,7 +188,7 @@ bool open(WorkArea& area, const OpenInfo& info) {
   area.alias = aliases.lookUp(info.alias);
   if (aliases.entry(area.alias).area != 0) {
     core::String operation = core::toString(info.alias);
-    errors::raiseDbCmdError(18, 1011, nullptr, operation.c_str());
+    errors::raiseDbCmdError(Codes::kAliasInUse, Codes::kSubAlias, nullptr, operation.c_str());
     return false;
   }
   aliases.entry(area.alias).area = info.area;

@@ -24,7 +24,7 @@ core::Value setDefaultChecked(core::Args args, const char* operation) {
   core::String name = nameArgument(core::arg(args, 0));
   if (!name.empty()) {
     if (!registry.find(name)) {
-      errors::raiseDbCmdError(1, 1015, nullptr, operation);
+      errors::raiseDbCmdError(Codes::kArgumentError, Codes::kSubDriverFailed, nullptr, operation);
     } else {
       registry.setDefaultName(name);
     }

@@ -51,9 +51,7 @@ Value structure(std::int64_t fields) {
   core::List list;
   for (std::int64_t i = 0; i < fields; ++i) {
     core::List items;
-    std::string name = "F";
-    name += std::to_string(i);
-    items.push_back(Value::text(name));
+    items.push_back(Value::text("F" + std::to_string(i)));
     items.push_back(Value::text("C"));
     items.push_back(Value::integer(10));
     items.push_back(Value::integer(0));

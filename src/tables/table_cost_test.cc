@@ -20,11 +20,7 @@ using testing::Def;
 
 std::vector<Def> fields(std::size_t n) {
   std::vector<Def> defs;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::string name = "F";
-    name += std::to_string(i);
-    defs.push_back({name, "C", 10, 0});
-  }
+  for (std::size_t i = 0; i < n; ++i) defs.push_back({"F" + std::to_string(i), "C", 10, 0});
   return defs;
 }
 

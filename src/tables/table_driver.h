@@ -129,8 +129,10 @@ bool seekFromStart(files::Handle handle, std::uint32_t offset);
 // mend.
 void raiseCorruption(WorkArea& area, std::string_view fileName);
 
-// General and subcodes the drivers raise.
+// General and subcodes the drivers and the table commands raise.
 namespace Codes {
+inline constexpr std::uint16_t kArgumentError = 1;
+inline constexpr std::uint16_t kAliasInUse = 18;
 inline constexpr std::uint16_t kCreateError = 20;
 inline constexpr std::uint16_t kOpenError = 21;
 inline constexpr std::uint16_t kWriteError = 24;
@@ -141,6 +143,14 @@ inline constexpr std::uint16_t kSubCreate = 1004;
 inline constexpr std::uint16_t kSubWrite = 1010;
 inline constexpr std::uint16_t kSubCorruption = 1012;
 inline constexpr std::uint16_t kSubNotSupported = 1000;
+// DBUSEAREA's missing file name, DBCREATE's bad file name or structure.
+inline constexpr std::uint16_t kSubUseAreaArgument = 1005;
+inline constexpr std::uint16_t kSubCreateArgument = 1014;
+// A refused or bound alias.
+inline constexpr std::uint16_t kSubAlias = 1011;
+// No registered driver of the name a command or setting gives; for DBCREATE
+// also a structure the driver refuses or a file it could not make.
+inline constexpr std::uint16_t kSubDriverFailed = 1015;
 }  // namespace Codes
 
 template <class Make, class Write, class Discard>

@@ -17,9 +17,7 @@ class TempDir {
     std::mt19937_64 random(seed());
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
-      std::string name = "qn-test-";
-      name += std::to_string(random());
-      path_ = base / name;
+      path_ = base / ("qn-test-" + std::to_string(random()));
       if (std::filesystem::create_directory(path_)) break;
     }
     std::filesystem::current_path(path_);

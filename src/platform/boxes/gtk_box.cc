@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/boxes/latin1.h"
 #include "platform/platform.h"
 
 namespace qn::platform {
@@ -149,16 +150,6 @@ bool startGtk() {
   return true;
 }
 
-// Appends the character U+00XX for `byte` in UTF-8.
-void appendLatin1(std::string& out, unsigned char byte) {
-  if (byte < 0x80) {
-    out += static_cast<char>(byte);
-  } else {
-    out += static_cast<char>(0xC0 | (byte >> 6));
-    out += static_cast<char>(0x80 | (byte & 0x3F));
-  }
-}
-
 // The text in UTF-8 with every CR, CR LF or LF as one line break, or as one
 // blank when `breaks` is false.
 std::string utf8Text(std::string_view text, bool breaks) {
@@ -169,7 +160,7 @@ std::string utf8Text(std::string_view text, bool breaks) {
       if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       out += breaks ? '\n' : ' ';
     } else {
-      appendLatin1(out, byte);
+      appendLatin1AsUtf8(out, byte);
     }
   }
   return out;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/boxes/latin1.h"
+
 namespace qn::platform {
 namespace {
 
@@ -31,8 +33,7 @@ void appendCell(Line& line, unsigned char byte) {
   } else if (byte == '\t') {
     line.bytes += ' ';
   } else if (byte >= 0xA0) {
-    line.bytes += static_cast<char>(0xC0 | (byte >> 6));
-    line.bytes += static_cast<char>(0x80 | (byte & 0x3F));
+    appendLatin1AsUtf8(line.bytes, byte);
   } else {
     line.bytes += '?';
   }

@@ -68,10 +68,7 @@ void reportUnopenedLog(const std::string& name, DWORD error) {
     --length;
   }
   std::string reason(text, length);
-  if (reason.empty()) {
-    reason = "error ";
-    reason += std::to_string(error);
-  }
+  if (reason.empty()) reason = "error " + std::to_string(error);
   std::string message = boxLogOpenFailure(name, reason);
   message += "\r\n";
   const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
@@ -359,14 +356,9 @@ std::string Win32Platform::systemName() {
   std::memset(&version, 0, sizeof version);
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExA(&version)) return "Windows";
-  std::string name = "Windows ";
-  name += std::to_string(version.dwMajorVersion);
-  name += '.';
-  name += std::to_string(version.dwMinorVersion);
-  name += " (build ";
-  name += std::to_string(version.dwBuildNumber);
-  name += ')';
-  return name;
+  return "Windows " + std::to_string(version.dwMajorVersion) + "." +
+         std::to_string(version.dwMinorVersion) + " (build " +
+         std::to_string(version.dwBuildNumber) + ")";
 }
 
 std::uint64_t Win32Platform::availableMemory() {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "testing/joined.h"
 #include "testing/temp_dir.h"
 
 namespace qn::platform {
@@ -257,8 +256,7 @@ TEST_F(Win32PlatformTest, DirectoriesDoNotOpenAndPipesAreNoDiskFiles) {
   EXPECT_EQ(open(sub), kInvalidHandle);
   EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
 
-  const std::string pipe =
-      test_support::joined({"\\\\.\\pipe\\qn-test-", std::to_string(GetCurrentProcessId())});
+  const std::string pipe = "\\\\.\\pipe\\qn-test-" + std::to_string(GetCurrentProcessId());
   const HANDLE server =
       CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);

@@ -1,10 +1,10 @@
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-namespace qn::core {
+namespace qn::platform {
 namespace {
 
 TEST(AsciiTest, OnlyTheLettersAToZChangeCase) {
@@ -47,4 +47,4 @@ TEST(AsciiTest, ComparisonsIgnoreTheCaseOfLettersOnly) {
 }
 
 }  // namespace
-}  // namespace qn::core
+}  // namespace qn::platform
