@@ -10,12 +10,14 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/allocator.h"
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
@@ -44,6 +46,14 @@ class WatchedPlatform : public FaultPlatform {
   std::function<void(const std::string& text, const std::string& title)> onBox;
   std::string errorStream;
 
+  // What the run's state held when the process ended inside a run.
+  struct AtExit {
+    bool quitRequested;
+    bool hookInstalled;
+    std::size_t frames;
+  };
+  std::optional<AtExit> atExit;
+
   bool writeFile(platform::OsHandle handle, const void* buffer, std::uint32_t count,
                  std::uint32_t* done) override {
     if (handle == stdErr_) errorStream.append(static_cast<const char*>(buffer), count);
@@ -59,6 +69,9 @@ class WatchedPlatform : public FaultPlatform {
   // that a test made run out is there again for it.
   [[noreturn]] void exitProcess(int code) override {
     if (code != 0) platform::planHeapFailure(0, false);
+    if (platform::Installed<errors::ErrorScope>::present())
+      atExit = {core::quitRequested(), errors::ERRORBLOCK().has_value(),
+                errors::callTrace().depth()};
     FaultPlatform::exitProcess(code);
   }
 
@@ -125,9 +138,10 @@ TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "qnerror.log"));
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A255.dbf"), 259u);
   // Shutdown cleared what start-up set.
-  EXPECT_FALSE(core::quitRequested());
-  EXPECT_FALSE(errors::ERRORBLOCK().has_value());
-  EXPECT_EQ(errors::callTrace().depth(), 0u);
+  ASSERT_TRUE(fault_.atExit.has_value());
+  EXPECT_FALSE(fault_.atExit->quitRequested);
+  EXPECT_FALSE(fault_.atExit->hookInstalled);
+  EXPECT_EQ(fault_.atExit->frames, 0u);
 }
 
 TEST_F(ProgramRun, TraceOutputHoldsOneSlotForTheRun) {
@@ -256,7 +270,8 @@ TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdown
   // standard error stream.
   EXPECT_EQ(core::memoryCounts().blocks, blocksBefore);
   EXPECT_EQ(fault_.errorStream, "");
-  EXPECT_FALSE(core::quitRequested());
+  ASSERT_TRUE(fault_.atExit.has_value());
+  EXPECT_FALSE(fault_.atExit->quitRequested);
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A47.dbf"), 259u);
 }
 

@@ -40,7 +40,7 @@ class AliasRegistry {
   core::Vector<AliasEntry> entries_;
 };
 
-// The program-wide registry.
+// The installed TablesScope's registry (tables_scope.cc).
 AliasRegistry& aliasRegistry();
 
 }  // namespace qn::tables

@@ -28,6 +28,7 @@
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
 #include "files/file_layer.h"
+#include "files/files_scope.h"
 #include "platform/system_platform.h"
 #include "tables/commands.h"
 #include "tables/memo_file.h"
@@ -139,8 +140,12 @@ class Harness {
   // The current directory for the run, left after the file layer is gone.
   test_support::TempDir dir_;
   platform::SystemPlatform platform_;
-  tables::TablesScope scope_{platform_, &unwind};
-  files::FileLayer& layer_ = scope_.fileLayer();
+  platform::PlatformScope os_{platform_};
+  core::CoreScope core_;
+  files::FilesScope files_{platform_};
+  errors::ErrorScope errors_{&unwind};
+  tables::TablesScope tables_{files_.layer(), platform_};
+  files::FileLayer& layer_ = files_.layer();
   std::int64_t blocks_ = 0;
   files::Handle freeSlot_ = files::kNoHandle;
 };

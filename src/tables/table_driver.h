@@ -130,6 +130,12 @@ bool seekFromStart(files::Handle handle, std::uint32_t offset);
 void raiseCorruption(WorkArea& area, std::string_view fileName);
 
 // General and subcodes the drivers raise.
+// The file layer and the platform of the installed TablesScope, for the
+// drivers' operations, which are handed only the work area
+// (tables_scope.cc).
+files::FileLayer& tableFiles();
+platform::Platform& tablePlatform();
+
 namespace Codes {
 inline constexpr std::uint16_t kCreateError = 20;
 inline constexpr std::uint16_t kOpenError = 21;
@@ -150,7 +156,7 @@ bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&
   for (;;) {
     if (!make()) return false;
     if (write()) return true;
-    const std::uint16_t code = files::fileLayer().lastError();
+    const std::uint16_t code = tableFiles().lastError();
     discard();
     if (!error)
       error =
