@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "platform/heap.h"
+#include "platform/heap_fault.h"
 
 namespace qn::core {
 namespace {

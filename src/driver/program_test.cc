@@ -22,7 +22,7 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "platform/fault_platform.h"
-#include "platform/heap.h"
+#include "platform/heap_fault.h"
 #include "platform/process_entry.h"
 #include "platform/system_platform.h"
 #include "tables/driver_registry.h"

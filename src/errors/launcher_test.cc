@@ -7,7 +7,7 @@
 #include <string>
 
 #include "errors/error_test_fixture.h"
-#include "platform/heap.h"
+#include "platform/heap_fault.h"
 #include "testing/joined.h"
 
 namespace qn::errors {
