@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "core/core_scope.h"
 #include "platform/heap_fault.h"
 
 namespace qn::core {
@@ -27,6 +28,8 @@ class AllocatorTest : public ::testing::Test {
     setExhaustionHandler(nullptr);
     platform::planHeapFailure(0, false);
   }
+
+  CoreScope counted_;
 };
 
 TEST_F(AllocatorTest, CountsFollowAllocationAndRelease) {

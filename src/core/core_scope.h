@@ -1,7 +1,9 @@
-// The core layer's state: the quit request and the procedure table, owned by
-// the scope and installed for the procedures that are not handed it.
+// The core layer's state: the allocator's counts and blocks, the quit
+// request and the procedure table, owned by the scope and installed for the
+// code that is not handed it.
 #pragma once
 
+#include "core/allocator.h"
 #include "core/procedure_table.h"
 #include "platform/installed.h"
 
@@ -9,7 +11,7 @@ namespace qn::core {
 
 class CoreScope {
  public:
-  // The quit request clear and the procedure table empty.
+  // No memory counted, the quit request clear and the procedure table empty.
   CoreScope() = default;
   CoreScope(const CoreScope&) = delete;
   CoreScope& operator=(const CoreScope&) = delete;
@@ -19,7 +21,11 @@ class CoreScope {
 
   ProcedureTable& procedures() { return procedures_; }
 
+  AllocatorState& allocator() { return allocator_; }
+
  private:
+  // First, so that the members after it give their memory back to it.
+  AllocatorState allocator_;
   bool quit_ = false;
   ProcedureTable procedures_;
   platform::Installed<CoreScope> installed_{*this};

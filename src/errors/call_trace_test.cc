@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/core_scope.h"
 #include "errors/error_scope.h"
 
 namespace qn::errors {
@@ -26,6 +27,7 @@ class CallTraceTest : public ::testing::Test {
     return call("PROCLINE", PROCLINE, core::Args(args)).asInteger();
   }
 
+  core::CoreScope core_;
   ErrorScope errors_{nullptr};
 };
 
