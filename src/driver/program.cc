@@ -163,9 +163,8 @@ int runProgram(Platform& platform, std::string_view commandLine) {
   // A help or version word shows its text instead of a run, before anything
   // touches a file or memory.
   if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
-    PlatformScope os(platform);
-    const bool shown = showText(request);
-    current().exitProcess(shown ? 0 : 1);
+    const bool shown = showText(platform, request);
+    platform.exitProcess(shown ? 0 : 1);
   }
 
   // From here on the descriptor table is set up, and an allocation that
