@@ -41,8 +41,6 @@ namespace {
 
 using namespace qn;
 
-struct Unwound {};
-
 struct Raised {
   std::uint16_t genCode;
   std::uint16_t subCode;
@@ -58,10 +56,6 @@ core::Value hook(errors::Error& error) {
   if (error.CanDefault) return core::Value::logical(false);
   core::setQuitRequest(true);
   return core::Value();
-}
-
-void unwind() {
-  throw Unwound{};
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -98,7 +92,7 @@ class Harness {
         core::Value::logical(true), core::Value::logical(false)};
     try {
       errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(args.data(), args.size()));
-    } catch (const Unwound&) {
+    } catch (const errors::ShutdownRequest&) {
       core::setQuitRequest(false);
       fail("an error without CanDefault was raised");
     }
@@ -143,7 +137,7 @@ class Harness {
   platform::PlatformScope os_{platform_};
   core::CoreScope core_;
   files::FilesScope files_{platform_};
-  errors::ErrorScope errors_{&unwind};
+  errors::ErrorScope errors_{&errors::unwindToShutdown};
   tables::TablesScope tables_{files_.layer(), platform_};
   files::FileLayer& layer_ = files_.layer();
   std::int64_t blocks_ = 0;
