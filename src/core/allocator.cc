@@ -6,11 +6,10 @@
 namespace qn::core {
 namespace detail {
 
-// Each block is preceded by this header, which links all live blocks in the
-// order of allocation and remembers where the block was made.
-// The state of the blocks it counts is held by the CoreScope that was
-// installed when they were made (`owner`); a block made with none installed
-// is not counted (`owner` null).
+// Each block is preceded by this header, which links the live blocks of one
+// CoreScope in the order of allocation, names that scope's state (`owner`,
+// null for a block made with none installed, which is not counted) and
+// remembers where the block was made.
 struct alignas(alignof(std::max_align_t)) BlockHeader {
   BlockHeader* prev;
   BlockHeader* next;

@@ -41,7 +41,6 @@ class TablesScope {
   TableSettings settings_;
   DriverRegistry drivers_;
   AliasRegistry aliases_;
-  // Last, so that its areas are closed while the drivers are still there.
   WorkAreaList workAreas_;
   platform::Installed<TablesScope> installed_{*this};
 };
