@@ -132,12 +132,14 @@ class ReserveLent {
   DescriptorReserve& reserve_;
 };
 
+}  // namespace
+
 // GTK once started: its functions and the descriptors held for it.
-class GtkDesktop : public DesktopBoxes {
+class GtkDesktop {
  public:
   // Loads and starts GTK; false when it cannot be.
   bool start();
-  int show(std::string_view text, std::string_view title, std::uint32_t style) override;
+  int show(std::string_view text, std::string_view title, std::uint32_t style);
 
  private:
   GtkApi gtk_;
@@ -157,6 +159,8 @@ bool GtkDesktop::start() {
   reserve_.fill();
   return true;
 }
+
+namespace {
 
 // Appends the character U+00XX for `byte` in UTF-8.
 void appendLatin1(std::string& out, unsigned char byte) {
@@ -259,6 +263,8 @@ class Dialog {
   GtkWidget* widget_;
 };
 
+}  // namespace
+
 int GtkDesktop::show(std::string_view text, std::string_view title, std::uint32_t style) {
   const std::string body = utf8Text(text, true);
   const std::string caption = utf8Text(title, false);
@@ -279,12 +285,16 @@ int GtkDesktop::show(std::string_view text, std::string_view title, std::uint32_
   return 1;
 }
 
-}  // namespace
-
-std::unique_ptr<DesktopBoxes> startGtkDesktop() {
-  auto desktop = std::make_unique<GtkDesktop>();
-  if (!desktop->start()) return nullptr;
+std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> startGtkDesktop() {
+  std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> desktop(new GtkDesktop,
+                                                             [](GtkDesktop* d) { delete d; });
+  if (!desktop->start()) desktop.reset();
   return desktop;
+}
+
+int showGtkBox(GtkDesktop& desktop, std::string_view text, std::string_view title,
+               std::uint32_t style) {
+  return desktop.show(text, title, style);
 }
 
 }  // namespace qn::platform

@@ -15,18 +15,19 @@
 
 namespace qn::platform {
 
-// The GTK desktop, which holds the library's functions and the descriptors
-// kept for GTK: GTK started, when a display is named and GTK can open it
-// (the library stays loaded to the end of the process); null otherwise.
-//
-// Its show() gives a modal message dialog with no parent: `title` as the
-// window's title (line breaks in it as blanks), `text` with each CR, CR LF
-// or LF as a line break, the information icon for kMbIconInformation and the
-// error icon for kMbIconHand (no icon for other styles), and one OK button.
-// Bytes 0x80 to 0xFF of the texts show as the characters U+0080 to U+00FF.
-// It returns 1 when the box was closed (OK, Enter, Escape or the window's
-// close button), and only once the dialog is destroyed and its events
-// handled.
-std::unique_ptr<DesktopBoxes> startGtkDesktop();
+// GTK started, when a display is named and GTK can open it (the library
+// stays loaded to the end of the process): the library's functions and the
+// descriptors kept for GTK. Null when GTK cannot be started.
+std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> startGtkDesktop();
+
+// Shows a modal message dialog with no parent: `title` as the window's title
+// (line breaks in it as blanks), `text` with each CR, CR LF or LF as a line
+// break, the information icon for kMbIconInformation and the error icon for
+// kMbIconHand (no icon for other styles), and one OK button. Bytes 0x80 to
+// 0xFF of the texts show as the characters U+0080 to U+00FF. Returns 1 when
+// the box was closed (OK, Enter, Escape or the window's close button), and
+// only once the dialog is destroyed and its events handled.
+int showGtkBox(GtkDesktop& desktop, std::string_view text, std::string_view title,
+               std::uint32_t style);
 
 }  // namespace qn::platform

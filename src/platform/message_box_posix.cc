@@ -74,7 +74,11 @@ int PosixMessageBoxes::showBox(std::string_view text, std::string_view title, st
     desktop_ = startGtkDesktop();
 #endif
   }
-  if (desktop_ != nullptr) return desktop_->show(text, title, style);
+#ifdef QN_HAVE_GTK
+  if (desktop_ != nullptr) return showGtkBox(*desktop_, text, title, style);
+#else
+  (void)style;
+#endif
   return showTerminalBox(text, title);
 }
 

@@ -25,14 +25,8 @@
 
 namespace qn::platform {
 
-// Boxes on a desktop (message_box_gtk.h).
-class DesktopBoxes {
- public:
-  virtual ~DesktopBoxes() = default;
-  // Shows the box and waits until it is closed and gone; 1 when it was
-  // closed.
-  virtual int show(std::string_view text, std::string_view title, std::uint32_t style) = 0;
-};
+// GTK once started (message_box_gtk.h); never made without GTK.
+class GtkDesktop;
 
 class PosixMessageBoxes {
  public:
@@ -66,7 +60,7 @@ class PosixMessageBoxes {
   // The desktop, looked for at the first box in "auto" mode: what is found
   // then (or that none is) holds for every later box.
   bool desktopLooked_ = false;
-  std::unique_ptr<DesktopBoxes> desktop_;
+  std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> desktop_{nullptr, nullptr};
 };
 
 }  // namespace qn::platform
