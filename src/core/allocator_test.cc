@@ -105,8 +105,11 @@ TEST_F(AllocatorTest, SizesBeyondMemoryThrowAndCountNothing) {
 struct Exhausted {};
 
 TEST_F(AllocatorTest, NoMemoryLeftCallsTheExhaustionHandlerAtTheFailedAllocation) {
-  static int calls = 0;
+  // Static for the handler, which captures nothing; counted from 0 on every
+  // run of the test (--gtest_repeat runs it again in the same process).
+  static int calls;
   static MemoryCounts seen;
+  calls = 0;
   setExhaustionHandler([] {
     ++calls;
     seen = memoryCounts();
