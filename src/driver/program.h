@@ -41,7 +41,8 @@ class Runtime {
   platform::Platform& os_;
   // Start-up, in this order (the declaration order):
   platform::PlatformScope platform_;  // the platform, for the code not handed it
-  core::CoreScope core_;              // the quit request clear, no procedure
+  core::CoreScope core_;              // memory counted from here, the quit request clear, no
+                                      // procedure
   files::FilesScope files_;           // the slot table; diagnostics on handle 2
   errors::ErrorScope errors_;         // out of memory ends with 9009, blocks remember the
                                       // innermost frame, no hook, an empty call trace, and the
