@@ -29,7 +29,7 @@
 #include <string_view>
 
 #include "platform/fault_platform.h"
-#include "platform/heap.h"
+#include "platform/heap_fault.h"
 #include "platform/posix_platform.h"
 #include "platform/process_entry.h"
 #include "platform/process_start_posix.h"
