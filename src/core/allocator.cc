@@ -1,15 +1,19 @@
 #include "core/allocator.h"
 
+#include "core/core_scope.h"
 #include "platform/heap.h"
 
 namespace qn::core {
 namespace detail {
 
-// Each block is preceded by this header, which links all live blocks in the
-// order of allocation and remembers where the block was made.
+// Each block is preceded by this header, which links the live blocks of one
+// CoreScope in the order of allocation, names that scope's state (`owner`,
+// null for a block made with none installed, which is not counted) and
+// remembers where the block was made.
 struct alignas(alignof(std::max_align_t)) BlockHeader {
   BlockHeader* prev;
   BlockHeader* next;
+  AllocatorState* owner;
   std::size_t size;
   Location location;
 };
@@ -20,32 +24,26 @@ namespace {
 
 using detail::BlockHeader;
 
-struct State {
-  MemoryCounts counts;
-  BlockHeader* first = nullptr;
-  BlockHeader* last = nullptr;
-  Locator locator = nullptr;
-  ExhaustionHandler exhausted = nullptr;
-};
-
-State& state() {
-  static State s;
-  return s;
+// The installed scope's allocator state, or null.
+AllocatorState* installedState() noexcept {
+  return platform::Installed<CoreScope>::present()
+             ? &platform::Installed<CoreScope>::get().allocator()
+             : nullptr;
 }
 
 [[noreturn]] void exhausted() {
-  if (ExhaustionHandler handler = state().exhausted; handler != nullptr) handler();
+  if (AllocatorState* s = installedState(); s != nullptr && s->exhausted != nullptr) s->exhausted();
   throw std::bad_alloc();
 }
 
 }  // namespace
 
 void setExhaustionHandler(ExhaustionHandler handler) {
-  state().exhausted = handler;
+  platform::Installed<CoreScope>::get().allocator().exhausted = handler;
 }
 
 void setLocator(Locator locator) {
-  state().locator = locator;
+  platform::Installed<CoreScope>::get().allocator().locator = locator;
 }
 
 void* allocate(std::size_t size) {
@@ -53,11 +51,17 @@ void* allocate(std::size_t size) {
   if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) exhausted();
   void* raw = platform::heapAllocate(sizeof(BlockHeader) + size);
   if (raw == nullptr) exhausted();
-  State& s = state();
   auto* h = static_cast<BlockHeader*>(raw);
+  h->size = size;
+  h->owner = installedState();
+  if (h->owner == nullptr) {
+    h->prev = h->next = nullptr;
+    h->location = Location{};
+    return h + 1;
+  }
+  AllocatorState& s = *h->owner;
   h->prev = s.last;
   h->next = nullptr;
-  h->size = size;
   h->location = s.locator != nullptr ? s.locator() : Location{};
   (s.last != nullptr ? s.last->next : s.first) = h;
   s.last = h;
@@ -71,8 +75,12 @@ void* allocate(std::size_t size) {
 
 void release(void* block) noexcept {
   if (block == nullptr) return;
-  State& s = state();
   auto* h = static_cast<BlockHeader*>(block) - 1;
+  if (h->owner == nullptr) {
+    platform::heapRelease(h);
+    return;
+  }
+  AllocatorState& s = *h->owner;
   (h->prev != nullptr ? h->prev->next : s.first) = h->next;
   (h->next != nullptr ? h->next->prev : s.last) = h->prev;
   s.counts.blocks -= 1;
@@ -81,12 +89,14 @@ void release(void* block) noexcept {
 }
 
 MemoryCounts memoryCounts() {
-  return state().counts;
+  const AllocatorState* s = installedState();
+  return s != nullptr ? s->counts : MemoryCounts{};
 }
 
 namespace detail {
 const BlockHeader* firstBlock() noexcept {
-  return state().first;
+  const AllocatorState* s = installedState();
+  return s != nullptr ? s->first : nullptr;
 }
 const BlockHeader* nextBlock(const BlockHeader* block) noexcept {
   return block->next;

@@ -5,6 +5,11 @@
 // allocator keeps four counts (blocks and bytes now allocated, and the peak of
 // each) and remembers for every block the procedure name and line that were
 // current when it was allocated, so that shutdown can report what was left.
+//
+// The counts and the list of blocks belong to the CoreScope installed when a
+// block is made, which keeps them (AllocatorState) for its lifetime; a block
+// is given back to the counts it was made in. Memory taken while no
+// CoreScope is installed comes from the same heap but is not counted.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +37,7 @@ struct Location {
 
 // The upper layer that keeps the call trace hands the allocator a function
 // that tells the current location; until then blocks are remembered without
-// one.
+// one. Set on the installed CoreScope, which must be there.
 using Locator = Location (*)();
 void setLocator(Locator locator);
 
@@ -40,7 +45,8 @@ void setLocator(Locator locator);
 // hands the allocator a function that ends the program and never returns; it
 // is called at the allocation that failed, so that whatever is reported then
 // still sees the program as it stood. Until one is handed in (or after null),
-// the failed allocation throws std::bad_alloc instead.
+// the failed allocation throws std::bad_alloc instead. Set on the installed
+// CoreScope, which must be there.
 using ExhaustionHandler = void (*)();
 void setExhaustionHandler(ExhaustionHandler handler);
 
@@ -52,6 +58,7 @@ void* allocate(std::size_t size);
 // Releases a block from allocate. Null is ignored.
 void release(void* block) noexcept;
 
+// The installed CoreScope's counts; all 0 when none is installed.
 MemoryCounts memoryCounts();
 
 // One block still allocated, as the memory report lists it.
@@ -60,7 +67,8 @@ struct BlockInfo {
   Location location;
 };
 
-// Calls `visit` for every block still allocated, oldest first. `visit` must
+// Calls `visit` for every block of the installed CoreScope still allocated,
+// oldest first. `visit` must
 // not allocate or release through this allocator.
 template <class Visit>
 void forEachBlock(Visit&& visit);
@@ -91,9 +99,21 @@ inline String toString(std::string_view text) {
   return String(text.data(), text.size());
 }
 
-// ---- implementation detail of forEachBlock ----
+// The counts and the blocks of the installed CoreScope, which holds this for
+// the allocator.
 namespace detail {
 struct BlockHeader;
+}
+struct AllocatorState {
+  MemoryCounts counts;
+  detail::BlockHeader* first = nullptr;
+  detail::BlockHeader* last = nullptr;
+  Locator locator = nullptr;
+  ExhaustionHandler exhausted = nullptr;
+};
+
+// ---- implementation detail of forEachBlock ----
+namespace detail {
 const BlockHeader* firstBlock() noexcept;
 const BlockHeader* nextBlock(const BlockHeader* block) noexcept;
 BlockInfo blockInfo(const BlockHeader* block) noexcept;

@@ -6,7 +6,8 @@
 #include <limits>
 #include <new>
 
-#include "platform/heap.h"
+#include "core/core_scope.h"
+#include "platform/heap_fault.h"
 
 namespace qn::core {
 namespace {
@@ -27,6 +28,8 @@ class AllocatorTest : public ::testing::Test {
     setExhaustionHandler(nullptr);
     platform::planHeapFailure(0, false);
   }
+
+  CoreScope counted_;
 };
 
 TEST_F(AllocatorTest, CountsFollowAllocationAndRelease) {

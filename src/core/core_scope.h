@@ -1,27 +1,36 @@
-// The core layer's part of the runtime: the platform, the quit request and
-// the procedure table, set up together and given back together.
+// The core layer's state: the allocator's counts and blocks, the quit
+// request and the procedure table, owned by the scope and installed for the
+// code that is not handed it.
 #pragma once
 
-#include "platform/platform.h"
+#include "core/allocator.h"
+#include "core/procedure_table.h"
+#include "platform/installed.h"
 
 namespace qn::core {
 
 class CoreScope {
  public:
-  // Installs `platform`, then clears the quit request and empties the
-  // procedure table.
-  explicit CoreScope(platform::Platform& platform);
-  // Releases, then the platform that was current before is current again.
-  ~CoreScope();
+  // No memory counted, the quit request clear and the procedure table empty.
+  CoreScope() = default;
   CoreScope(const CoreScope&) = delete;
   CoreScope& operator=(const CoreScope&) = delete;
 
-  // Empties the procedure table and clears the quit request; doing it again
-  // changes nothing.
-  void release();
+  bool quitRequested() const { return quit_; }
+  void setQuitRequest(bool on) { quit_ = on; }
+
+  ProcedureTable& procedures() { return procedures_; }
+
+  AllocatorState& allocator() { return allocator_; }
 
  private:
-  platform::PlatformScope platform_;
+  // First, so that the members after it give their memory back to it.
+  AllocatorState allocator_;
+  bool quit_ = false;
+  ProcedureTable procedures_;
+  platform::Installed<CoreScope> installed_{*this};
 };
 
 }  // namespace qn::core
+
+QN_DECLARE_INSTALLED(qn::core::CoreScope);

@@ -1,5 +1,7 @@
 #include "core/procedure_table.h"
 
+#include "core/core_scope.h"
+
 namespace qn::core {
 
 void ProcedureTable::put(const char* name, Erased fn, const std::type_info& type) {
@@ -24,8 +26,7 @@ void ProcedureTable::clear() {
 }
 
 ProcedureTable& procedures() {
-  static ProcedureTable table;
-  return table;
+  return platform::Installed<CoreScope>::get().procedures();
 }
 
 }  // namespace qn::core

@@ -43,7 +43,7 @@ class ProcedureTable {
   Vector<Entry> entries_;
 };
 
-// The program-wide table.
+// The installed CoreScope's table, for the code that is not handed it.
 ProcedureTable& procedures();
 
 }  // namespace qn::core

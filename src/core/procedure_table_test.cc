@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core_scope.h"
 #include "core/value.h"
 
 namespace qn::core {
@@ -46,6 +47,7 @@ TEST(ProcedureTableTest, AddingANameAgainReplacesItsEntry) {
 }
 
 TEST(ProcedureTableTest, ClearEmptiesTheTableAndReleasesItsMemory) {
+  CoreScope counted;
   const MemoryCounts before = memoryCounts();
   {
     ProcedureTable table;

@@ -1,19 +1,19 @@
 #include "core/quit_request.h"
 
+#include "core/core_scope.h"
+
 namespace qn::core {
-namespace {
-bool g_quit = false;
-}
 
 bool quitRequested() {
-  return g_quit;
+  return platform::Installed<CoreScope>::get().quitRequested();
 }
+
 void setQuitRequest(bool on) {
-  g_quit = on;
+  platform::Installed<CoreScope>::get().setQuitRequest(on);
 }
 
 Value QUIT__(Args) {
-  g_quit = true;
+  setQuitRequest(true);
   return Value();
 }
 

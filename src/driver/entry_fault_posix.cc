@@ -30,6 +30,7 @@
 
 #include "driver/program.h"
 #include "platform/heap.h"
+#include "platform/heap_fault.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/process_start.h"
 #include "testing/fault_platform.h"

@@ -7,9 +7,11 @@
 #include <iterator>
 #include <string>
 
+#include "core/core_scope.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
 #include "files/diagnostics.h"
+#include "files/files_scope.h"
 #include "testing/fault_platform.h"
 #include "testing/system_platform.h"
 #include "testing/temp_dir.h"
@@ -28,16 +30,17 @@ class MemoryReport : public ::testing::Test {
   TraceOutput traceAt(const char* level) {
     fault_.setEnv("QN_TR_OUTPUT", std::nullopt);
     fault_.setEnv("QN_TR_LEVEL", std::string(level));
-    TraceOutput trace;
-    trace.configure();
-    return trace;
+    return TraceOutput(fault_, layer_);
   }
 
   test_support::TempDir tmp_;
   platform::SystemPlatform system_;
   platform::FaultPlatform fault_{system_};
-  errors::ErrorScope scope_{fault_, nullptr};
-  files::FileLayer& layer_ = scope_.fileLayer();
+  platform::PlatformScope os_{fault_};
+  core::CoreScope core_;
+  files::FilesScope files_{fault_};
+  errors::ErrorScope errors_{nullptr};
+  files::FileLayer& layer_ = files_.layer();
 };
 
 std::string header(const core::MemoryCounts& c) {

@@ -50,8 +50,7 @@ void applyStderrSwitch(const CommandLine& cl) {
   files::setDiagnosticHandle(handle);
 }
 
-void writeIdentification() {
-  platform::Platform& platform = platform::current();
+void writeIdentification(platform::Platform& platform) {
   std::string memory = "Available memory: ";
   std::uint64_t bytes = platform.availableMemory();
   if (bytes == 0) {
@@ -91,13 +90,13 @@ void writeBuildInfo() {
 // finds no console and changes nothing, and the English message table is the
 // only one, built into errorDescription.
 void startAndRun(Runtime& runtime, std::string_view commandLine) {
-  CommandLine cl = parseCommandLine(platform::current().moduleFileName(), commandLine);
+  CommandLine cl = parseCommandLine(runtime.platform().moduleFileName(), commandLine);
   applyStderrSwitch(cl);
   const bool infoSwitch = cl.hasSwitch("INFO");
   runtime.setInfoSwitch(infoSwitch);
 
   // The identification and build lines the switches ask for.
-  if (infoSwitch) writeIdentification();
+  if (infoSwitch) writeIdentification(runtime.platform());
   if (cl.hasSwitch("BUILD")) writeBuildInfo();
 
   // The program's procedures: the test driver and the table providers.
@@ -110,9 +109,7 @@ void startAndRun(Runtime& runtime, std::string_view commandLine) {
   // The initialisation steps: the error hook first, so that it is in place
   // before any table operation runs, then the table drivers.
   errors::call("ERRORSYS", errors::ERRORSYS, args);
-  if (core::quitRequested()) return;
   tables::registerStartupDrivers();
-  if (core::quitRequested()) return;
 
   // The starting procedure.
   Procedure* main = core::procedures().find<Procedure>("MAIN");
@@ -122,20 +119,29 @@ void startAndRun(Runtime& runtime, std::string_view commandLine) {
 
 }  // namespace
 
-Runtime::Runtime(platform::Platform& platform) : tables_(platform, &errors::unwindToShutdown) {
-  // The first use of memory reads the trace settings.
-  trace_.configure();
+Runtime::Runtime(platform::Platform& platform)
+    : os_(platform),
+      platform_(platform),
+      files_(platform),
+      errors_(&errors::unwindToShutdown),
+      tables_(files_.layer(), platform),
+      trace_(platform, files_.layer()) {}
+
+Runtime::~Runtime() {
+  release();
+}
+
+void Runtime::release() {
+  tables::releaseRun(core_, errors_, tables_);
 }
 
 void Runtime::shutdown() {
   // The quit request is cleared; the program has no exit procedures.
-  core::setQuitRequest(false);
-  // The work areas, drivers, alias names, settings, error hook, call trace
-  // and procedures, all released while the file layer still stands.
-  tables_.release();
+  core_.setQuitRequest(false);
+  release();
   writeMemoryReport(infoSwitch_, trace_);
   // The standard process exit.
-  platform::current().exitProcess(kErrorLevel);
+  os_.exitProcess(kErrorLevel);
   std::abort();  // the platform's exit does not return
 }
 
@@ -147,9 +153,8 @@ int runProgram(platform::Platform& platform, std::string_view commandLine) {
   // A help or version word shows its text instead of a run, before anything
   // touches a file or memory.
   if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
-    platform::PlatformScope os(platform);
-    const bool shown = showText(request);
-    platform::current().exitProcess(shown ? 0 : 1);
+    const bool shown = showText(platform, request);
+    platform.exitProcess(shown ? 0 : 1);
   }
 
   // From here on the descriptor table is set up, and an allocation that

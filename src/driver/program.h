@@ -1,47 +1,57 @@
-// The runtime of the program: the state of every layer, set up in start-up
-// order and given back in reverse, and the one shutdown path that every
-// ending goes through.
+// The runtime of the program: the state of every layer, and the one
+// shutdown path that every ending goes through.
 #pragma once
 
 #include <string_view>
 
+#include "core/core_scope.h"
 #include "driver/trace_output.h"
+#include "errors/error_scope.h"
+#include "files/files_scope.h"
 #include "platform/platform.h"
 #include "tables/tables_scope.h"
 
 namespace qn::driver {
 
-// Owns the run. Its construction is the start-up of the process state,
-// layer by layer (see the scopes): the platform is installed, the quit
-// request cleared and the procedure table emptied; the file layer's slot
-// table is set up and installed, with diagnostics on handle 2; running out
-// of memory ends the program with 9009, blocks remember the call trace's
-// innermost frame, the hook slot and the call trace are empty and the
-// launcher's shutdown path unwinds to the program's start; the settings
-// take their defaults; last the trace output is read from the environment.
-// Its end gives all of it back in reverse, which only a test sees: the
-// process normally ends in shutdown.
+// Owns the run. Its members are the parts of the run in start-up order; each
+// is built with what it needs from the parts above it. The process normally
+// ends in shutdown; the destructor, which only a test sees, gives the same
+// back as shutdown does.
 class Runtime {
  public:
   explicit Runtime(platform::Platform& platform);
+  ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
+
+  platform::Platform& platform() { return os_; }
 
   // What the INFO switch asked for: the memory report even when nothing is
   // left allocated.
   void setInfoSwitch(bool on) { infoSwitch_ = on; }
 
-  // Shutdown: clears the quit request, closes all work areas and forgets the
-  // drivers (an error raised by a close is reported, and when its handler
-  // asks to end the program the next area is closed), the alias names and
-  // the settings, removes the error hook, empties the call trace and the
-  // procedure table, writes the memory report when it is due and ends the
-  // process with the error level, 0. Never returns.
+  // Shutdown: clears the quit request, gives back the run's state (see
+  // release), writes the memory report when it is due and ends the process
+  // with the error level, 0. Never returns.
   [[noreturn]] void shutdown();
 
  private:
-  tables::TablesScope tables_;
-  TraceOutput trace_;
+  // The run's state given back (tables::releaseRun); the file layer, the
+  // trace output and the platform stay for the memory report and the exit.
+  void release();
+
+  platform::Platform& os_;
+  // Start-up, in this order (the declaration order):
+  platform::PlatformScope platform_;  // the platform, for the code not handed it
+  core::CoreScope core_;              // memory counted from here, the quit request clear, no
+                                      // procedure
+  files::FilesScope files_;           // the slot table; diagnostics on handle 2
+  errors::ErrorScope errors_;         // out of memory ends with 9009, blocks remember the
+                                      // innermost frame, no hook, an empty call trace, and the
+                                      // shutdown path unwinds to the program's start
+  tables::TablesScope tables_;        // every setting at its default; no area, driver or alias
+  TraceOutput trace_;                 // the trace level and file, read from the environment at
+                                      // the first use of memory
   bool infoSwitch_ = false;
 };
 

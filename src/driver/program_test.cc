@@ -10,16 +10,20 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/allocator.h"
+#include "core/core_scope.h"
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "platform/heap.h"
+#include "platform/heap_fault.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
 #include "testing/fault_platform.h"
@@ -42,6 +46,15 @@ class WatchedPlatform : public FaultPlatform {
   std::function<void(const std::string& text, const std::string& title)> onBox;
   std::string errorStream;
 
+  // What the run's state held when the process ended inside a run.
+  struct AtExit {
+    bool quitRequested;
+    bool hookInstalled;
+    std::size_t frames;
+    std::int64_t blocks;
+  };
+  std::optional<AtExit> atExit;
+
   bool writeFile(platform::OsHandle handle, const void* buffer, std::uint32_t count,
                  std::uint32_t* done) override {
     if (handle == stdErr_) errorStream.append(static_cast<const char*>(buffer), count);
@@ -57,6 +70,9 @@ class WatchedPlatform : public FaultPlatform {
   // that a test made run out is there again for it.
   [[noreturn]] void exitProcess(int code) override {
     if (code != 0) platform::planHeapFailure(0, false);
+    if (platform::Installed<errors::ErrorScope>::present())
+      atExit = {core::quitRequested(), errors::ERRORBLOCK().has_value(),
+                errors::callTrace().depth(), core::memoryCounts().blocks};
     FaultPlatform::exitProcess(code);
   }
 
@@ -105,7 +121,6 @@ constexpr const char* kStopTitle = "Corvel for Quillon Error";
 constexpr const char* kNoMemory = "\r\nUnrecoverable error 9009: Memory allocation failure\r\n";
 
 TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
-  const auto blocksBefore = core::memoryCounts().blocks;
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(fault_.boxes().size(), 48u);
   for (int i = 0; i < 47; ++i) {
@@ -119,13 +134,14 @@ TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
             "Error: Open error\rOperation: \rError log could not be saved to qnerror.log file\r\r"
             "Called from DBUSEAREA(0)\rCalled from MAIN(27)\r");
   // Everything the run allocated was released before the memory report.
-  EXPECT_EQ(core::memoryCounts().blocks, blocksBefore);
+  ASSERT_TRUE(fault_.atExit.has_value());
+  EXPECT_EQ(fault_.atExit->blocks, 0);
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "qnerror.log"));
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A255.dbf"), 259u);
   // Shutdown cleared what start-up set.
-  EXPECT_FALSE(core::quitRequested());
-  EXPECT_FALSE(errors::ERRORBLOCK().has_value());
-  EXPECT_EQ(errors::callTrace().depth(), 0u);
+  EXPECT_FALSE(fault_.atExit->quitRequested);
+  EXPECT_FALSE(fault_.atExit->hookInstalled);
+  EXPECT_EQ(fault_.atExit->frames, 0u);
 }
 
 TEST_F(ProgramRun, TraceOutputHoldsOneSlotForTheRun) {
@@ -157,6 +173,8 @@ TEST_F(ProgramRun, TheFirstFailedCreationIsReportedAndLogged) {
 }
 
 TEST_F(ProgramRun, AHelpWordShowsTheUsageAndTouchesNoFile) {
+  // A run sets up its own counts; the help text's would come here.
+  core::CoreScope counted;
   const auto countsBefore = core::memoryCounts();
   EXPECT_EQ(run("--help //INFO"), 0);
   EXPECT_EQ(core::memoryCounts().peakBlocks, countsBefore.peakBlocks);
@@ -227,7 +245,6 @@ bool closeThatRaises(tables::WorkArea& area) {
 }
 
 TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdownGoesOn) {
-  const auto blocksBefore = core::memoryCounts().blocks;
   fault_.onBox = [](const std::string& text, const std::string&) {
     if (text != "1") return;
     tables::DriverRegistry& registry = tables::driverRegistry();
@@ -251,9 +268,10 @@ TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdown
   }
   // Every area was closed and released, and nothing else reached the
   // standard error stream.
-  EXPECT_EQ(core::memoryCounts().blocks, blocksBefore);
+  ASSERT_TRUE(fault_.atExit.has_value());
+  EXPECT_EQ(fault_.atExit->blocks, 0);
   EXPECT_EQ(fault_.errorStream, "");
-  EXPECT_FALSE(core::quitRequested());
+  EXPECT_FALSE(fault_.atExit->quitRequested);
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A47.dbf"), 259u);
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "core/quit_request.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
 #include "files/file_procedures.h"
@@ -55,50 +54,44 @@ core::String countText(int counter) {
 
 }  // namespace
 
+// A quit request stops the driver by unwinding: the error launcher, finding
+// it set after the hook has run, takes the shutdown path, which leaves every
+// frame up to the program's start. Nothing else in this program sets it, so
+// the driver checks it nowhere.
 void MAIN(core::Args) {
-  auto stop = [] { return core::quitRequested(); };
-
   setLine(7);
   {
     std::array<Value, 1> a = {Value::integer(200)};
     errors::call("SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
   }
-  if (stop()) return;
 
   setLine(9);
   Value structure = Value::list({});
-  if (stop()) return;
   for (std::size_t i = 0; i < kFields.size(); ++i) {
     setLine(static_cast<std::uint16_t>(10 + i));
     errors::call("AADD", AADD, structure, fieldDef(kFields[i]));
-    if (stop()) return;
   }
 
   setLine(18);
   int counter = 1;
-  if (stop()) return;
   while (counter <= kTableCount) {
     setLine(19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
     std::array<Value, 1> name = {Value::text("A" + countText(counter) + ".dbf")};
     bool found = errors::call("FILE", files::FILE, core::Args(name)).asLogical();
-    if (stop()) return;
     if (found) {
       setLine(20);
       errors::call("FERASE", files::FERASE, core::Args(name));
-      if (stop()) return;
     }
     setLine(22);
     std::array<Value, 2> create = {name[0], structure};
     errors::call("DBCREATE", tables::DBCREATE, core::Args(create));
-    if (stop()) return;
     ++counter;
   }
 
   setLine(26);
   counter = 1;
-  if (stop()) return;
   while (counter <= kTableCount) {
     setLine(27);
     const core::String countString = countText(counter);
@@ -107,10 +100,8 @@ void MAIN(core::Args) {
                                 Value::text("A" + countString), Value(),
                                 Value::logical(true),           Value::logical(false)};
     errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(use));
-    if (stop()) return;
     setLine(29);
     errors::call("MSGINFO", ui::MSGINFO, core::Args(count));
-    if (stop()) return;
     ++counter;
   }
   setLine(36);

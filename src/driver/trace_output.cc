@@ -19,9 +19,7 @@ int traceLevelFromName(std::string_view name) {
   return kTraceWarning;
 }
 
-void TraceOutput::configure() {
-  platform::Platform& platform = platform::current();
-  files::FileLayer& files = files::fileLayer();
+TraceOutput::TraceOutput(platform::Platform& platform, files::FileLayer& files) : files_(files) {
   if (auto level = platform.getEnv("QN_TR_LEVEL")) level_ = traceLevelFromName(*level);
   auto name = platform.getEnv("QN_TR_OUTPUT");
   if (name && !name->empty()) {
@@ -39,7 +37,7 @@ void TraceOutput::write(std::string_view text) const {
   }
   while (!text.empty()) {
     auto piece = static_cast<std::uint16_t>(text.size() > 0xFFFF ? 0xFFFF : text.size());
-    std::uint16_t done = files::fileLayer().write(file_, text.data(), piece);
+    std::uint16_t done = files_.write(file_, text.data(), piece);
     if (done == 0) return;
     text.remove_prefix(done);
   }

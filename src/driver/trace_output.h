@@ -27,9 +27,9 @@ int traceLevelFromName(std::string_view name);
 
 class TraceOutput {
  public:
-  // Reads the two variables from the current platform and opens the file
-  // on the program-wide file layer, which the trace lines then go through.
-  void configure();
+  // Reads the two variables from `platform` and opens the file on `files`,
+  // which the trace lines then go through and which must outlive this.
+  TraceOutput(platform::Platform& platform, files::FileLayer& files);
 
   int level() const { return level_; }
   // The file's handle, or kNoHandle when lines go to the standard error.
@@ -39,6 +39,7 @@ class TraceOutput {
   void write(std::string_view text) const;
 
  private:
+  files::FileLayer& files_;
   files::Handle file_ = files::kNoHandle;
   int level_ = kTraceWarning;
 };

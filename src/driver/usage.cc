@@ -70,8 +70,7 @@ std::string_view versionText() {
   return {kVersion, sizeof kVersion - 1};
 }
 
-bool showText(TextRequest request) {
-  platform::Platform& platform = platform::current();
+bool showText(platform::Platform& platform, TextRequest request) {
   // Both texts are constants ending in a NUL, as the box needs.
   const char* const whole = request == TextRequest::kVersion ? kVersion : kUsage;
   const std::string_view text = request == TextRequest::kVersion ? versionText() : usageText();

@@ -27,9 +27,9 @@ std::string_view versionText();
 // Shows the text that `request` names (not kNone) where the user sees it:
 // written to the standard output on a platform with a console, otherwise
 // shown in one information box titled "tablecount" (which the box log
-// records like any other box), on the current platform. Opens no file,
-// allocates nothing. Returns false when the text could not be written or the
-// box not shown.
-bool showText(TextRequest request);
+// records like any other box), on `platform`. Opens no file, allocates
+// nothing. Returns false when the text could not be written or the box not
+// shown.
+bool showText(platform::Platform& platform, TextRequest request);
 
 }  // namespace qn::driver

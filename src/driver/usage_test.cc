@@ -68,10 +68,9 @@ class UsagePlatform : public platform::FaultPlatform {
   bool console_;
 };
 
-// The text shown on `platform`, installed as the current one for the call.
+// The text shown on `platform`.
 bool showTextOn(platform::Platform& platform, TextRequest request = TextRequest::kUsage) {
-  platform::PlatformScope os(platform);
-  return showText(request);
+  return showText(platform, request);
 }
 
 TEST(Usage, GoesToTheStandardOutputWhereThereIsAConsole) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "errors/error_scope.h"
+
 namespace qn::errors {
 
 void CallTrace::enter(const char* name) {
@@ -42,8 +44,7 @@ void CallTrace::clear() {
 }
 
 CallTrace& callTrace() {
-  static CallTrace trace;
-  return trace;
+  return platform::Installed<ErrorScope>::get().callTrace();
 }
 
 void installTraceLocator() {

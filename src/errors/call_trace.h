@@ -56,11 +56,11 @@ class CallTrace {
   TraceFrame top_{nullptr, 0};
 };
 
-// The program-wide trace.
+// The installed ErrorScope's trace, for the code that is not handed it.
 CallTrace& callTrace();
 
 // Hands the allocator (core::setLocator) a locator that reports the name and
-// line of the innermost frame of the program-wide trace, so that every block
+// line of the innermost frame of the installed trace, so that every block
 // remembers where it was allocated.
 void installTraceLocator();
 

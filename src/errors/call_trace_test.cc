@@ -5,6 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/core_scope.h"
+#include "errors/error_scope.h"
+
 namespace qn::errors {
 namespace {
 
@@ -12,11 +15,7 @@ using core::Value;
 
 class CallTraceTest : public ::testing::Test {
  protected:
-  CallTraceTest() { callTrace().clear(); }
-  ~CallTraceTest() override {
-    callTrace().clear();
-    core::setLocator(nullptr);
-  }
+  ~CallTraceTest() override { callTrace().clear(); }
 
   // PROCNAME and PROCLINE asked as a procedure asks them: in their own frames.
   static std::string name(const Value& level) {
@@ -27,6 +26,9 @@ class CallTraceTest : public ::testing::Test {
     const Value args[] = {level};
     return call("PROCLINE", PROCLINE, core::Args(args)).asInteger();
   }
+
+  core::CoreScope core_;
+  ErrorScope errors_{nullptr};
 };
 
 TEST_F(CallTraceTest, LevelsCountFromTheAskingFrameDownToTheBottom) {

@@ -3,30 +3,20 @@
 #include <new>
 
 #include "core/allocator.h"
-#include "errors/call_trace.h"
+
+QN_DEFINE_INSTALLED(qn::errors::ErrorScope);
 
 namespace qn::errors {
 
-ErrorScope::ErrorScope(platform::Platform& platform, ShutdownPath shutdownPath) : files_(platform) {
+ErrorScope::ErrorScope(ShutdownPath shutdownPath) : shutdownPath_(shutdownPath) {
   installExhaustionExit();
   installTraceLocator();
-  clearErrorHook();
-  callTrace().clear();
-  setShutdownPath(shutdownPath);
 }
 
 ErrorScope::~ErrorScope() {
-  release();
-  setShutdownPath(nullptr);
   core::setLocator(nullptr);
   core::setExhaustionHandler(nullptr);
   std::set_new_handler(nullptr);
-}
-
-void ErrorScope::release() {
-  clearErrorHook();
-  callTrace().clear();
-  files_.release();
 }
 
 }  // namespace qn::errors

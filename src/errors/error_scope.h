@@ -1,38 +1,43 @@
-// The error layer's part of the runtime: the files scope below it, the
-// exhaustion exit, the allocator's locator, the error hook, the call trace
-// and the shutdown path.
+// The error layer's state: the hook slot, the launches in progress, the
+// shutdown path and the call trace, owned by the scope and installed for the
+// code that is not handed it.
 #pragma once
 
+#include <optional>
+
+#include "errors/call_trace.h"
 #include "errors/launcher.h"
-#include "files/file_layer.h"
-#include "files/files_scope.h"
-#include "platform/platform.h"
+#include "platform/installed.h"
 
 namespace qn::errors {
 
 class ErrorScope {
  public:
-  // Sets up the files scope on `platform`; then running out of memory ends
-  // the program with 9009 (installExhaustionExit), every block remembers the
-  // call trace's innermost frame (installTraceLocator), the hook slot and the
-  // call trace are empty and `shutdownPath` is the launcher's shutdown path
-  // (null: none, see setShutdownPath).
-  ErrorScope(platform::Platform& platform, ShutdownPath shutdownPath);
-  // Releases, takes the shutdown path, the locator and the exhaustion exit
-  // back; then the files scope ends.
+  // The hook slot and the call trace are empty and `shutdownPath` is the
+  // launcher's shutdown path (null: none, see setShutdownPath). Running out
+  // of memory ends the program with 9009 (installExhaustionExit), and every
+  // block remembers the call trace's innermost frame (installTraceLocator).
+  explicit ErrorScope(ShutdownPath shutdownPath);
+  // Takes the locator and the exhaustion exit back.
   ~ErrorScope();
   ErrorScope(const ErrorScope&) = delete;
   ErrorScope& operator=(const ErrorScope&) = delete;
 
-  files::FileLayer& fileLayer() { return files_.layer(); }
+  CallTrace& callTrace() { return trace_; }
 
-  // Empties the hook slot (from here on an error ends the program with
-  // 9002) and the call trace, then releases the files scope. Doing it again
-  // changes nothing.
-  void release();
+  // The launcher's state (launcher.cc).
+  std::optional<Hook>& hook() { return hook_; }
+  ShutdownPath& shutdownPath() { return shutdownPath_; }
+  int& launchDepth() { return launchDepth_; }
 
  private:
-  files::FilesScope files_;
+  std::optional<Hook> hook_;
+  ShutdownPath shutdownPath_;
+  int launchDepth_ = 0;
+  CallTrace trace_;
+  platform::Installed<ErrorScope> installed_{*this};
 };
 
 }  // namespace qn::errors
+
+QN_DECLARE_INSTALLED(qn::errors::ErrorScope);

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "core/allocator.h"
+#include "core/core_scope.h"
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
+#include "files/files_scope.h"
 #include "testing/fault_platform.h"
 #include "testing/system_platform.h"
 #include "testing/temp_dir.h"
@@ -36,13 +38,6 @@ inline core::Value testHook(Error& error) {
   return hookBehaviour()(error);
 }
 
-// Thrown by the test shutdown path, standing in for the driver's unwinding.
-struct Unwound {};
-
-inline void unwindingShutdown() {
-  throw Unwound{};
-}
-
 class ErrorFixture : public ::testing::Test {
  protected:
   ErrorFixture() {
@@ -55,7 +50,9 @@ class ErrorFixture : public ::testing::Test {
   }
 
   ~ErrorFixture() override {
-    scope_.release();
+    // As shutdown gives back the error layer's part.
+    errors_.hook().reset();
+    errors_.callTrace().clear();
     hookBehaviour() = nullptr;
     // Every record, answer and text of the test has been released.
     EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
@@ -113,8 +110,11 @@ class ErrorFixture : public ::testing::Test {
   test_support::TempDir dir_;
   platform::SystemPlatform inner_;
   platform::FaultPlatform fault_{inner_};
-  ErrorScope scope_{fault_, nullptr};
-  files::FileLayer& layer_ = scope_.fileLayer();
+  platform::PlatformScope os_{fault_};
+  core::CoreScope core_;
+  files::FilesScope files_{fault_};
+  ErrorScope errors_{nullptr};
+  files::FileLayer& layer_ = files_.layer();
 
  private:
   files::Handle diagnostics_ = files::kNoHandle;

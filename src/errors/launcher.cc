@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "files/diagnostics.h"
 #include "platform/platform.h"
 
@@ -20,9 +21,9 @@ namespace {
 
 constexpr int kMaxLaunchDepth = 8;
 
-std::optional<Hook> g_hook;
-ShutdownPath g_shutdown = nullptr;
-int g_depth = 0;
+ErrorScope& scope() {
+  return platform::Installed<ErrorScope>::get();
+}
 
 // Ends the process through the platform. A platform's exit never returns;
 // should one come back all the same, the process is aborted rather than let
@@ -36,8 +37,8 @@ int g_depth = 0;
 // work unwinds the stack.
 class LaunchDepthGuard {
  public:
-  LaunchDepthGuard() { ++g_depth; }
-  ~LaunchDepthGuard() { --g_depth; }
+  LaunchDepthGuard() { ++scope().launchDepth(); }
+  ~LaunchDepthGuard() { --scope().launchDepth(); }
   LaunchDepthGuard(const LaunchDepthGuard&) = delete;
   LaunchDepthGuard& operator=(const LaunchDepthGuard&) = delete;
 };
@@ -53,9 +54,10 @@ void releaseRecord(Error& error) {
 // in its "__EVAL" frame and, when the hook asked to quit, releases the hook's
 // answer and the record and enters the shutdown path.
 core::Value runHook(Error& error) {
-  if (!g_hook) errorInternal(kNoErrorBlock);
-  if (g_depth >= kMaxLaunchDepth) errorInternal(kTooManyRecursive);
-  const Hook hook = *g_hook;
+  ErrorScope& errors = scope();
+  if (!errors.hook()) errorInternal(kNoErrorBlock);
+  if (errors.launchDepth() >= kMaxLaunchDepth) errorInternal(kTooManyRecursive);
+  const Hook hook = *errors.hook();
   std::optional<core::Value> answer;
   {
     LaunchDepthGuard depth;
@@ -66,7 +68,7 @@ core::Value runHook(Error& error) {
   if (core::quitRequested()) {
     answer.reset();
     releaseRecord(error);
-    if (g_shutdown != nullptr) g_shutdown();
+    if (ShutdownPath path = errors.shutdownPath(); path != nullptr) path();
     // No shutdown path handed in (or one that came back): end the process
     // as shutdown would, with exit code 0.
     endProcess(0);
@@ -157,17 +159,18 @@ std::string_view internalText(std::uint32_t code) {
 }  // namespace
 
 std::optional<Hook> ERRORBLOCK(std::optional<Hook> hook) {
-  std::optional<Hook> previous = g_hook;
-  if (hook && hook->fn != nullptr) g_hook = hook;
+  std::optional<Hook>& slot = scope().hook();
+  std::optional<Hook> previous = slot;
+  if (hook && hook->fn != nullptr) slot = hook;
   return previous;
 }
 
 void clearErrorHook() {
-  g_hook.reset();
+  scope().hook().reset();
 }
 
 void setShutdownPath(ShutdownPath path) {
-  g_shutdown = path;
+  scope().shutdownPath() = path;
 }
 
 void unwindToShutdown() {
@@ -185,7 +188,7 @@ bool runShutdownStep(void (*step)()) {
 }
 
 int launchDepth() {
-  return g_depth;
+  return scope().launchDepth();
 }
 
 ErrorAction errorLaunch(Error& error) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "errors/error_test_fixture.h"
-#include "platform/heap.h"
+#include "platform/heap_fault.h"
 
 namespace qn::errors {
 namespace {
@@ -15,7 +15,6 @@ namespace {
 using core::Value;
 using testing::ErrorFixture;
 using testing::hookBehaviour;
-using testing::Unwound;
 
 constexpr const char* kFromMain = "Called from MAIN(27)\r\n";
 
@@ -202,13 +201,14 @@ TEST_F(LauncherTest, QuitRequestTakesTheShutdownPathWhateverTheAnswer) {
     core::setQuitRequest(true);
     return Value::text("an answer that would not be allowed");
   };
-  setShutdownPath(&testing::unwindingShutdown);
+  setShutdownPath(&unwindToShutdown);
   for (bool substitute : {false, true}) {
     SCOPED_TRACE(substitute);
     core::setQuitRequest(false);
     Error e = errorNewRuntime(2, "DBFCDX", 21, 1001, nullptr, nullptr, 0, ErrorFlags::CanDefault);
     e.FileName = core::toString("A48.dbf");
-    EXPECT_THROW(substitute ? (void)errorLaunchSubstitute(e) : (void)errorLaunch(e), Unwound);
+    EXPECT_THROW(substitute ? (void)errorLaunchSubstitute(e) : (void)errorLaunch(e),
+                 ShutdownRequest);
     // The launcher released the record before the shutdown path ran.
     EXPECT_TRUE(e.Description.empty());
     EXPECT_TRUE(e.FileName.empty());

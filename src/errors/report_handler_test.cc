@@ -13,7 +13,6 @@ namespace qn::errors {
 namespace {
 
 using platform::Call;
-using testing::Unwound;
 
 const std::string kSaved = "Error log saved to qnerror.log file\r";
 const std::string kNotSaved = "Error log could not be saved to qnerror.log file\r";
@@ -40,14 +39,14 @@ class ReportHandlerTest : public testing::ErrorFixture {
   // fault_.
   ReportHandlerTest() {
     tracing_.setMessageBoxAnswer(1);
-    setShutdownPath(&testing::unwindingShutdown);
+    setShutdownPath(&unwindToShutdown);
     call("ERRORSYS", ERRORSYS, core::Args());
   }
 
   // Launches `e` as a failing table step does and expects the report to end
   // in the shutdown path.
   void launch(Error& e) {
-    EXPECT_THROW(errorLaunch(e), Unwound);
+    EXPECT_THROW(errorLaunch(e), ShutdownRequest);
     EXPECT_TRUE(core::quitRequested());
   }
 

@@ -3,30 +3,27 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "files/files_scope.h"
+
 namespace qn::files {
-namespace {
-
-Handle g_diagnosticHandle = 2;
-
-}  // namespace
-
 Handle diagnosticHandle() {
-  return g_diagnosticHandle;
+  return platform::Installed<FilesScope>::get().diagnosticHandle();
 }
 
 void setDiagnosticHandle(Handle handle) {
-  g_diagnosticHandle = handle;
+  platform::Installed<FilesScope>::get().setDiagnosticHandle(handle);
 }
 
 void writeDiagnostic(std::string_view text) {
-  if (!fileLayerInstalled()) return;
-  FileLayer& layer = fileLayer();
+  if (!platform::Installed<FilesScope>::present()) return;
+  FilesScope& files = platform::Installed<FilesScope>::get();
+  FileLayer& layer = files.layer();
   // Diagnostics leave the program's last-error code as it was.
   const std::uint16_t kept = layer.lastError();
   while (!text.empty()) {
     const auto count =
         static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), std::uint32_t{0x7FFFFFFF}));
-    const std::uint32_t done = layer.writeLong(g_diagnosticHandle, text.data(), count);
+    const std::uint32_t done = layer.writeLong(files.diagnosticHandle(), text.data(), count);
     if (done == kLongFailure || done == 0) break;
     text.remove_prefix(std::min<std::size_t>(done, text.size()));
   }

@@ -10,13 +10,12 @@ namespace qn::files {
 
 inline constexpr std::string_view kCrLf = "\r\n";
 
-// The handle that diagnostics go to: 2 at start, or what the STDERR switch
-// selects.
+// The installed FilesScope's diagnostic handle (see there).
 Handle diagnosticHandle();
 void setDiagnosticHandle(Handle handle);
 
-// Writes `text` to the diagnostic handle through the program-wide file
-// layer; failures are ignored and the layer's last-error code is left as it
+// Writes `text` to the diagnostic handle through the installed FilesScope's
+// file layer; failures are ignored and the layer's last-error code is left as it
 // was. Does nothing when no layer is installed.
 void writeDiagnostic(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/ascii.h"
+#include "files/files_scope.h"
 
 namespace qn::files {
 namespace {
@@ -70,14 +71,12 @@ bool hasDrive(std::string_view path) {
          core::upperAscii(path[0]) <= 'Z';
 }
 
-FileLayer* g_layer = nullptr;
-
 }  // namespace
 
-FileLayer::FileLayer() {
+FileLayer::FileLayer(platform::Platform& platform) : platform_(platform) {
   capacity_ = static_cast<int>(
-      std::min<std::uint32_t>(kSlotStorage, platform::current().setHandleCount(kSlotStorage)));
-  if (takeInherited(platform::current().inheritedBlock())) return;
+      std::min<std::uint32_t>(kSlotStorage, platform_.setHandleCount(kSlotStorage)));
+  if (takeInherited(platform_.inheritedBlock())) return;
   // A windowed program keeps its standard slots whether or not the streams
   // exist, as devices whose OS handles are never closed.
   const platform::StdStream streams[] = {platform::StdStream::kInput, platform::StdStream::kOutput,
@@ -85,14 +84,13 @@ FileLayer::FileLayer() {
   const std::uint32_t access[] = {ModeRead, ModeWrite, ModeWrite};
   for (int i = 0; i < 3 && i < capacity_; ++i) {
     slots_[i].mode = access[i] | kBinary | kDevice | kKeepOsHandle;
-    slots_[i].os = platform::current().getStdHandle(streams[i]);
+    slots_[i].os = platform_.getStdHandle(streams[i]);
   }
 }
 
 FileLayer::~FileLayer() {
   for (Slot& slot : slots_)
-    if (slot.mode != 0 && (slot.mode & kKeepOsHandle) == 0)
-      platform::current().closeHandle(slot.os);
+    if (slot.mode != 0 && (slot.mode & kKeepOsHandle) == 0) platform_.closeHandle(slot.os);
 }
 
 bool FileLayer::takeInherited(std::span<const std::uint8_t> block) {
@@ -151,16 +149,15 @@ FileLayer::Slot* FileLayer::slotOf(Handle handle) {
 }
 
 void FileLayer::failFromOs() {
-  lastError_ = mapOsError(platform::current().lastError());
+  lastError_ = mapOsError(platform_.lastError());
 }
 
 OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t share,
                            platform::Disposition disposition, std::uint32_t attributes,
                            std::uint32_t openFailedAs) {
-  const OsHandle os =
-      platform::current().createFile(path, access, share, disposition, attributes, true);
+  const OsHandle os = platform_.createFile(path, access, share, disposition, attributes, true);
   if (os == platform::kInvalidHandle) {
-    std::uint32_t error = platform::current().lastError();
+    std::uint32_t error = platform_.lastError();
     if (error == kOsOpenFailed) error = openFailedAs;
     lastError_ = mapOsError(error);
   }
@@ -168,7 +165,7 @@ OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t
 }
 
 std::optional<std::uint32_t> FileLayer::fileKind(OsHandle os) {
-  const platform::FileType type = platform::current().getFileType(os);
+  const platform::FileType type = platform_.getFileType(os);
   switch (type) {
     case platform::FileType::kDisk:
       return 0;
@@ -182,9 +179,9 @@ std::optional<std::uint32_t> FileLayer::fileKind(OsHandle os) {
   // What the system cannot name is not taken; a failed query gives its own
   // error.
   std::uint32_t error = platform::Win32Error::kAccessDenied;
-  const std::uint32_t queried = platform::current().lastError();
+  const std::uint32_t queried = platform_.lastError();
   if (queried != platform::Win32Error::kSuccess) error = queried;
-  platform::current().closeHandle(os);
+  platform_.closeHandle(os);
   lastError_ = mapOsError(error);
   return std::nullopt;
 }
@@ -198,7 +195,7 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
   }
   NameBuffer path;
   if (!terminate(name, path)) return kNoHandle;
-  std::uint32_t attributes = platform::current().getFileAttributes(path.data());
+  std::uint32_t attributes = platform_.getFileAttributes(path.data());
   if (attributes == platform::kInvalidAttributes) attributes = 0;
   const OsHandle os =
       openOs(path.data(), osAccess(access), osShare(mode & kShareBits), Disposition::kOpenExisting,
@@ -208,7 +205,7 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
   if (!kind) return kNoHandle;
   const int slot = freeSlot();
   if (slot < 0) {
-    platform::current().closeHandle(os);
+    platform_.closeHandle(os);
     lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
     return kNoHandle;
   }
@@ -256,7 +253,7 @@ bool FileLayer::isDiskFile(Handle handle) const {
 }
 
 void FileLayer::closeSlot(Slot& slot) {
-  if ((slot.mode & kKeepOsHandle) == 0 && !platform::current().closeHandle(slot.os)) {
+  if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os)) {
     failFromOs();
     return;
   }
@@ -272,7 +269,7 @@ void FileLayer::close(Handle handle) {
 std::optional<std::uint32_t> FileLayer::readSlot(Slot& slot, void* buffer, std::uint32_t count) {
   if ((slot.mode & kText) != 0 && (slot.mode & kEndOfData) != 0) return 0;
   std::uint32_t done = 0;
-  if (!platform::current().readFile(slot.os, buffer, count, &done)) {
+  if (!platform_.readFile(slot.os, buffer, count, &done)) {
     failFromOs();
     return std::nullopt;
   }
@@ -297,7 +294,7 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
                                                   std::uint32_t count) {
   if ((slot.mode & kAppend) != 0) {
     std::uint32_t end = 0;
-    if (!platform::current().setFilePointer(slot.os, 0, MoveMethod::kEnd, &end)) {
+    if (!platform_.setFilePointer(slot.os, 0, MoveMethod::kEnd, &end)) {
       failFromOs();
       return std::nullopt;
     }
@@ -305,7 +302,7 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   if ((slot.mode & kText) == 0) {
     std::uint32_t done = 0;
-    if (!platform::current().writeFile(slot.os, bytes, count, &done)) {
+    if (!platform_.writeFile(slot.os, bytes, count, &done)) {
       failFromOs();
       return std::nullopt;
     }
@@ -324,7 +321,7 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
       piece[length++] = c;
     }
     std::uint32_t done = 0;
-    if (!platform::current().writeFile(slot.os, piece, length, &done)) {
+    if (!platform_.writeFile(slot.os, piece, length, &done)) {
       failFromOs();
       return std::nullopt;
     }
@@ -337,14 +334,13 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
 bool FileLayer::seekTo(OsHandle os, std::uint32_t position) {
   std::uint32_t reached = 0;
   std::uint32_t step = std::min<std::uint32_t>(position, INT32_MAX);
-  if (!platform::current().setFilePointer(os, static_cast<std::int32_t>(step), MoveMethod::kBegin,
-                                          &reached))
+  if (!platform_.setFilePointer(os, static_cast<std::int32_t>(step), MoveMethod::kBegin, &reached))
     return false;
   std::uint32_t left = position - step;
   while (left > 0) {
     step = std::min<std::uint32_t>(left, INT32_MAX);
-    if (!platform::current().setFilePointer(os, static_cast<std::int32_t>(step),
-                                            MoveMethod::kCurrent, &reached))
+    if (!platform_.setFilePointer(os, static_cast<std::int32_t>(step), MoveMethod::kCurrent,
+                                  &reached))
       return false;
     left -= step;
   }
@@ -354,9 +350,9 @@ bool FileLayer::seekTo(OsHandle os, std::uint32_t position) {
 bool FileLayer::setLengthToPosition(Slot& slot) {
   std::uint32_t size = 0;
   std::uint32_t position = 0;
-  if (!platform::current().getFileSize(slot.os, &size) ||
-      !platform::current().setFilePointer(slot.os, 0, MoveMethod::kCurrent, &position) ||
-      !platform::current().setEndOfFile(slot.os)) {
+  if (!platform_.getFileSize(slot.os, &size) ||
+      !platform_.setFilePointer(slot.os, 0, MoveMethod::kCurrent, &position) ||
+      !platform_.setEndOfFile(slot.os)) {
     failFromOs();
     return false;
   }
@@ -371,7 +367,7 @@ bool FileLayer::setLengthToPosition(Slot& slot) {
     while (left > 0) {
       const std::uint32_t piece = std::min(left, kZeroPiece);
       std::uint32_t done = 0;
-      if (!platform::current().writeFile(slot.os, kZeros, piece, &done)) {
+      if (!platform_.writeFile(slot.os, kZeros, piece, &done)) {
         failFromOs();
         seekTo(slot.os, position);
         return false;
@@ -440,14 +436,14 @@ std::uint32_t FileLayer::seek(Handle handle, std::int32_t offset, std::uint16_t 
   std::uint32_t position = 0;
   if (method == MoveMethod::kBegin && offset < 0) {
     // No move before the start: report where the file stands.
-    if (!platform::current().setFilePointer(slot->os, 0, MoveMethod::kCurrent, &position)) {
+    if (!platform_.setFilePointer(slot->os, 0, MoveMethod::kCurrent, &position)) {
       failFromOs();
       return 0;
     }
     lastError_ = Code::kSeek;
     return position;
   }
-  if (!platform::current().setFilePointer(slot->os, offset, method, &position)) {
+  if (!platform_.setFilePointer(slot->os, offset, method, &position)) {
     failFromOs();
     return 0;
   }
@@ -459,13 +455,13 @@ void FileLayer::commit(Handle handle) {
   Slot* slot = slotOf(handle);
   if (slot == nullptr) return;
   OsHandle duplicate = platform::kInvalidHandle;
-  if (!platform::current().duplicateHandle(slot->os, &duplicate)) {
+  if (!platform_.duplicateHandle(slot->os, &duplicate)) {
     failFromOs();
     return;
   }
   const int free = freeSlot();
   if (free < 0) {
-    platform::current().closeHandle(duplicate);
+    platform_.closeHandle(duplicate);
     lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
     return;
   }
@@ -483,9 +479,9 @@ bool FileLayer::lockRange(Handle handle, std::uint32_t start, std::uint32_t leng
   if (slot == nullptr) return false;
   bool ok = true;
   if (mode == LockRegion)
-    ok = platform::current().lockFile(slot->os, start, 0, length, 0);
+    ok = platform_.lockFile(slot->os, start, 0, length, 0);
   else if (mode == UnlockRegion)
-    ok = platform::current().unlockFile(slot->os, start, 0, length, 0);
+    ok = platform_.unlockFile(slot->os, start, 0, length, 0);
   if (!ok) failFromOs();
   return ok;
 }
@@ -494,7 +490,7 @@ int FileLayer::remove(std::string_view name) {
   lastError_ = Code::kNone;
   NameBuffer path;
   if (!terminate(name, path)) return -1;
-  if (!platform::current().deleteFile(path.data())) {
+  if (!platform_.deleteFile(path.data())) {
     failFromOs();
     return -1;
   }
@@ -514,7 +510,7 @@ int FileLayer::moveName(std::string_view from, std::string_view to, bool replaci
   NameBuffer source;
   NameBuffer target;
   if (!terminate(from, source) || !terminate(to, target)) return -1;
-  platform::Platform& os = platform::current();
+  platform::Platform& os = platform_;
   const bool moved = replacing ? os.replaceFile(source.data(), target.data())
                                : os.moveFile(source.data(), target.data());
   if (!moved) {
@@ -529,14 +525,14 @@ bool FileLayer::exists(std::string_view name) {
   NameBuffer path;
   const bool fits = terminate(name, path);
   lastError_ = kept;
-  return fits && platform::current().getFileAttributes(path.data()) != platform::kInvalidAttributes;
+  return fits && platform_.getFileAttributes(path.data()) != platform::kInvalidAttributes;
 }
 
 bool FileLayer::onDirectory(std::string_view name, bool (platform::Platform::*call)(const char*)) {
   lastError_ = Code::kNone;
   NameBuffer path;
   if (!terminate(name, path)) return false;
-  if (!(platform::current().*call)(path.data())) {
+  if (!(platform_.*call)(path.data())) {
     failFromOs();
     return false;
   }
@@ -557,7 +553,7 @@ bool FileLayer::removeDirectory(std::string_view name) {
 
 std::optional<std::string> FileLayer::osCurrentDirectory() {
   lastError_ = Code::kNone;
-  std::optional<std::string> path = platform::current().currentDirectory();
+  std::optional<std::string> path = platform_.currentDirectory();
   if (!path) failFromOs();
   return path;
 }
@@ -589,16 +585,11 @@ void FileLayer::setDeviceMode(Handle handle, std::uint16_t mode) {
 }
 
 FileLayer& fileLayer() {
-  if (g_layer == nullptr) std::abort();
-  return *g_layer;
+  return platform::Installed<FilesScope>::get().layer();
 }
 
 bool fileLayerInstalled() {
-  return g_layer != nullptr;
-}
-
-void installFileLayer(FileLayer* layer) {
-  g_layer = layer;
+  return platform::Installed<FilesScope>::present();
 }
 
 }  // namespace qn::files

@@ -74,8 +74,8 @@ std::uint16_t mapOsError(std::uint32_t osError);
 
 class FileLayer {
  public:
-  // Sets up the slot table from the current platform, through which the
-  // layer reaches the OS for its whole life: the inherited descriptor block
+  // Sets up the slot table from `platform`, through which the layer reaches
+  // the OS for its whole life (it must outlive the layer): the inherited descriptor block
   // when the process has one, else the three standard handles, kept as
   // devices whose OS handles are never closed. The capacity is the smaller of
   // 50 and what setHandleCount(50) answers.
@@ -85,7 +85,7 @@ class FileLayer {
   // other length is no block. Slots 0 to count - 1 (at most the capacity)
   // take its handles; flag 0x20 marks append, 0x40 a device, 0x80 text mode
   // (else binary).
-  FileLayer();
+  explicit FileLayer(platform::Platform& platform);
   // Closes the OS handles of the slots still taken, except those the layer
   // keeps (the standard streams), as the end of the process would.
   ~FileLayer();
@@ -241,17 +241,16 @@ class FileLayer {
   // A write of 0 bytes: the file's length becomes the current position.
   bool setLengthToPosition(Slot& slot);
 
+  platform::Platform& platform_;
   std::array<Slot, kSlotStorage> slots_{};
   int capacity_ = kSlotStorage;
   std::uint16_t lastError_ = 0;
 };
 
-// The program-wide file layer, set up at start-up. Must be installed.
+// The installed FilesScope's file layer, for the procedures that are not
+// handed it. Must be installed.
 FileLayer& fileLayer();
-// Whether a program-wide file layer is installed.
+// Whether a FilesScope is installed.
 bool fileLayerInstalled();
-// Installs `layer` as the program-wide file layer (null to remove it); the
-// caller keeps ownership. FilesScope does this for the runtime.
-void installFileLayer(FileLayer* layer);
 
 }  // namespace qn::files

@@ -94,8 +94,7 @@ TEST_F(FileLayerStartupTest, BlocksOfTheWrongLengthAreNoBlocks) {
     platform::SystemPlatform inner;
     FaultPlatform fake(inner);
     fake.setInheritedBlock(block);
-    platform::PlatformScope os(fake);
-    FileLayer local;
+    FileLayer local(fake);
     EXPECT_EQ(fake.count(Call::kGetStdHandle), 3u);
     writeBytes("f", "");
     EXPECT_EQ(local.open("f", ModeRead), 3);
@@ -117,8 +116,7 @@ TEST_F(FileLayerStartupTest, CapacityIsTheSmallerOfFiftyAndTheHandleCount) {
   platform::SystemPlatform inner;
   FaultPlatform generous(inner);
   generous.setHandleCountAnswer(200);
-  platform::PlatformScope os(generous);
-  EXPECT_EQ(FileLayer().slotCapacity(), 50);
+  EXPECT_EQ(FileLayer(generous).slotCapacity(), 50);
 }
 
 TEST_F(FileLayerTest, TextModeTranslatesLineEnds) {

@@ -42,8 +42,7 @@ TEST_F(FileLayerTest, TheEndOfALayerClosesItsFilesButNotTheStandardStreams) {
   writeBytes("a", "");
   std::vector<platform::OsHandle> opened;
   {
-    platform::PlatformScope os(fault);
-    FileLayer local;
+    FileLayer local(fault);
     local.open("a", ModeRead);
     local.create("b", AttrNormal);
     for (const auto& r : fault.calls())
@@ -150,8 +149,7 @@ TEST_F(FileLayerTest, WhatTheSystemCannotNameIsRefused) {
   writeBytes("t.dbf", "");
   fs::create_directory("dir.dbf");
   TypedPlatform typed(posix);
-  platform::PlatformScope os(typed);
-  FileLayer local;
+  FileLayer local(typed);
   struct Case {
     const char* what;
     const char* name;

@@ -42,6 +42,8 @@ class FileLayerTest : public ::testing::Test {
     if (!files_) files_.emplace(fault);
     return files_->layer();
   }
+  // Ends the layer's scope: no layer is installed any more.
+  void endLayer() { files_.reset(); }
   // Takes every free slot with opens of one file; returns the handles.
   std::vector<Handle> fillSlots() {
     writeBytes("filler", "");

@@ -62,7 +62,7 @@ TEST_F(FileProceduresTest, DiagnosticsGoToTheirHandleAndKeepTheCode) {
   layer().close(log);
   EXPECT_EQ(readBytes("diag.txt"), "line\r\n");
 
-  installFileLayer(nullptr);
+  endLayer();
   writeDiagnostic("no layer");  // does nothing
 }
 

@@ -1,34 +1,36 @@
-// The file layer's part of the runtime: the core scope below it, the
-// program-wide file layer and the diagnostic handle.
+// The file layer's state: the slot table and the handle that diagnostics go
+// to, owned by the scope and installed for the procedures that are not
+// handed it.
 #pragma once
 
-#include "core/core_scope.h"
 #include "files/file_layer.h"
+#include "platform/installed.h"
 #include "platform/platform.h"
 
 namespace qn::files {
 
 class FilesScope {
  public:
-  // Sets up the core scope on `platform`, then the file layer's slot table
-  // (see FileLayer), which it installs as the program-wide layer, with
-  // diagnostics going to handle 2.
-  explicit FilesScope(platform::Platform& platform);
-  // Releases, sends diagnostics to handle 2 again and removes the layer,
-  // which closes the files still open in it; then the core scope ends.
-  ~FilesScope();
+  // Sets up the slot table on `platform` (see FileLayer), with diagnostics
+  // going to handle 2. At its end the layer closes the files still open in
+  // it.
+  explicit FilesScope(platform::Platform& platform) : layer_(platform) {}
   FilesScope(const FilesScope&) = delete;
   FilesScope& operator=(const FilesScope&) = delete;
 
   FileLayer& layer() { return layer_; }
 
-  // The file layer keeps its files open until the scope ends; releases the
-  // core scope.
-  void release() { core_.release(); }
+  // The handle that diagnostics go to: 2 at start, or what the STDERR switch
+  // selects.
+  Handle diagnosticHandle() const { return diagnosticHandle_; }
+  void setDiagnosticHandle(Handle handle) { diagnosticHandle_ = handle; }
 
  private:
-  core::CoreScope core_;
   FileLayer layer_;
+  Handle diagnosticHandle_ = 2;
+  platform::Installed<FilesScope> installed_{*this};
 };
 
 }  // namespace qn::files
+
+QN_DECLARE_INSTALLED(qn::files::FilesScope);

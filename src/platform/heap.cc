@@ -3,39 +3,13 @@
 #include <cstdlib>
 
 namespace qn::platform {
-namespace {
-
-struct Plan {
-  std::uint64_t counted = 0;
-  std::uint64_t failAt = 0;  // 0: no failure planned
-  bool onward = false;
-};
-
-Plan g_plan;
-
-bool failureDue() noexcept {
-  const std::uint64_t n = ++g_plan.counted;
-  if (g_plan.failAt == 0) return false;
-  return n == g_plan.failAt || (g_plan.onward && n > g_plan.failAt);
-}
-
-}  // namespace
 
 void* heapAllocate(std::size_t bytes) noexcept {
-  if (failureDue()) return nullptr;
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
 void heapRelease(void* block) noexcept {
   std::free(block);
-}
-
-void planHeapFailure(std::uint64_t nth, bool onward) noexcept {
-  g_plan = Plan{0, nth, onward};
-}
-
-std::uint64_t heapAllocationsCounted() noexcept {
-  return g_plan.counted;
 }
 
 }  // namespace qn::platform

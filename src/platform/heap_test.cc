@@ -1,8 +1,8 @@
-#include "platform/heap.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/heap_fault.h"
 
 namespace qn::platform {
 namespace {

@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 
+#include "platform/installed.h"
+
 namespace qn::platform {
 
 // An operating-system file handle: a Win32 HANDLE, or a POSIX descriptor.
@@ -256,23 +258,22 @@ class Platform {
                          std::uint32_t style) = 0;
 };
 
-// The platform the program runs on: the one way the rest of the program
-// reaches the OS. Must be installed, by a PlatformScope.
-Platform& current();
+}  // namespace qn::platform
 
-// Installs `platform` as the current one for the scope's lifetime; the one
+QN_DECLARE_INSTALLED(qn::platform::Platform);
+
+namespace qn::platform {
+
+// Installs a platform as the current one for the scope's lifetime; the one
 // current before (or none) is current again at its end. The caller keeps
-// ownership of the platform, which must outlive the scope. The runtime's
-// scopes of the higher layers start with this one.
-class PlatformScope {
- public:
-  explicit PlatformScope(Platform& platform);
-  ~PlatformScope();
-  PlatformScope(const PlatformScope&) = delete;
-  PlatformScope& operator=(const PlatformScope&) = delete;
+// ownership of the platform, which must outlive the scope.
+using PlatformScope = Installed<Platform>;
 
- private:
-  Platform* previous_;
-};
+// The platform the program runs on, for the code that is not handed it (the
+// procedures with the fixed argument list). Must be installed, by a
+// PlatformScope.
+inline Platform& current() {
+  return PlatformScope::get();
+}
 
 }  // namespace qn::platform

@@ -25,9 +25,4 @@ void AliasRegistry::clear() {
   core::Vector<AliasEntry>().swap(entries_);
 }
 
-AliasRegistry& aliasRegistry() {
-  static AliasRegistry registry;
-  return registry;
-}
-
 }  // namespace qn::tables

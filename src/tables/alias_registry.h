@@ -1,4 +1,4 @@
-// AliasRegistry: the program-wide table of alias names.
+// AliasRegistry: the table of alias names of the run.
 //
 // An entry has a name (the alias upper-cased, a to z only, cut to 63
 // characters) and the number of the work area that holds it, 0 when none
@@ -40,7 +40,7 @@ class AliasRegistry {
   core::Vector<AliasEntry> entries_;
 };
 
-// The program-wide registry.
+// The installed TablesScope's registry (tables_scope.cc).
 AliasRegistry& aliasRegistry();
 
 }  // namespace qn::tables

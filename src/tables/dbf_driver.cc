@@ -8,6 +8,7 @@
 #include "files/file_layer.h"
 #include "platform/platform.h"
 #include "tables/alias_registry.h"
+#include "tables/driver_registry.h"
 #include "tables/memo_file.h"
 #include "tables/table_format.h"
 
@@ -22,7 +23,7 @@ const TableDriver& parent() {
 }
 
 files::FileLayer& layer() {
-  return files::fileLayer();
+  return tableFiles();
 }
 
 // The records a file of `size` bytes holds after its header, rounded down.
@@ -321,7 +322,7 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   TableState& table = area.table;
   TableHeader header;
   header.version = table.hasMemo ? memoVersion : kVersionPlain;
-  platform::LocalTime now = platform::current().localTime();
+  platform::LocalTime now = tablePlatform().localTime();
   header.year = static_cast<std::uint8_t>(((now.year - 1900) % 256 + 256) % 256);
   header.month = static_cast<std::uint8_t>(now.month);
   header.day = static_cast<std::uint8_t>(now.day);
@@ -340,7 +341,8 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   return true;
 }
 
-bool DBF_GETFUNCTABLE(TableDriver& table) {
+bool DBF_GETFUNCTABLE(DriverEntry& entry) {
+  TableDriver& table = entry.table;
   table = parent();
   table.addField = addField;
   table.setFieldExtent = setFieldExtent;

@@ -12,9 +12,11 @@
 
 namespace qn::tables {
 
-// The provider registered as "DBF_GETFUNCTABLE": fills `table` with the
+struct DriverEntry;
+
+// The provider registered as "DBF_GETFUNCTABLE": fills the entry's table with the
 // generic base and the DBF operations. Always succeeds.
-bool DBF_GETFUNCTABLE(TableDriver& table);
+bool DBF_GETFUNCTABLE(DriverEntry& entry);
 
 // The DBF steps that a derived driver shares with its own version number.
 

@@ -16,20 +16,22 @@ namespace qn::tables {
 namespace {
 
 // The DBF table as it was registered when DBFCDX was: the parent whose
-// operations the replaced ones call.
-TableDriver g_parent{};
+// operations the replaced ones call, kept in the area's driver entry.
+const TableDriver& parentOf(const WorkArea& area) {
+  return driverRegistry().entry(area.driver).parent;
+}
 
 // The stamp written into a new memo file's header on its first open.
 constexpr std::string_view kMemoStamp{"Quillon\0", 8};
 constexpr std::size_t kMemoStampOffset = 8;
 
 files::FileLayer& layer() {
-  return files::fileLayer();
+  return tableFiles();
 }
 
 // Drops the area's index orders (it never has any), then the DBF close.
 bool close(WorkArea& area) {
-  return g_parent.close(area);
+  return parentOf(area).close(area);
 }
 
 bool info(WorkArea& area, InfoCode code, std::string_view* answer) {
@@ -37,7 +39,7 @@ bool info(WorkArea& area, InfoCode code, std::string_view* answer) {
     *answer = ".fpt";
     return true;
   }
-  return g_parent.info(area, code, answer);
+  return parentOf(area).info(area, code, answer);
 }
 
 // The DBF open, with the auto-share setting 2 making every open exclusive,
@@ -47,7 +49,7 @@ bool info(WorkArea& area, InfoCode code, std::string_view* answer) {
 bool open(WorkArea& area, const OpenInfo& info) {
   OpenInfo own = info;
   if (tableSettings().autoShare == 2) own.shared = false;
-  if (!g_parent.open(area, own)) return false;
+  if (!parentOf(area).open(area, own)) return false;
 
   TableState& table = area.table;
   if (!table.hasMemo) return true;
@@ -102,12 +104,13 @@ bool writeHeader(WorkArea& area) {
 
 }  // namespace
 
-bool DBFCDX_GETFUNCTABLE(TableDriver& table) {
+bool DBFCDX_GETFUNCTABLE(DriverEntry& entry) {
   DriverRegistry& registry = driverRegistry();
   std::optional<std::uint16_t> dbf = registry.find("DBF");
   if (!dbf) return false;
-  g_parent = registry.entry(*dbf).table;
-  table = g_parent;
+  entry.parent = registry.entry(*dbf).table;
+  TableDriver& table = entry.table;
+  table = entry.parent;
   table.close = close;
   table.info = info;
   table.open = open;
@@ -117,10 +120,6 @@ bool DBFCDX_GETFUNCTABLE(TableDriver& table) {
   table.readHeader = readHeader;
   table.writeHeader = writeHeader;
   return true;
-}
-
-void forgetDbfcdxParent() {
-  g_parent = TableDriver{};
 }
 
 }  // namespace qn::tables

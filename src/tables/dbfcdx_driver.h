@@ -8,13 +8,11 @@
 
 namespace qn::tables {
 
-// The provider registered as "DBFCDX_GETFUNCTABLE": fills `table` from a
-// copy of the registered DBF table and puts in the DBFCDX operations. Fails
-// when DBF is not registered.
-bool DBFCDX_GETFUNCTABLE(TableDriver& table);
+struct DriverEntry;
 
-// Forgets the copy of the DBF table taken at registration (shutdown, with the
-// other drivers).
-void forgetDbfcdxParent();
+// The provider registered as "DBFCDX_GETFUNCTABLE": keeps a copy of the
+// registered DBF table as the entry's parent, fills the entry's table from
+// it and puts in the DBFCDX operations. Fails when DBF is not registered.
+bool DBFCDX_GETFUNCTABLE(DriverEntry& entry);
 
 }  // namespace qn::tables

@@ -47,7 +47,7 @@ DriverRegistry::Registration DriverRegistry::add(std::string_view name, std::uin
   DriverEntry entry;
   entry.name = std::move(upper);
   entry.kind = kind;
-  if (!provider(entry.table)) return Registration::kFailed;
+  if (!provider(entry)) return Registration::kFailed;
   entries_.push_back(std::move(entry));
   return Registration::kAdded;
 }
@@ -66,11 +66,6 @@ void DriverRegistry::setDefaultName(std::string_view name) {
 void DriverRegistry::clear() {
   core::Vector<DriverEntry>().swap(entries_);
   core::String().swap(defaultName_);
-}
-
-DriverRegistry& driverRegistry() {
-  static DriverRegistry registry;
-  return registry;
 }
 
 core::String commandDriverName(const core::Value& argument) {

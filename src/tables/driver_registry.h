@@ -19,8 +19,11 @@
 
 namespace qn::tables {
 
-// A driver's table provider: fills `table` and reports success.
-using TableProvider = bool(TableDriver& table);
+struct DriverEntry;
+
+// A driver's table provider: fills the new entry's tables and reports
+// success.
+using TableProvider = bool(DriverEntry& entry);
 
 // Driver kinds.
 inline constexpr std::uint16_t kFullDriver = 1;
@@ -30,6 +33,9 @@ struct DriverEntry {
   core::String name;  // upper case, at most 32 characters
   std::uint16_t kind = 0;
   TableDriver table{};
+  // The table whose operations this driver's own ones call: for DBFCDX the
+  // DBF table as it was registered when DBFCDX was; unused by the others.
+  TableDriver parent{};
 };
 
 class DriverRegistry {
@@ -64,7 +70,7 @@ class DriverRegistry {
   core::String defaultName_;
 };
 
-// The program-wide registry.
+// The installed TablesScope's registry (tables_scope.cc).
 DriverRegistry& driverRegistry();
 
 // The driver name a command uses: its driver-name argument upper-cased and

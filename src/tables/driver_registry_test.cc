@@ -124,8 +124,8 @@ TEST_F(DriverRegistryTest, FailedRegistrationEndsTheProgramWith9004) {
   // DBFCDX needs DBF: without it the provider fails and so does the
   // registration.
   releaseDrivers();
-  TableDriver table{};
-  EXPECT_FALSE(DBFCDX_GETFUNCTABLE(table));
+  DriverEntry entry;
+  EXPECT_FALSE(DBFCDX_GETFUNCTABLE(entry));
   EXPECT_EQ(exitCodeOfRegistering("DBFCDX"), 1);
   EXPECT_EQ(driverRegistry().size(), 0u);
 }

@@ -41,7 +41,7 @@ core::String memoFileName(std::string_view dataFileName, std::string_view extens
 }
 
 bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) {
-  files::FileLayer& layer = files::fileLayer();
+  files::FileLayer& layer = tableFiles();
   TableState& table = area.table;
   auto makeFile = [&] {
     table.memoFile = createTableFile(info.fileName);
@@ -62,7 +62,7 @@ bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) 
 }
 
 bool openMemo(WorkArea& area, const OpenInfo& info, std::array<std::uint8_t, 8>& start) {
-  files::FileLayer& layer = files::fileLayer();
+  files::FileLayer& layer = tableFiles();
   TableState& table = area.table;
   std::uint16_t mode = openMode(info);
   auto open = [&] {

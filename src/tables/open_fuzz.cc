@@ -28,6 +28,7 @@
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
 #include "files/file_layer.h"
+#include "files/files_scope.h"
 #include "tables/commands.h"
 #include "tables/memo_file.h"
 #include "tables/table_format.h"
@@ -39,8 +40,6 @@
 namespace {
 
 using namespace qn;
-
-struct Unwound {};
 
 struct Raised {
   std::uint16_t genCode;
@@ -57,10 +56,6 @@ core::Value hook(errors::Error& error) {
   if (error.CanDefault) return core::Value::logical(false);
   core::setQuitRequest(true);
   return core::Value();
-}
-
-void unwind() {
-  throw Unwound{};
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -97,7 +92,7 @@ class Harness {
         core::Value::logical(true), core::Value::logical(false)};
     try {
       errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(args.data(), args.size()));
-    } catch (const Unwound&) {
+    } catch (const errors::ShutdownRequest&) {
       core::setQuitRequest(false);
       fail("an error without CanDefault was raised");
     }
@@ -139,8 +134,12 @@ class Harness {
   // The current directory for the run, left after the file layer is gone.
   test_support::TempDir dir_;
   platform::SystemPlatform platform_;
-  tables::TablesScope scope_{platform_, &unwind};
-  files::FileLayer& layer_ = scope_.fileLayer();
+  platform::PlatformScope os_{platform_};
+  core::CoreScope core_;
+  files::FilesScope files_{platform_};
+  errors::ErrorScope errors_{&errors::unwindToShutdown};
+  tables::TablesScope tables_{files_.layer(), platform_};
+  files::FileLayer& layer_ = files_.layer();
   std::int64_t blocks_ = 0;
   files::Handle freeSlot_ = files::kNoHandle;
 };

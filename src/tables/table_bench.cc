@@ -10,6 +10,7 @@
 #include "core/value.h"
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
+#include "files/files_scope.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
 #include "testing/system_platform.h"
@@ -44,7 +45,11 @@ class Environment {
   // The current directory for the run, left after the runtime is gone.
   test_support::TempDir dir_;
   platform::SystemPlatform platform_;
-  tables::TablesScope scope_{platform_, nullptr};
+  platform::PlatformScope os_{platform_};
+  core::CoreScope core_;
+  files::FilesScope files_{platform_};
+  errors::ErrorScope errors_{nullptr};
+  tables::TablesScope tables_{files_.layer(), platform_};
 };
 
 Value structure(std::int64_t fields) {

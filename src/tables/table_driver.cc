@@ -153,7 +153,7 @@ errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::strin
 namespace {
 
 files::Handle diskFileOnly(files::Handle handle) {
-  files::FileLayer& layer = files::fileLayer();
+  files::FileLayer& layer = tableFiles();
   if (handle == files::kNoHandle || layer.isDiskFile(handle)) return handle;
   layer.close(handle);
   layer.setLastError(files::Code::kAccess);
@@ -163,16 +163,16 @@ files::Handle diskFileOnly(files::Handle handle) {
 }  // namespace
 
 files::Handle openTableFile(std::string_view fileName, std::uint16_t mode) {
-  return diskFileOnly(files::fileLayer().open(fileName, mode));
+  return diskFileOnly(tableFiles().open(fileName, mode));
 }
 
 files::Handle createTableFile(std::string_view fileName) {
-  return diskFileOnly(files::fileLayer().create(fileName, files::AttrNormal));
+  return diskFileOnly(tableFiles().create(fileName, files::AttrNormal));
 }
 
 bool seekFromStart(files::Handle handle, std::uint32_t offset) {
   if (offset > static_cast<std::uint32_t>(INT32_MAX)) return false;
-  files::FileLayer& layer = files::fileLayer();
+  files::FileLayer& layer = tableFiles();
   const std::uint32_t reached =
       layer.seek(handle, static_cast<std::int32_t>(offset), files::SeekStart);
   return layer.lastError() == files::Code::kNone && reached == offset;

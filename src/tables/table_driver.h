@@ -129,6 +129,12 @@ bool seekFromStart(files::Handle handle, std::uint32_t offset);
 // mend.
 void raiseCorruption(WorkArea& area, std::string_view fileName);
 
+// The file layer and the platform of the installed TablesScope, for the
+// drivers' operations, which are handed only the work area
+// (tables_scope.cc).
+files::FileLayer& tableFiles();
+platform::Platform& tablePlatform();
+
 // General and subcodes the drivers and the table commands raise.
 namespace Codes {
 inline constexpr std::uint16_t kArgumentError = 1;
@@ -160,7 +166,7 @@ bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&
   for (;;) {
     if (!make()) return false;
     if (write()) return true;
-    const std::uint16_t code = files::fileLayer().lastError();
+    const std::uint16_t code = tableFiles().lastError();
     discard();
     if (!error)
       error =

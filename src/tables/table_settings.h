@@ -14,9 +14,9 @@ struct TableSettings {
   std::int32_t autoShare = 0;
 };
 
+// The installed TablesScope's settings, and a way to give every setting its
+// default (tables_scope.cc).
 TableSettings& tableSettings();
-
-// Gives every setting its default.
 void resetSettings();
 
 }  // namespace qn::tables

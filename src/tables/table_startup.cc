@@ -47,7 +47,6 @@ void closeAllAreas() {
 
 void releaseDrivers() {
   driverRegistry().clear();
-  forgetDbfcdxParent();
 }
 
 void releaseAliases() {

@@ -17,13 +17,16 @@
 #include <vector>
 
 #include "core/allocator.h"
+#include "core/core_scope.h"
 #include "core/procedure_table.h"
 #include "core/quit_request.h"
 #include "core/value.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
+#include "files/files_scope.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
@@ -50,11 +53,8 @@ struct Raised {
 };
 
 // How the hook answers one record. kQuit sets the quit request, so the
-// launcher takes the shutdown path, which the fixture turns into Unwound.
+// launcher takes the program's shutdown path, which unwinds to run().
 enum class Answer { kRetry, kDefault, kQuit };
-
-// Thrown by the test shutdown path, standing in for the driver's unwinding.
-struct Unwound {};
 
 struct HookState {
   std::vector<Raised> raised;
@@ -92,10 +92,6 @@ inline core::Value recordingHook(errors::Error& error) {
   }
   core::setQuitRequest(true);
   return core::Value();
-}
-
-inline void unwindingShutdown() {
-  throw Unwound{};
 }
 
 // A field definition and a structure, as the program builds them.
@@ -156,7 +152,7 @@ class TableFixture : public ::testing::Test {
   }
 
   ~TableFixture() override {
-    scope_.release();
+    releaseRun(core_, errors_, scope_);
     // Every area, field list, name, record and registry entry is released.
     EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
     EXPECT_EQ(errors::launchDepth(), 0);
@@ -176,7 +172,7 @@ class TableFixture : public ::testing::Test {
     Outcome outcome;
     try {
       outcome.result = errors::call(name, fn, core::Args(args.data(), args.size()));
-    } catch (const Unwound&) {
+    } catch (const errors::ShutdownRequest&) {
       core::setQuitRequest(false);
       outcome.unwound = true;
     }
@@ -263,8 +259,12 @@ class TableFixture : public ::testing::Test {
   test_support::TempDir dir_;
   platform::SystemPlatform inner_;
   platform::FaultPlatform fault_{inner_};
-  TablesScope scope_{fault_, &unwindingShutdown};
-  files::FileLayer& layer_ = scope_.fileLayer();
+  platform::PlatformScope os_{fault_};
+  core::CoreScope core_;
+  files::FilesScope files_{fault_};
+  errors::ErrorScope errors_{&errors::unwindToShutdown};
+  TablesScope scope_{files_.layer(), fault_};
+  files::FileLayer& layer_ = files_.layer();
 
  private:
   files::Handle diagnostics_ = files::kNoHandle;

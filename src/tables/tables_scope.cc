@@ -1,26 +1,55 @@
 #include "tables/tables_scope.h"
 
 #include "tables/commands.h"
-#include "tables/table_settings.h"
+
+QN_DEFINE_INSTALLED(qn::tables::TablesScope);
 
 namespace qn::tables {
+namespace {
 
-TablesScope::TablesScope(platform::Platform& platform, errors::ShutdownPath shutdownPath)
-    : errors_(platform, shutdownPath) {
-  resetSettings();
+TablesScope& scope() {
+  return platform::Installed<TablesScope>::get();
 }
 
-TablesScope::~TablesScope() {
-  release();
+}  // namespace
+
+files::FileLayer& tableFiles() {
+  return scope().files();
 }
 
-void TablesScope::release() {
+platform::Platform& tablePlatform() {
+  return scope().platform();
+}
+
+TableSettings& tableSettings() {
+  return scope().settings();
+}
+
+void resetSettings() {
+  tableSettings() = TableSettings();
+}
+
+WorkAreaList& workAreas() {
+  return scope().workAreas();
+}
+
+DriverRegistry& driverRegistry() {
+  return scope().drivers();
+}
+
+AliasRegistry& aliasRegistry() {
+  return scope().aliases();
+}
+
+void releaseRun(core::CoreScope& core, errors::ErrorScope& errors, TablesScope& tables) {
   while (!errors::runShutdownStep(&closeAllAreas)) {
   }
   errors::runShutdownStep(&releaseDrivers);
-  releaseAliases();
-  resetSettings();
-  errors_.release();
+  errors.hook().reset();
+  tables.aliases().clear();
+  core.procedures().clear();
+  tables.settings() = TableSettings();
+  errors.callTrace().clear();
 }
 
 }  // namespace qn::tables

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "tables/driver_registry.h"
+
 namespace qn::tables {
 namespace {
 
@@ -17,13 +19,15 @@ bool sdfName(WorkArea&, std::string_view* name) {
 
 }  // namespace
 
-bool DELIM_GETFUNCTABLE(TableDriver& table) {
+bool DELIM_GETFUNCTABLE(DriverEntry& entry) {
+  TableDriver& table = entry.table;
   table = genericDriver();
   table.sysName = delimName;
   return true;
 }
 
-bool SDF_GETFUNCTABLE(TableDriver& table) {
+bool SDF_GETFUNCTABLE(DriverEntry& entry) {
+  TableDriver& table = entry.table;
   table = genericDriver();
   table.sysName = sdfName;
   return true;

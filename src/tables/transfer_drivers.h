@@ -7,9 +7,11 @@
 
 namespace qn::tables {
 
+struct DriverEntry;
+
 // The providers registered as "DELIM_GETFUNCTABLE" and "SDF_GETFUNCTABLE".
 // Always succeed.
-bool DELIM_GETFUNCTABLE(TableDriver& table);
-bool SDF_GETFUNCTABLE(TableDriver& table);
+bool DELIM_GETFUNCTABLE(DriverEntry& entry);
+bool SDF_GETFUNCTABLE(DriverEntry& entry);
 
 }  // namespace qn::tables

@@ -87,9 +87,4 @@ void WorkAreaList::closeAndRelease(WorkArea& area) {
   driver.release(area);
 }
 
-WorkAreaList& workAreas() {
-  static WorkAreaList list;
-  return list;
-}
-
 }  // namespace qn::tables

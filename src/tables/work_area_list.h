@@ -64,7 +64,7 @@ class WorkAreaList {
   WorkArea* current_ = nullptr;
 };
 
-// The program-wide list.
+// The installed TablesScope's list (tables_scope.cc).
 WorkAreaList& workAreas();
 
 }  // namespace qn::tables

@@ -79,11 +79,6 @@ struct GtkApi {
 };
 #undef QN_GTK_FUNCTIONS
 
-GtkApi g_gtk;
-
-enum class GtkState { kUntried, kReady, kUnavailable };
-GtkState g_state = GtkState::kUntried;
-
 GLogWriterOutput dropLogMessage(GLogLevelFlags, const GLogField*, gsize, gpointer) {
   return G_LOG_WRITER_HANDLED;
 }
@@ -125,30 +120,48 @@ class DescriptorReserve {
   std::array<int, kReservedDescriptors> fds_{};
   std::size_t count_ = 0;
 };
-DescriptorReserve g_reserve;
 
 // The reserve handed back to the system for the time of one box.
 class ReserveLent {
  public:
-  ReserveLent() { g_reserve.release(); }
-  ~ReserveLent() { g_reserve.fill(); }
+  explicit ReserveLent(DescriptorReserve& reserve) : reserve_(reserve) { reserve_.release(); }
+  ~ReserveLent() { reserve_.fill(); }
   ReserveLent(const ReserveLent&) = delete;
   ReserveLent& operator=(const ReserveLent&) = delete;
+
+ private:
+  DescriptorReserve& reserve_;
 };
 
-bool startGtk() {
-  if (!displayNamed() || !g_gtk.load()) return false;
+}  // namespace
+
+// GTK once started: its functions and the descriptors held for it.
+class GtkDesktop {
+ public:
+  // Loads and starts GTK; false when it cannot be.
+  bool start();
+  int show(std::string_view text, std::string_view title, std::uint32_t style);
+
+ private:
+  GtkApi gtk_;
+  DescriptorReserve reserve_;
+};
+
+bool GtkDesktop::start() {
+  if (!displayNamed() || !gtk_.load()) return false;
   // GTK's warnings and messages (a missing accessibility bus, a dialog with
   // no parent, theme trouble) are not the program's output: drop them all.
-  g_gtk.g_log_set_writer_func(dropLogMessage, nullptr, nullptr);
-  g_gtk.g_set_printerr_handler(dropPrintedText);
-  g_gtk.g_set_print_handler(dropPrintedText);
+  gtk_.g_log_set_writer_func(dropLogMessage, nullptr, nullptr);
+  gtk_.g_set_printerr_handler(dropPrintedText);
+  gtk_.g_set_print_handler(dropPrintedText);
   // The accessibility bridge would connect to a bus the program never uses.
   ::setenv("NO_AT_BRIDGE", "1", 1);
-  if (g_gtk.gtk_init_check(nullptr, nullptr) == FALSE) return false;
-  g_reserve.fill();
+  if (gtk_.gtk_init_check(nullptr, nullptr) == FALSE) return false;
+  reserve_.fill();
   return true;
 }
+
+namespace {
 
 // The text in UTF-8 with every CR, CR LF or LF as one line break, or as one
 // blank when `breaks` is false.
@@ -191,45 +204,45 @@ const char* iconName(GtkMessageType type) {
 
 // GTK 3 message dialogs no longer draw an icon of their own: put it before
 // the text, as a Windows message box has it.
-void addIcon(GtkWidget* dialog, GtkMessageType type) {
+void addIcon(const GtkApi& gtk, GtkWidget* dialog, GtkMessageType type) {
   const char* name = iconName(type);
   if (name == nullptr) return;
-  GtkWidget* text = g_gtk.gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
-  GtkWidget* row = g_gtk.gtk_widget_get_parent(text);
-  if (row == nullptr || !g_gtk.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(row),
-                                                          g_gtk.gtk_box_get_type()))
+  GtkWidget* text = gtk.gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+  GtkWidget* row = gtk.gtk_widget_get_parent(text);
+  if (row == nullptr || !gtk.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(row),
+                                                        gtk.gtk_box_get_type()))
     return;
-  GtkWidget* image = g_gtk.gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
-  g_gtk.gtk_widget_set_valign(image, GTK_ALIGN_START);
-  g_gtk.gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
-  g_gtk.gtk_box_reorder_child(GTK_BOX(row), image, 0);
-  g_gtk.gtk_widget_show(image);
+  GtkWidget* image = gtk.gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+  gtk.gtk_widget_set_valign(image, GTK_ALIGN_START);
+  gtk.gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+  gtk.gtk_box_reorder_child(GTK_BOX(row), image, 0);
+  gtk.gtk_widget_show(image);
   // The text stands beside the icon, not in the middle of the box.
-  GList* labels = g_gtk.gtk_container_get_children(GTK_CONTAINER(text));
+  GList* labels = gtk.gtk_container_get_children(GTK_CONTAINER(text));
   for (GList* item = labels; item != nullptr; item = item->next) {
     GtkWidget* label = GTK_WIDGET(item->data);
-    g_gtk.gtk_widget_set_halign(label, GTK_ALIGN_START);
-    if (g_gtk.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(label),
-                                         g_gtk.gtk_label_get_type()))
-      g_gtk.gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk.gtk_widget_set_halign(label, GTK_ALIGN_START);
+    if (gtk.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(label),
+                                       gtk.gtk_label_get_type()))
+      gtk.gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
   }
-  g_gtk.g_list_free(labels);
+  gtk.g_list_free(labels);
 }
 
 // Handles every event GTK has waiting, after making sure the display has
 // seen all requests made so far.
-void drainEvents() {
-  if (GdkDisplay* display = g_gtk.gdk_display_get_default()) g_gtk.gdk_display_sync(display);
-  while (g_gtk.gtk_events_pending()) g_gtk.gtk_main_iteration_do(FALSE);
+void drainEvents(const GtkApi& gtk) {
+  if (GdkDisplay* display = gtk.gdk_display_get_default()) gtk.gdk_display_sync(display);
+  while (gtk.gtk_events_pending()) gtk.gtk_main_iteration_do(FALSE);
 }
 
 // One dialog, destroyed (and gone from the screen) when the guard goes.
 class Dialog {
  public:
-  explicit Dialog(GtkWidget* widget) : widget_(widget) {}
+  Dialog(const GtkApi& gtk, GtkWidget* widget) : gtk_(gtk), widget_(widget) {}
   ~Dialog() {
-    g_gtk.gtk_widget_destroy(widget_);
-    drainEvents();
+    gtk_.gtk_widget_destroy(widget_);
+    drainEvents(gtk_);
   }
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
@@ -237,36 +250,42 @@ class Dialog {
   GtkWidget* widget() const { return widget_; }
 
  private:
+  const GtkApi& gtk_;
   GtkWidget* widget_;
 };
 
 }  // namespace
 
-bool gtkBoxesAvailable() {
-  if (g_state == GtkState::kUntried) {
-    g_state = startGtk() ? GtkState::kReady : GtkState::kUnavailable;
-  }
-  return g_state == GtkState::kReady;
-}
-
-int showGtkBox(std::string_view text, std::string_view title, std::uint32_t style) {
+int GtkDesktop::show(std::string_view text, std::string_view title, std::uint32_t style) {
   const std::string body = utf8Text(text, true);
   const std::string caption = utf8Text(title, false);
   const GtkMessageType type = messageType(style);
-  const ReserveLent lent;
-  const Dialog dialog(g_gtk.gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK,
-                                                   "%s", body.c_str()));
-  addIcon(dialog.widget(), type);
+  const ReserveLent lent(reserve_);
+  const Dialog dialog(gtk_, gtk_.gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type,
+                                                        GTK_BUTTONS_OK, "%s", body.c_str()));
+  addIcon(gtk_, dialog.widget(), type);
   GtkWindow* window = GTK_WINDOW(dialog.widget());
-  g_gtk.gtk_window_set_title(window, caption.c_str());
+  gtk_.gtk_window_set_title(window, caption.c_str());
   // Wide enough for a title bar that shows the title.
-  g_gtk.gtk_widget_set_size_request(dialog.widget(), kMinWidth, -1);
-  g_gtk.gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  g_gtk.gtk_dialog_set_default_response(GTK_DIALOG(dialog.widget()), GTK_RESPONSE_OK);
+  gtk_.gtk_widget_set_size_request(dialog.widget(), kMinWidth, -1);
+  gtk_.gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_.gtk_dialog_set_default_response(GTK_DIALOG(dialog.widget()), GTK_RESPONSE_OK);
   // OK, Enter, Escape and the close button all end the run; which of them
   // closed the box is not reported.
-  g_gtk.gtk_dialog_run(GTK_DIALOG(dialog.widget()));
+  gtk_.gtk_dialog_run(GTK_DIALOG(dialog.widget()));
   return 1;
+}
+
+std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> startGtkDesktop() {
+  std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> desktop(new GtkDesktop,
+                                                             [](GtkDesktop* d) { delete d; });
+  if (!desktop->start()) desktop.reset();
+  return desktop;
+}
+
+int showGtkBox(GtkDesktop& desktop, std::string_view text, std::string_view title,
+               std::uint32_t style) {
+  return desktop.show(text, title, style);
 }
 
 }  // namespace qn::platform

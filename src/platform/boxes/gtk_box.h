@@ -8,14 +8,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+
+#include "platform/boxes/posix_boxes.h"
 
 namespace qn::platform {
 
-// Whether desktop boxes can be shown: at the first call GTK is started if a
-// display is named and GTK can open it; the answer of that first call holds
-// for every later call.
-bool gtkBoxesAvailable();
+// GTK started, when a display is named and GTK can open it (the library
+// stays loaded to the end of the process): the library's functions and the
+// descriptors kept for GTK. Null when GTK cannot be started.
+std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> startGtkDesktop();
 
 // Shows a modal message dialog with no parent: `title` as the window's title
 // (line breaks in it as blanks), `text` with each CR, CR LF or LF as a line
@@ -23,8 +26,8 @@ bool gtkBoxesAvailable();
 // kMbIconHand (no icon for other styles), and one OK button. Bytes 0x80 to
 // 0xFF of the texts show as the characters U+0080 to U+00FF. Returns 1 when
 // the box was closed (OK, Enter, Escape or the window's close button), and
-// only once the dialog is destroyed and its events handled. Must only be
-// called when gtkBoxesAvailable() is true.
-int showGtkBox(std::string_view text, std::string_view title, std::uint32_t style);
+// only once the dialog is destroyed and its events handled.
+int showGtkBox(GtkDesktop& desktop, std::string_view text, std::string_view title,
+               std::uint32_t style);
 
 }  // namespace qn::platform

@@ -66,18 +66,22 @@ int openLog() {
   return fd;
 }
 
-// The box as the user sees it in "auto" mode: on the desktop where there is
-// one, else on the terminal.
-int showBox(std::string_view text, std::string_view title, std::uint32_t style) {
+}  // namespace
+
+int PosixMessageBoxes::showBox(std::string_view text, std::string_view title, std::uint32_t style) {
+  if (!desktopLooked_) {
+    desktopLooked_ = true;
 #ifdef QN_HAVE_GTK
-  if (gtkBoxesAvailable()) return showGtkBox(text, title, style);
+    desktop_ = startGtkDesktop();
+#endif
+  }
+#ifdef QN_HAVE_GTK
+  if (desktop_ != nullptr) return showGtkBox(*desktop_, text, title, style);
 #else
   (void)style;
 #endif
   return showTerminalBox(text, title);
 }
-
-}  // namespace
 
 PosixMessageBoxes::PosixMessageBoxes() : mode_(modeFromEnvironment()), logFd_(openLog()) {}
 

@@ -18,10 +18,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
 #include "platform/boxes/box_mode.h"
 
 namespace qn::platform {
+
+// GTK once started (message_box_gtk.h); never made without GTK.
+class GtkDesktop;
 
 class PosixMessageBoxes {
  public:
@@ -46,8 +51,16 @@ class PosixMessageBoxes {
   int show(const char* text, const char* title, std::uint32_t style);
 
  private:
+  // The box as the user sees it in "auto" mode: on the desktop where there
+  // is one, else on the terminal.
+  int showBox(std::string_view text, std::string_view title, std::uint32_t style);
+
   Mode mode_ = Mode::kAuto;
   int logFd_ = -1;  // owned; closed by the destructor
+  // The desktop, looked for at the first box in "auto" mode: what is found
+  // then (or that none is) holds for every later box.
+  bool desktopLooked_ = false;
+  std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> desktop_{nullptr, nullptr};
 };
 
 }  // namespace qn::platform
