@@ -13,7 +13,7 @@
 #include "files/diagnostics.h"
 #include "files/files_scope.h"
 #include "testing/fault_platform.h"
-#include "testing/system_platform.h"
+#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {

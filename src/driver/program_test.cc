@@ -27,7 +27,7 @@
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
 #include "testing/fault_platform.h"
-#include "testing/system_platform.h"
+#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "testing/fault_platform.h"
-#include "testing/system_platform.h"
+#include "platform/system_platform.h"
 
 namespace qn::driver {
 namespace {

@@ -14,7 +14,7 @@
 #include "files/files_scope.h"
 #include "gtest/gtest.h"
 #include "testing/fault_platform.h"
-#include "testing/system_platform.h"
+#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::files {

@@ -34,7 +34,7 @@
 #include "tables/table_format.h"
 #include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
-#include "testing/system_platform.h"
+#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace {

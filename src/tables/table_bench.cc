@@ -13,7 +13,7 @@
 #include "files/files_scope.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
-#include "testing/system_platform.h"
+#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace {

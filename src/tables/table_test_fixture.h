@@ -33,7 +33,7 @@
 #include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
 #include "testing/fault_platform.h"
-#include "testing/system_platform.h"
+#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::tables::testing {

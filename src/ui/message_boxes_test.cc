@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "testing/fault_platform.h"
-#include "testing/system_platform.h"
+#include "platform/system_platform.h"
 
 namespace qn::ui {
 namespace {

@@ -23,8 +23,8 @@ file that does not exist, is an error too, as is a header under src/ that
 no target lists (its includes would go unchecked).
 
 The operating system's headers (windows.h, unistd.h, sys/... and the like,
-see OS_HEADERS) are included only by the platform, the test support and the
-process entries (OS_HEADER_USERS).
+see OS_HEADERS) are included, and the system is told apart with _WIN32, only
+by the platform and the process entries (OS_HEADER_USERS).
 
 Exits 0 when every rule holds; otherwise lists each break, one a line, as
 "FILE:LINE: ...", and exits 1.
@@ -42,10 +42,13 @@ OS_HEADERS = re.compile(
     r"^(sys|arpa|netinet|gtk|gdk|glib|X11)/")
 
 # The files and folders (paths under src/, a folder ending in '/') that may
-# include OS headers: the platform, the test support that makes special
-# files, and the process entries.
-OS_HEADER_USERS = ("platform/", "testing/", "driver/entry_posix.cc", "driver/entry_win32.cc",
+# include OS headers and test _WIN32: the platform (the test support's OS
+# parts included) and the process entries.
+OS_HEADER_USERS = ("platform/", "driver/entry_posix.cc", "driver/entry_win32.cc",
                    "driver/entry_fault_posix.cc")
+
+# A test of which system the build is for.
+SYSTEM_TEST = re.compile(r"\b_WIN32\b")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
@@ -99,12 +102,18 @@ def check(src, targets):
             if not os.path.isfile(path):
                 breaks.append(f"src/{name}: listed by {target}, but there is no such file")
                 continue
+            if not may_include_os_headers(name):
+                with open(path, encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        if SYSTEM_TEST.search(line):
+                            breaks.append(f"src/{name}:{number}: tests _WIN32, which only the "
+                                          "platform and the process entries do")
             for number, kind, included in includes(path):
                 where = f"src/{name}:{number}"
                 if kind == "<":
                     if OS_HEADERS.search(included) and not may_include_os_headers(name):
                         breaks.append(f"{where}: <{included}> is an OS header, which only the "
-                                      "platform, the test support and the process entries include")
+                                      "platform and the process entries include")
                     continue
                 if not os.path.isfile(os.path.join(src, included)):
                     if included.split("/")[0] in layers:

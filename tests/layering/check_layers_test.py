@@ -94,12 +94,15 @@ class LayerCheck(unittest.TestCase):
              {"mid/mid.cc": '#include "low/gone.h"\n'},
              'src/mid/mid.cc:1: "low/gone.h" names no file under src/'),
             ("an OS header outside the platform", {"mid/mid.cc": "#include <fcntl.h>\n"},
-             "src/mid/mid.cc:1: <fcntl.h> is an OS header, which only the platform, the test "
-             "support and the process entries include"),
+             "src/mid/mid.cc:1: <fcntl.h> is an OS header, which only the platform and the "
+             "process entries include"),
             ("a system folder's header outside the platform",
              {"top/top_test.cc": "#include <sys/wait.h>\n"},
-             "src/top/top_test.cc:1: <sys/wait.h> is an OS header, which only the platform, the "
-             "test support and the process entries include"),
+             "src/top/top_test.cc:1: <sys/wait.h> is an OS header, which only the platform and "
+             "the process entries include"),
+            ("a test of the system outside the platform",
+             {"mid/mid.h": "#pragma once\n#if defined(_WIN32)\n#endif\n"},
+             "src/mid/mid.h:2: tests _WIN32, which only the platform and the process entries do"),
             ("a listed file that is gone", {"top/top.cc": None},
              "src/top/top.cc: listed by qn_top, but there is no such file"),
         ]
