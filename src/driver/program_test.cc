@@ -253,6 +253,7 @@ TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdown
     entry.table.close = &closeThatRaises;
   };
   g_raisingCloses = 2;
+  g_closedAreas.clear();  // a repeated run of the test starts afresh
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(g_raisingCloses, 0);
   // Each area was closed once, in order; the failed open's area 48 too.
