@@ -12,8 +12,8 @@
 #include "errors/error_scope.h"
 #include "files/diagnostics.h"
 #include "files/files_scope.h"
-#include "testing/fault_platform.h"
 #include "platform/system_platform.h"
+#include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {

@@ -24,10 +24,10 @@
 #include "files/file_layer.h"
 #include "platform/heap.h"
 #include "platform/heap_fault.h"
+#include "platform/system_platform.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
 #include "testing/fault_platform.h"
-#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {

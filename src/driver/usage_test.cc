@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "testing/fault_platform.h"
 #include "platform/system_platform.h"
+#include "testing/fault_platform.h"
 
 namespace qn::driver {
 namespace {

@@ -22,8 +22,8 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "files/files_scope.h"
-#include "testing/fault_platform.h"
 #include "platform/system_platform.h"
+#include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::errors::testing {

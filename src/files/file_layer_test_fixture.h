@@ -13,8 +13,8 @@
 #include "files/file_layer.h"
 #include "files/files_scope.h"
 #include "gtest/gtest.h"
-#include "testing/fault_platform.h"
 #include "platform/system_platform.h"
+#include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::files {

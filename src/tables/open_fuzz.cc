@@ -29,12 +29,12 @@
 #include "errors/launcher.h"
 #include "files/file_layer.h"
 #include "files/files_scope.h"
+#include "platform/system_platform.h"
 #include "tables/commands.h"
 #include "tables/memo_file.h"
 #include "tables/table_format.h"
 #include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
-#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
 #include "files/files_scope.h"
+#include "platform/system_platform.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
-#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace {

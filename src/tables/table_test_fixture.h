@@ -27,13 +27,13 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "files/files_scope.h"
+#include "platform/system_platform.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
 #include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
 #include "testing/fault_platform.h"
-#include "platform/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::tables::testing {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/fault_platform.h"
 #include "platform/system_platform.h"
+#include "testing/fault_platform.h"
 
 namespace qn::ui {
 namespace {

@@ -9,6 +9,7 @@
 // watcher ends as soon as the thread it watches has.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <tlhelp32.h>
 
 #include <set>
