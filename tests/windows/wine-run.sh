@@ -75,18 +75,24 @@ fi
 # One wine server for a whole run of tests, kept for a minute after its last
 # program ends: by default it ends three seconds after that, and a program
 # that starts just then loses its connection ("recvmsg: Connection reset by
-# peer"). When a server is running already, this does nothing. A new server
-# gets its background programs (services, devices) from wineboot at once:
-# born of the first program run, they would inherit its output streams and
-# hold up whoever waits for them to close (CTest) for as long as the server
-# lives. Neither gets a descriptor of ours beyond /dev/null.
-python3 - <<'PY' || true
+# peer"). When a server is running already, this only renews its minute. A
+# new server gets its background programs (services, devices) from wineboot
+# at once: born of the first program run, they would inherit its output
+# streams and hold up whoever waits for them to close (CTest) for as long as
+# the server lives. Neither gets a descriptor of ours beyond /dev/null. The
+# lock keeps the tests that start together from starting their programs
+# while one of them is still starting the server and its wineboot: a program
+# started then may fail to start ("ShellExecuteEx failed").
+(
+  flock 8
+  python3 - <<'PY' || true
 import subprocess
 quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
              close_fds=True)
 if subprocess.run(["wineserver", "-p60"], **quiet).returncode == 0:
     subprocess.run(["wine", "wineboot"], **quiet)
 PY
+) 8>"$prefix.server.lock"
 
 if [ "$mode" = winepath ]; then
   exec winepath -w "$program"
