@@ -11,6 +11,15 @@ bool isSwitch(std::string_view word) {
 
 }  // namespace
 
+std::string commandLineOf(int argc, const char* const* argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
 CommandLine parseCommandLine(std::string_view programPath, std::string_view line) {
   CommandLine result;
   result.arguments.push_back(core::toString(programPath));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/allocator.h"
@@ -28,6 +29,11 @@ struct CommandLine {
   // after a ":" that follows it. Nothing when the switch is absent.
   std::optional<std::string_view> switchValue(std::string_view name) const;
 };
+
+// The command line as Windows hands it to a GUI program, from a POSIX
+// process's arguments: the words after the program's name (argv[0]),
+// joined by single spaces.
+std::string commandLineOf(int argc, const char* const* argv);
 
 // Splits `line` at space characters only: a run of spaces separates two
 // words, leading and trailing spaces make no empty word, tabs and quotation

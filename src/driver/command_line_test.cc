@@ -21,6 +21,12 @@ TEST(CommandLine, SplitsAtSpacesOnly) {
   EXPECT_EQ(words(parseCommandLine("p", "    ")), std::vector<std::string>{"p"});
 }
 
+TEST(CommandLine, APosixProcessesWordsAreJoinedBySingleSpaces) {
+  const char* const argv[] = {"/bin/tc", "//INFO //BUILD", "", "x"};
+  EXPECT_EQ(commandLineOf(4, argv), "//INFO //BUILD  x");
+  EXPECT_EQ(commandLineOf(1, argv), "");
+}
+
 TEST(CommandLine, HoldsAtMostTwentyEntries) {
   std::string line;
   for (int i = 1; i <= 30; ++i) line += "w" + std::to_string(i) + " ";

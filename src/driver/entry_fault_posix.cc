@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/command_line.h"
 #include "driver/program.h"
 #include "platform/heap.h"
 #include "platform/heap_fault.h"
@@ -92,11 +93,7 @@ int main(int argc, char** argv) {
   // Before anything opens a file; a process that cannot be made safe ends
   // at once, having written nowhere.
   if (!qn::platform::prepareProcess()) return 1;
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
+  const std::string line = qn::driver::commandLineOf(argc, argv);
   PosixPlatform system;
   ListingFaultPlatform platform(system, system.getEnv("QN_FAULT_CALLS"),
                                 system.getEnv("QN_FAULT_ALLOCS"));

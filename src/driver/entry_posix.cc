@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "driver/command_line.h"
 #include "driver/program.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/process_start.h"
@@ -13,11 +14,7 @@ int main(int argc, char** argv) {
   // Before anything opens a file; a process that cannot be made safe ends
   // at once, having written nowhere.
   if (!qn::platform::prepareProcess()) return 1;
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
+  const std::string line = qn::driver::commandLineOf(argc, argv);
   // A run that only shows a text (the usage or the version) writes it to the
   // standard output and shows no box, so it has no box log to open: none is
   // made.

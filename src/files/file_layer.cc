@@ -588,8 +588,4 @@ FileLayer& fileLayer() {
   return platform::Installed<FilesScope>::get().layer();
 }
 
-bool fileLayerInstalled() {
-  return platform::Installed<FilesScope>::present();
-}
-
 }  // namespace qn::files

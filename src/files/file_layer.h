@@ -250,7 +250,5 @@ class FileLayer {
 // The installed FilesScope's file layer, for the procedures that are not
 // handed it. Must be installed.
 FileLayer& fileLayer();
-// Whether a FilesScope is installed.
-bool fileLayerInstalled();
 
 }  // namespace qn::files
