@@ -7,8 +7,9 @@
 #
 # Prints a line for each step with its result and time, then what was
 # skipped and why; the whole output of each step goes to a log in
-# build/logs. When a step fails, it prints the output of the failing tests
-# (or the end of the failed build's log) and stops with exit code 1.
+# build/logs. The output of failing tests is printed, and the run goes on
+# with the next preset; a failed configure or build is printed from its
+# first error and stops the run. Any failure makes the exit code 1.
 #
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL set the number of jobs
 # of the builds and of the tests; each is every core when unset.
@@ -23,6 +24,7 @@ logs=build/logs
 mkdir -p "$logs"
 rm -f "$logs"/*.log "$logs"/*.xml
 skipped=()
+failures=()
 echo "Every test, $CMAKE_BUILD_PARALLEL_LEVEL build jobs and $CTEST_PARALLEL_LEVEL test jobs; full logs in $logs/"
 
 # failed WHAT LOG: says what failed and shows its log from the first failed
@@ -79,8 +81,7 @@ preset() {
   mapfile -t -O "${#skipped[@]}" skipped < <(sed -n 's/^skipped: //p' "$log-summary.txt")
   if [ "$status" -ne 0 ]; then
     sed -e '1d' -e '/^skipped: /d' "$log-summary.txt"
-    echo "Stopped after $SECONDS s: tests of $1 failed (full log: $log-tests.log)."
-    exit 1
+    failures+=("the tests of $1 (full log: $log-tests.log)")
   fi
 }
 
@@ -112,5 +113,10 @@ if [ ${#skipped[@]} -gt 0 ]; then
   printf '   %s\n' "${skipped[@]}"
 else
   echo "Nothing was skipped."
+fi
+if [ ${#failures[@]} -gt 0 ]; then
+  echo "FAILED after $SECONDS s:"
+  printf '   %s\n' "${failures[@]}"
+  exit 1
 fi
 echo "All tests passed in $SECONDS s."
