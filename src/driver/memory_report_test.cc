@@ -12,7 +12,7 @@
 #include "errors/error_scope.h"
 #include "files/diagnostics.h"
 #include "files/files_scope.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 

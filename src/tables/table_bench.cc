@@ -11,7 +11,7 @@
 #include "errors/call_trace.h"
 #include "errors/launcher.h"
 #include "files/files_scope.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
 #include "testing/temp_dir.h"

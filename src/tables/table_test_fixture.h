@@ -27,7 +27,7 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "files/files_scope.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
