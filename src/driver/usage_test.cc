@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "testing/fault_platform.h"
 
 namespace qn::driver {
@@ -50,7 +50,7 @@ TEST(Usage, SaysWhatARunDoesAndListsTheSwitchesAndSettings) {
   const std::string_view text = usageText();
   for (std::string_view part :
        {"A1.dbf to A255.dbf in the current folder", "//INFO", "//BUILD", "//STDERR:n",
-        "QN_TR_OUTPUT", "QN_TR_LEVEL", "QN_MSGBOX ", "QN_MSGBOX_LOG", "tablecount " QN_VERSION})
+        "QN_TR_OUTPUT", "QN_TR_LEVEL", "QN_MSGBOX ", "QN_MSGBOX_LOG", ("tablecount " QN_VERSION)})
     EXPECT_NE(text.find(part), std::string_view::npos) << part;
   EXPECT_EQ(text.back(), '\n');
   EXPECT_NE(text.find("--version"), std::string_view::npos);
