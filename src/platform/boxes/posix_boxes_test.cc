@@ -209,6 +209,9 @@ TEST_F(MessageBoxes, LogRecordsWhenNoDescriptorIsLeft) {
     PosixMessageBoxes unattended;
     ::setenv("QN_MSGBOX", "auto", 1);
     PosixMessageBoxes interactive;
+    // The box that cannot be shown is written there (see below).
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) ::_exit(13);
     while (::open("/dev/null", O_RDONLY) >= 0) {
     }
     if (errno != EMFILE) ::_exit(12);
