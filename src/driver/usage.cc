@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace qn::driver {
 namespace {
@@ -96,7 +96,7 @@ std::string_view firstWord(std::string_view commandLine) {
 TextRequest textRequest(std::string_view commandLine) {
   const std::string_view word = firstWord(commandLine);
   for (const auto& [known, request] : kWords)
-    if (core::equalsIgnoringCase(word, known)) return request;
+    if (platform::equalsIgnoringCase(word, known)) return request;
   if (!word.empty() && word.front() == '-') return TextRequest::kUnknownOption;
   return TextRequest::kNone;
 }
