@@ -25,7 +25,9 @@ TraceOutput::TraceOutput(platform::Platform& platform, files::FileLayer& files) 
   if (name && !name->empty()) {
     // The open must not disturb the last-error code that the program sees.
     std::uint16_t saved = files.lastError();
-    file_ = files.create(*name, files::AttrNormal);
+    // The user names the file, and may point the name anywhere: a link is
+    // followed.
+    file_ = files.createThroughLink(*name, files::AttrNormal);
     files.setLastError(saved);
   }
 }
