@@ -83,6 +83,8 @@ const char* callName(Call call) {
       return "SetCurrentDirectoryA";
     case Call::kCurrentDirectory:
       return "GetCurrentDirectoryA";
+    case Call::kExitBySignal:
+      return "raise";
   }
   return "";
 }
@@ -110,6 +112,14 @@ void FaultPlatform::failCall(std::optional<Call> call, int nth, std::uint32_t er
 void FaultPlatform::shortenCall(Call call, int nth, std::uint32_t count) {
   if (nth < 1 || (call != Call::kReadFile && call != Call::kWriteFile)) return;
   pending_.push_back(Pending{call, nth, true, count});
+}
+
+void FaultPlatform::setQuitSignal(int signal) {
+  quitSignal_ = signal;
+}
+
+void FaultPlatform::setCallHook(std::function<void(const CallRecord&)> hook) {
+  callHook_ = std::move(hook);
 }
 
 void FaultPlatform::setLocalTime(LocalTime t) {
@@ -194,6 +204,8 @@ bool FaultPlatform::forward(Call call, std::string text, OsHandle handle, std::i
 void FaultPlatform::record(Call call, std::string text, OsHandle handle, std::int64_t a,
                            std::int64_t b, bool ok) {
   calls_.push_back(CallRecord{call, std::move(text), handle, a, b, ok});
+  // A copy: the hook may make calls, which move the records.
+  if (callHook_) callHook_(CallRecord(calls_.back()));
 }
 
 OsHandle FaultPlatform::createFile(const char* name, std::uint32_t access, std::uint32_t share,
@@ -470,6 +482,13 @@ void FaultPlatform::exitProcess(int code) {
   if (exitThrows_) throw ProcessExit{code};
   inner_.exitProcess(code);
   // The inner platform does not come back from its exit.
+  std::abort();
+}
+
+void FaultPlatform::exitBySignal(int signal) {
+  record(Call::kExitBySignal, {}, kInvalidHandle, signal, 0, true);
+  if (exitThrows_) throw ProcessExit{128 + signal, signal};
+  inner_.exitBySignal(signal);
   std::abort();
 }
 
