@@ -375,7 +375,8 @@ void Win32Platform::exitProcess(int code) {
 }
 
 void Win32Platform::exitBySignal(int) {
-  exitProcess(3);
+  std::fflush(nullptr);
+  ExitProcess(3);
 }
 
 WindowHandle Win32Platform::activeWindow() {
