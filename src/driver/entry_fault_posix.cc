@@ -19,7 +19,7 @@
 //                        runs out and stays out (wins over QN_FAULT_ALLOC)
 //   QN_FAULT_ALLOCS=FILE when the process exits, the number of allocations
 //                        the run asked for is written to FILE
-//   QN_FAULT_SIGNAL=S:NAME:N  right after the Nth platform call of kind NAME
+//   QN_FAULT_SIGNAL=S:NAME:N  just before the Nth platform call of kind NAME
 //                        (its Win32 name), the process sends itself the
 //                        signal S, as another process could at that moment
 //
@@ -101,7 +101,7 @@ class ListingFaultPlatform : public FaultPlatform {
   std::optional<std::string> allocations_;
 };
 
-// QN_FAULT_SIGNAL: "S:NAME:N" sends the process the signal S right after
+// QN_FAULT_SIGNAL: "S:NAME:N" sends the process the signal S just before
 // the Nth call of kind NAME.
 void planSignal(FaultPlatform& platform, const std::optional<std::string>& plan) {
   if (!plan) return;
@@ -111,11 +111,9 @@ void planSignal(FaultPlatform& platform, const std::optional<std::string>& plan)
   const auto signal = number(plan->substr(0, first));
   const auto kind = callNamed(plan->substr(first + 1, last - first - 1));
   const auto nth = number(plan->substr(last + 1));
-  if (!signal || !kind || !nth || *nth == 0) return;
-  platform.setCallHook([signal = static_cast<int>(*signal), kind = *kind,
-                        left = *nth](const CallRecord& call) mutable {
-    if (call.call == kind && left > 0 && --left == 0) ::kill(::getpid(), signal);
-  });
+  if (!signal || !kind || !nth) return;
+  platform.beforeCall(*kind, static_cast<int>(*nth),
+                      [signal = static_cast<int>(*signal)] { ::kill(::getpid(), signal); });
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ void startAndRun(Runtime& runtime, std::string_view commandLine) {
 }  // namespace
 
 Runtime::Runtime(platform::Platform& platform)
-    : os_(platform),
-      platform_(platform),
+    : platform_(platform),
+      installedPlatform_(platform),
       files_(platform),
       errors_(&errors::unwindToShutdown),
       tables_(files_.layer(), platform),
@@ -140,8 +140,17 @@ Runtime::~Runtime() {
   release();
 }
 
+// Not the reverse of start-up: the hook, filled in by ERRORSYS after the
+// procedures were added, goes before the procedures, the settings and the
+// call trace that start-up set up before it.
 void Runtime::release() {
-  tables::releaseRun(core_, errors_, tables_);
+  tables_.closeAreas();
+  tables_.releaseDrivers();
+  errors_.releaseHook();  // from here on an error ends the program with 9002
+  tables_.releaseAliases();
+  core_.releaseProcedures();
+  tables_.releaseSettings();
+  errors_.releaseCallTrace();
 }
 
 void Runtime::shutdown() {
@@ -149,7 +158,7 @@ void Runtime::shutdown() {
   core_.setQuitRequest(false);
   release();
   writeMemoryReport(infoSwitch_, trace_);
-  endProcess(os_, kErrorLevel);
+  endProcess(platform_, kErrorLevel);
 }
 
 bool runShowsTextOnly(std::string_view commandLine) {

@@ -24,7 +24,7 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  platform::Platform& platform() { return os_; }
+  platform::Platform& platform() { return platform_; }
 
   // What the INFO switch asked for: the memory report even when nothing is
   // left allocated.
@@ -37,22 +37,24 @@ class Runtime {
   [[noreturn]] void shutdown();
 
  private:
-  // The run's state given back (tables::releaseRun); the file layer, the
-  // trace output and the platform stay for the memory report and the exit.
+  // The run's state given back, each layer's part in shutdown's order; the
+  // file layer, the trace output and the platform stay for the memory report
+  // and the exit. Doing it again changes nothing.
   void release();
 
-  platform::Platform& os_;
+  platform::Platform& platform_;
   // Start-up, in this order (the declaration order):
-  platform::PlatformScope platform_;  // the platform, for the code not handed it
-  core::CoreScope core_;              // memory counted from here, the quit request clear, no
-                                      // procedure
-  files::FilesScope files_;           // the slot table; diagnostics on handle 2
-  errors::ErrorScope errors_;         // out of memory ends with 9009, blocks remember the
-                                      // innermost frame, no hook, an empty call trace, and the
-                                      // shutdown path unwinds to the program's start
-  tables::TablesScope tables_;        // every setting at its default; no area, driver or alias
-  TraceOutput trace_;                 // the trace level and file, read from the environment at
-                                      // the first use of memory
+  platform::PlatformScope installedPlatform_;  // the platform, installed for the code not
+                                               // handed it
+  core::CoreScope core_;        // memory counted from here, the quit request clear, no
+                                // procedure
+  files::FilesScope files_;     // the slot table; diagnostics on handle 2
+  errors::ErrorScope errors_;   // out of memory ends with 9009, blocks remember the
+                                // innermost frame, no hook, an empty call trace, and the
+                                // shutdown path unwinds to the program's start
+  tables::TablesScope tables_;  // every setting at its default; no area, driver or alias
+  TraceOutput trace_;           // the trace level and file, read from the environment
+                                // here, the file made through the file layer
   bool infoSwitch_ = false;
 };
 

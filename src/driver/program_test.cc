@@ -296,43 +296,31 @@ TEST_F(ProgramRun, AQuitAskedFromOutsideFinishesTheStepThenEndsThroughShutdownBy
   using platform::CallRecord;
   const struct {
     const char* name;
-    std::function<bool(const CallRecord&)> asks;  // the call after which the quit is asked
+    Call call;  // the quit is asked just before the nth call of this kind
+    int nth;
     int signal;
     int made;   // the tables made, each whole; the next one is not there
     int boxes;  // the information boxes shown
     bool stopBox;
   } cases[] = {
-      {"while a table is created",
-       [](const CallRecord& c) { return c.call == Call::kCreateFile && c.text == "A3.dbf"; }, 15, 3,
-       0, false},
-      {"while a table is written",
-       [n = 0](const CallRecord& c) mutable { return c.call == Call::kWriteFile && ++n == 5; }, 2,
-       2, 0, false},
-      {"while a table is opened",
-       [n = 0](const CallRecord& c) mutable {
-         return c.call == Call::kCreateFile && c.text == "A5.dbf" && ++n == 2;
-       },
-       1, 255, 4, false},
-      {"while a box waits", [](const CallRecord& c) { return c.text == "3"; }, 15, 255, 3, false},
-      {"while the stop box waits",
-       [](const CallRecord& c) { return c.call == Call::kMessageBox && c.text.size() > 3; }, 15,
-       255, 47, true},
+      {"while a table is created", Call::kCreateFile, 3, 15, 3, 0, false},
+      {"while a table is written", Call::kWriteFile, 5, 2, 2, 0, false},
+      {"while a table is opened", Call::kCreateFile, 255 + 5, 1, 255, 4, false},
+      {"while a box waits", Call::kMessageBox, 3, 15, 255, 3, false},
+      {"while the stop box waits", Call::kMessageBox, 48, 15, 255, 47, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : std::filesystem::directory_iterator(tmp_.path()))
       std::filesystem::remove_all(entry.path());
     fault_.clearCalls();
-    fault_.setQuitSignal(0);
     const std::size_t boxesBefore = fault_.boxes().size();
     std::optional<std::size_t> asked;
-    fault_.setCallHook([&, asks = c.asks](const CallRecord& call) mutable {
-      if (asked || !asks(call)) return;
+    fault_.beforeCall(c.call, c.nth, [&] {
       asked = fault_.calls().size();
       fault_.setQuitSignal(c.signal);
     });
     EXPECT_EQ(run(), 128 + c.signal);
-    fault_.setCallHook(nullptr);
     fault_.setQuitSignal(0);
     EXPECT_EQ(exitSignal_, c.signal);
     ASSERT_TRUE(asked.has_value());
@@ -350,14 +338,14 @@ TEST_F(ProgramRun, AQuitAskedFromOutsideFinishesTheStepThenEndsThroughShutdownBy
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.boxes + (c.stopBox ? 1 : 0)));
     for (int i = 0; i < c.boxes; ++i) EXPECT_EQ(shown[i], std::to_string(i + 1));
 
-    // After the call that asked: no file made or opened, no box; every
-    // handle the run opened is closed; the last call is the end by the
-    // signal.
+    // After the call in progress when the quit was asked: no file made or
+    // opened, no box; every handle the run opened is closed; the last call
+    // is the end by the signal.
     const auto& calls = fault_.calls();
     std::vector<platform::OsHandle> open;
     for (std::size_t i = 0; i < calls.size(); ++i) {
       const CallRecord& call = calls[i];
-      if (i >= *asked) {
+      if (i > *asked) {
         EXPECT_NE(call.call, Call::kCreateFile) << i << " " << call.text;
         EXPECT_NE(call.call, Call::kMessageBox) << i << " " << call.text;
       }

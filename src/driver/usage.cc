@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace qn::driver {
 namespace {
@@ -58,7 +58,7 @@ TextRequest textRequest(std::string_view commandLine) {
   std::string_view word = commandLine.substr(start);
   word = word.substr(0, word.find(' '));
   for (const auto& [known, request] : kWords)
-    if (core::equalsIgnoringCase(word, known)) return request;
+    if (platform::equalsIgnoringCase(word, known)) return request;
   return TextRequest::kNone;
 }
 

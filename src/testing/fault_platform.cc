@@ -114,12 +114,13 @@ void FaultPlatform::shortenCall(Call call, int nth, std::uint32_t count) {
   pending_.push_back(Pending{call, nth, true, count});
 }
 
-void FaultPlatform::setQuitSignal(int signal) {
-  quitSignal_ = signal;
+void FaultPlatform::beforeCall(Call call, int nth, std::function<void()> action) {
+  if (nth < 1) return;
+  actions_.push_back(Action{call, nth, std::move(action)});
 }
 
-void FaultPlatform::setCallHook(std::function<void(const CallRecord&)> hook) {
-  callHook_ = std::move(hook);
+void FaultPlatform::setQuitSignal(int signal) {
+  quitSignal_ = signal;
 }
 
 void FaultPlatform::setLocalTime(LocalTime t) {
@@ -161,6 +162,16 @@ const std::vector<FaultPlatform::Box>& FaultPlatform::boxes() const {
 }
 
 std::optional<std::uint32_t> FaultPlatform::dueFailure(Call call) {
+  std::vector<std::function<void()>> dueActions;
+  for (auto it = actions_.begin(); it != actions_.end();) {
+    if (it->call == call && --it->remaining == 0) {
+      dueActions.push_back(std::move(it->action));
+      it = actions_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const std::function<void()>& action : dueActions) action();
   std::optional<std::uint32_t> due;
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (!it->shorten && (!it->call || *it->call == call) && --it->remaining == 0) {
@@ -204,8 +215,6 @@ bool FaultPlatform::forward(Call call, std::string text, OsHandle handle, std::i
 void FaultPlatform::record(Call call, std::string text, OsHandle handle, std::int64_t a,
                            std::int64_t b, bool ok) {
   calls_.push_back(CallRecord{call, std::move(text), handle, a, b, ok});
-  // A copy: the hook may make calls, which move the records.
-  if (callHook_) callHook_(CallRecord(calls_.back()));
 }
 
 OsHandle FaultPlatform::createFile(const char* name, std::uint32_t access, std::uint32_t share,

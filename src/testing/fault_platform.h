@@ -124,6 +124,12 @@ class FaultPlatform : public Platform {
   // failCall; a call that falls due for a failure too fails.
   void shortenCall(Call call, int nth, std::uint32_t count);
 
+  // Runs `action` just before the nth call from now (1 = the next one) of
+  // kind `call` goes ahead, so that a test can change the world between two
+  // calls of the program, as another process might. `nth` counts as in
+  // failCall; the action must not call this platform.
+  void beforeCall(Call call, int nth, std::function<void()> action);
+
   // A fixed date and time in place of the inner platform's.
   void setLocalTime(LocalTime t);
   // Overrides the inner platform's variable `name`: set to `value`, or unset
@@ -146,9 +152,6 @@ class FaultPlatform : public Platform {
   // From now on quitSignal answers `signal`, as if the process had been
   // asked to quit by it; 0 gives the inner platform's answer again.
   void setQuitSignal(int signal);
-  // Runs `hook` with each call's record once it is recorded, so that a test
-  // can act between two calls (null: none).
-  void setCallHook(std::function<void(const CallRecord&)> hook);
 
   // Every message box asked for, in order, with its title and owner (the
   // call records hold the text and style only).
@@ -213,8 +216,8 @@ class FaultPlatform : public Platform {
     std::uint32_t value;
   };
 
-  // Counts this call against the pending failures; returns the error to fail
-  // with when one falls due.
+  // Counts this call against the pending actions, running those due, and
+  // the pending failures; returns the error to fail with when one falls due.
   std::optional<std::uint32_t> dueFailure(Call call);
   // The same for shortened reads and writes: the byte limit when one is due.
   std::optional<std::uint32_t> dueShortening(Call call);
@@ -230,6 +233,12 @@ class FaultPlatform : public Platform {
   Platform& inner_;
   std::vector<CallRecord> calls_;
   std::vector<Pending> pending_;
+  struct Action {
+    Call call;
+    int remaining;
+    std::function<void()> action;
+  };
+  std::vector<Action> actions_;
   // The error of the last injected failure, reported by lastError() until a
   // later call reaches the inner platform and fails or succeeds there.
   std::optional<std::uint32_t> injectedError_;
@@ -242,7 +251,6 @@ class FaultPlatform : public Platform {
   std::vector<Box> boxes_;
   bool exitThrows_ = true;
   int quitSignal_ = 0;
-  std::function<void(const CallRecord&)> callHook_;
 };
 
 }  // namespace qn::platform

@@ -283,6 +283,27 @@ class E2E(unittest.TestCase):
         self.assertEqual(log, CREATE_REPORT.encode("ascii") + b"\x1a")
         self.assertEqual(run.stderr, b"")
 
+    def test_a_umask_that_leaves_no_permission(self):
+        """With umask 777 every file the run makes has mode 000. The run
+        makes every table whole all the same, and its first open is refused
+        as the system refuses an ordinary user, a privileged run too; the log
+        it makes is written."""
+        if RUNNER:
+            self.skipTest("the umask of a POSIX process")
+        run = run_program(self.folder, box_log_exists=True,
+                          preexec=lambda: os.umask(0o777))
+        for file in os.listdir(self.folder):
+            self.assertEqual(os.stat(self.path(file)).st_mode & 0o777, 0, file)
+            os.chmod(self.path(file), 0o644)
+        self.assertEqual(run.code, 0)
+        self.assertEqual(run.stderr, b"")
+        self.assertEqual(len(run.boxes), 1)
+        opened = report("Open error", [("DBUSEAREA", 0), ("MAIN", 27)], saved=True)
+        self.assert_stop_box(run, opened)
+        self.assert_tables(run, range(1, 256))
+        self.assertEqual(self.read("qnerror.log"), opened.encode("ascii") + b"\x1a")
+        self.assertEqual(len(os.listdir(self.folder)), 256)
+
     def test_full_disk(self):
         # On a 40 KB tmpfs the tables fill the disk after a few; the write of
         # the next one fails and is reported as a write error. The table it

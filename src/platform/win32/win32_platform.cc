@@ -139,9 +139,9 @@ OsHandle Win32Platform::createFile(const char* name, std::uint32_t access, std::
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
   security.bInheritHandle = inheritable ? TRUE : FALSE;
-  const DWORD how = disposition == Disposition::kCreateAlways ? CREATE_ALWAYS
-                    : disposition == Disposition::kCreateNew  ? CREATE_NEW
-                                                              : OPEN_EXISTING;
+  const DWORD how = disposition == Disposition::kCreateNew      ? CREATE_NEW
+                    : disposition == Disposition::kOpenExisting ? OPEN_EXISTING
+                                                                : CREATE_ALWAYS;
   const HANDLE file = CreateFileA(name, desired, shareMode, &security, how, attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     fail();
