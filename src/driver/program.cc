@@ -166,9 +166,13 @@ bool runShowsTextOnly(std::string_view commandLine) {
 }
 
 int runProgram(platform::Platform& platform, std::string_view commandLine) {
-  // A help or version word shows its text instead of a run, before anything
-  // touches a file or memory.
+  // A help or version word shows its text instead of a run, and an unknown
+  // option its usage error, before anything touches a file or memory.
   if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
+    if (request == TextRequest::kUnknownOption) {
+      showUsageError(platform, commandLine);
+      platform.exitProcess(kUsageErrorExitCode);
+    }
     const bool shown = showText(platform, request);
     endProcess(platform, shown ? 0 : 1);
   }

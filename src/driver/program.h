@@ -69,8 +69,8 @@ class Runtime {
 // exit code if it does.
 int runProgram(platform::Platform& platform, std::string_view commandLine);
 
-// Whether the run that `commandLine` asks for only shows a text (the usage or
-// the version) and so must create no file. The entry asks before it makes
+// Whether the run that `commandLine` asks for only shows a text (the usage,
+// the version or a usage error) and so must create no file. The entry asks before it makes
 // the system platform, which opens the box log: such a run never makes one.
 // On POSIX it shows no box and opens no log; on Windows its one box goes to a
 // log that exists already.

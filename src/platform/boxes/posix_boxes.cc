@@ -99,7 +99,11 @@ int PosixMessageBoxes::show(const char* text, const char* title, std::uint32_t s
   return recordThenDispatch(
       mode_, logFd_ >= 0, text, title, style,
       [this](const std::string& line) { writeAll(logFd_, line); },
-      [&] { return showBox(text != nullptr ? text : "", title != nullptr ? title : "", style); });
+      [&] { return showBox(text != nullptr ? text : "", title != nullptr ? title : "", style); },
+      [](const std::string& unshown) {
+        // A run asked to quit shows nothing more, on standard error neither.
+        if (caughtQuitSignal() == 0) writeAll(STDERR_FILENO, unshown);
+      });
 }
 
 }  // namespace qn::platform

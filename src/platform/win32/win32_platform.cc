@@ -392,7 +392,13 @@ int Win32Platform::messageBox(WindowHandle owner, const char* text, const char* 
         DWORD put = 0;
         WriteFile(toHandle(boxLog_), line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
       },
-      [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); });
+      [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); },
+      [](const std::string& unshown) {
+        const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+        if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
+        DWORD put = 0;
+        WriteFile(out, unshown.data(), static_cast<DWORD>(unshown.size()), &put, nullptr);
+      });
 }
 
 }  // namespace qn::platform
