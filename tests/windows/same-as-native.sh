@@ -46,7 +46,9 @@ run() {
   prepare "$scenario" "$folder"
   env=
   args=
+  mode=ok
   case $scenario in
+    none) mode=none ;;
     trace) env="QN_TR_OUTPUT=trace.log" ;;
     words) args="one two //BUILDX:no" ;;
     info) args="//INFO" ;;
@@ -54,7 +56,7 @@ run() {
   esac
   code=0
   # shellcheck disable=SC2086
-  (cd "$folder" && env $env QN_MSGBOX=ok QN_MSGBOX_LOG="$work/$name.boxes" "$@" $args \
+  (cd "$folder" && env $env QN_MSGBOX=$mode QN_MSGBOX_LOG="$work/$name.boxes" "$@" $args \
     >"$work/$name.out" 2>"$work/$name.err") || code=$?
   echo $code >"$work/$name.code"
 }
@@ -76,7 +78,7 @@ streams() {
     sed 's/^Total memory allocated: [0-9]* bytes/Total memory allocated: N bytes/'
 }
 
-scenarios="normal trace failed-create words info info-stdout"
+scenarios="normal none trace failed-create words info info-stdout"
 # Every run at once, each in its own folder; then the comparisons in order.
 for scenario in $scenarios; do
   run $scenario "$scenario-posix" "$native" &
