@@ -11,6 +11,7 @@
 #include "core/quit_request.h"
 #include "driver/command_line.h"
 #include "driver/memory_report.h"
+#include "driver/standard_error.h"
 #include "driver/test_driver.h"
 #include "driver/trace_output.h"
 #include "driver/usage.h"
@@ -154,6 +155,11 @@ int runProgram(platform::Platform& platform, std::string_view commandLine) {
   // touches a file or memory.
   if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
     const bool shown = showText(platform, request);
+    // A text that could not be written is told on the standard error
+    // stream, as the standard tools do.
+    if (!shown && platform.hasConsole())
+      tellOnStandardError(platform,
+                          "tablecount: write error: " + platform.errorText(platform.lastError()));
     platform.exitProcess(shown ? 0 : 1);
   }
 

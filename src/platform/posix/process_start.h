@@ -16,9 +16,11 @@ namespace qn::platform {
 //   reader, or beyond the file-size limit, fails (EPIPE, EFBIG) and goes the
 //   ordinary way of a failed write instead of killing the process halfway.
 //
-// Returns false when a missing descriptor could not be replaced; the process
-// should then end at once, since every file it opens could be taken for a
-// standard stream.
+// Returns false when a missing descriptor could not be replaced, or a step
+// failed, having said which and why on the standard error stream (when that
+// one is open): "tablecount: cannot prepare the process: STEP: REASON" and
+// LF. The process should then end at once, since every file it opens could
+// be taken for a standard stream.
 bool prepareProcess();
 
 }  // namespace qn::platform
