@@ -118,11 +118,20 @@ void startAndRun(Runtime& runtime, std::string_view commandLine) {
   errors::call("MAIN", main, args);
 }
 
+// The standard process exit with `code`; but a process asked from outside
+// to quit (a signal) ends as that signal ends it, so that whoever sent it
+// sees it obeyed.
+[[noreturn]] void endProcess(platform::Platform& platform, int code) {
+  if (const int signal = platform.quitSignal(); signal != 0) platform.exitBySignal(signal);
+  platform.exitProcess(code);
+  std::abort();  // the platform's exits do not return
+}
+
 }  // namespace
 
 Runtime::Runtime(platform::Platform& platform)
-    : os_(platform),
-      platform_(platform),
+    : platform_(platform),
+      installedPlatform_(platform),
       files_(platform),
       errors_(&errors::unwindToShutdown),
       tables_(files_.layer(), platform),
@@ -132,8 +141,17 @@ Runtime::~Runtime() {
   release();
 }
 
+// Not the reverse of start-up: the hook, filled in by ERRORSYS after the
+// procedures were added, goes before the procedures, the settings and the
+// call trace that start-up set up before it.
 void Runtime::release() {
-  tables::releaseRun(core_, errors_, tables_);
+  tables_.closeAreas();
+  tables_.releaseDrivers();
+  errors_.releaseHook();  // from here on an error ends the program with 9002
+  tables_.releaseAliases();
+  core_.releaseProcedures();
+  tables_.releaseSettings();
+  errors_.releaseCallTrace();
 }
 
 void Runtime::shutdown() {
@@ -141,9 +159,7 @@ void Runtime::shutdown() {
   core_.setQuitRequest(false);
   release();
   writeMemoryReport(infoSwitch_, trace_);
-  // The standard process exit.
-  os_.exitProcess(kErrorLevel);
-  std::abort();  // the platform's exit does not return
+  endProcess(platform_, kErrorLevel);
 }
 
 bool runShowsTextOnly(std::string_view commandLine) {
@@ -151,16 +167,20 @@ bool runShowsTextOnly(std::string_view commandLine) {
 }
 
 int runProgram(platform::Platform& platform, std::string_view commandLine) {
-  // A help or version word shows its text instead of a run, before anything
-  // touches a file or memory.
+  // A help or version word shows its text instead of a run, and an unknown
+  // option its usage error, before anything touches a file or memory.
   if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
+    if (request == TextRequest::kUnknownOption) {
+      showUsageError(platform, commandLine);
+      platform.exitProcess(kUsageErrorExitCode);
+    }
     const bool shown = showText(platform, request);
     // A text that could not be written is told on the standard error
     // stream, as the standard tools do.
     if (!shown && platform.hasConsole())
       tellOnStandardError(platform,
                           "tablecount: write error: " + platform.errorText(platform.lastError()));
-    platform.exitProcess(shown ? 0 : 1);
+    endProcess(platform, shown ? 0 : 1);
   }
 
   // From here on the descriptor table is set up, and an allocation that

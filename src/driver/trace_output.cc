@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "core/ascii.h"
 #include "driver/standard_error.h"
 #include "files/diagnostics.h"
+#include "platform/ascii.h"
 
 namespace qn::driver {
 namespace {
@@ -31,7 +31,7 @@ std::string failureReason(platform::Platform& platform, const files::FileLayer& 
 
 int traceLevelFromName(std::string_view name) {
   for (std::size_t i = 0; i < kLevelNames.size(); ++i)
-    if (core::equalsIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
+    if (platform::equalsIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
   return kTraceWarning;
 }
 
@@ -41,7 +41,9 @@ TraceOutput::TraceOutput(platform::Platform& platform, files::FileLayer& files) 
   if (name && !name->empty()) {
     // The open must not disturb the last-error code that the program sees.
     std::uint16_t saved = files.lastError();
-    file_ = files.create(*name, files::AttrNormal);
+    // The user names the file, and may point the name anywhere: a link is
+    // followed.
+    file_ = files.createThroughLink(*name, files::AttrNormal);
     if (file_ == files::kNoHandle)
       tellOnStandardError(platform, "QN_TR_OUTPUT: cannot open " + *name + ": " +
                                         failureReason(platform, files, *name));

@@ -107,13 +107,15 @@ void PosixBoxLog::stop(int error, bool cutShort) {
 }
 
 void PosixBoxLog::tell(const std::string& message) const {
-  const std::string line = message + "\n";
-  std::size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t done = ::write(messages_, line.data() + written, line.size() - written);
+  writeAll(messages_, message + "\n");
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) return;
-    written += static_cast<std::size_t>(done);
+    bytes.remove_prefix(static_cast<std::size_t>(done));
   }
 }
 

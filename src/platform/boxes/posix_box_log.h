@@ -23,6 +23,10 @@
 
 namespace qn::platform {
 
+// Writes all of `bytes` to the descriptor `fd` with one write (more only if
+// the system takes them in parts). What cannot be written is lost.
+void writeAll(int fd, std::string_view bytes);
+
 class PosixBoxLog {
  public:
   // Opens `name` for appending, made when it is missing; nothing when `name`

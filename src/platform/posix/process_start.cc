@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/posix/quit_signals.h"
+
 namespace qn::platform {
 namespace {
 
@@ -67,6 +69,7 @@ bool prepareProcess() {
   ignore.sa_flags = 0;
   if (::sigaction(SIGPIPE, &ignore, nullptr) != 0 || ::sigaction(SIGXFSZ, &ignore, nullptr) != 0)
     return refuse("cannot ignore SIGPIPE and SIGXFSZ", errno);
+  if (!catchQuitSignals()) return refuse("cannot catch SIGINT, SIGTERM and SIGHUP", errno);
   return true;
 }
 
