@@ -8,7 +8,7 @@
 #include <string>
 
 #include "files/file_layer.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 

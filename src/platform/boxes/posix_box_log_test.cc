@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "testing/special_files.h"
+#include "platform/testing/special_files.h"
 
 namespace qn::platform {
 namespace {
