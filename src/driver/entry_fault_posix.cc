@@ -37,10 +37,10 @@
 #include "driver/command_line.h"
 #include "driver/program.h"
 #include "platform/heap.h"
-#include "platform/heap_fault.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/process_start.h"
 #include "testing/fault_platform.h"
+#include "testing/heap_fault.h"
 
 namespace {
 

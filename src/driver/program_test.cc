@@ -24,11 +24,11 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "platform/heap.h"
-#include "platform/heap_fault.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
 #include "testing/fault_platform.h"
+#include "testing/heap_fault.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {
