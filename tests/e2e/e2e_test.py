@@ -145,14 +145,34 @@ def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=Fal
     return result
 
 
-class TerminalRun:
-    """The program started on a terminal of its own (a pseudo-terminal that
-    is its controlling terminal), in "auto" mode with no display, so that
-    each box is drawn there and waits for Enter: a fixed point of the run at
+@contextlib.contextmanager
+def virtual_display():
+    """A virtual X display (Xvfb on a free number) for the block; its name."""
+    reader, writer = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=[writer],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writer)
+    try:
+        with os.fdopen(reader) as announced:
+            number = announced.readline().strip()
+        if not number:
+            raise unittest.SkipTest("Xvfb did not start")
+        yield ":" + number
+    finally:
+        server.terminate()
+        server.wait(timeout=30)
+
+
+class BoxRun:
+    """The program started in "auto" mode with its boxes where a test can
+    see them: on a terminal of its own (a pseudo-terminal that is its
+    controlling terminal), or with `display`, on that X display and with no
+    terminal. Each box then waits for the user: a fixed point of the run at
     which a test can act. `ignored` are signals ignored at the start, as
     nohup leaves them."""
 
-    def __init__(self, folder, args=(), ignored=()):
+    def __init__(self, folder, args=(), ignored=(), display=None):
         import fcntl
         import signal
         import termios
@@ -164,17 +184,40 @@ class TerminalRun:
             env.pop(name, None)
         env.update({"QN_MSGBOX": "auto", "QN_MSGBOX_LOG": self.log})
         self.started = datetime.date.today()
-        self.master, slave = os.openpty()
+        self.display = display
+        self.master, slave = None, subprocess.DEVNULL
+        if display is None:
+            self.master, slave = os.openpty()
+        else:
+            env["DISPLAY"] = display
 
-        def on_terminal():
+        def prepare():
             for number in ignored:
                 signal.signal(number, signal.SIG_IGN)
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if display is None:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
         self.proc = subprocess.Popen([EXE] + list(args), cwd=folder, env=env, stdin=slave,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     start_new_session=True, preexec_fn=on_terminal)
-        os.close(slave)
+                                     start_new_session=True, preexec_fn=prepare)
+        if self.master is not None:
+            os.close(slave)
         self.seen = b""
+
+    def wait_for_window(self, title):
+        """Waits until a window of that title is on the display; False when
+        the program ends first (a build without desktop boxes) or a minute
+        passes."""
+        import time
+        for _ in range(600):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                    "^%s$" % title], capture_output=True,
+                                   env=dict(os.environ, DISPLAY=self.display))
+            if found.returncode == 0 and found.stdout.strip():
+                return True
+            if self.proc.poll() is not None:
+                return False
+            time.sleep(0.1)
+        return False
 
     def wait_for_box(self, count):
         """Reads the terminal until `count` boxes in all have been drawn;
@@ -203,7 +246,8 @@ class TerminalRun:
         try:
             _, stderr = self.proc.communicate(timeout=60)
         finally:
-            os.close(self.master)
+            if self.master is not None:
+                os.close(self.master)
         boxes = []
         if os.path.exists(self.log):
             with open(self.log, "rb") as f:
@@ -627,7 +671,7 @@ class E2E(unittest.TestCase):
                 os.mkdir(self.folder)
                 # //INFO: shutdown writes the memory report, so that its
                 # lines show that the run ended through it.
-                run = TerminalRun(self.folder, args=["//INFO"])
+                run = BoxRun(self.folder, args=["//INFO"])
                 drawn = run.wait_for_box(1)
                 run.proc.send_signal(number)
                 ended = run.end()
@@ -641,6 +685,28 @@ class E2E(unittest.TestCase):
                 self.assertEqual(len(ended.boxes), 1)
                 self.assert_only_whole_tables(ended, 255)
 
+    def test_a_quit_signal_ends_a_box_that_waits_on_the_desktop(self):
+        if RUNNER:
+            self.skipTest("POSIX signals")
+        if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+            self.skipTest("no Xvfb or xdotool for a display")
+        import signal
+        with virtual_display() as display:
+            run = BoxRun(self.folder, args=["//INFO"], display=display)
+            shown = run.wait_for_window(INFO_TITLE)
+            if shown:
+                run.proc.send_signal(signal.SIGTERM)
+            ended = run.end()
+        if not shown and ended.code == 0:
+            self.skipTest("no desktop boxes in this build")
+        self.assertTrue(shown)
+        self.assertEqual(ended.code, -signal.SIGTERM)
+        self.assertIn(b"\r\nTotal memory allocated: ", ended.stderr)
+        self.assertNotIn(b"Information", ended.stderr)
+        self.assertEqual(ended.info_texts(), ["1"])
+        self.assertEqual(len(ended.boxes), 1)
+        self.assert_only_whole_tables(ended, 255)
+
     def test_a_signal_ignored_at_start_stays_ignored(self):
         if RUNNER:
             self.skipTest("POSIX signals and terminals")
@@ -649,7 +715,7 @@ class E2E(unittest.TestCase):
             with self.subTest(signal=number.name):
                 shutil.rmtree(self.folder)
                 os.mkdir(self.folder)
-                run = TerminalRun(self.folder, ignored=[number])
+                run = BoxRun(self.folder, ignored=[number])
                 first = run.wait_for_box(1)
                 # Ignored, it changes nothing: Enter closes the box, the next
                 # one comes, and SIGTERM (not ignored) ends the run there.
