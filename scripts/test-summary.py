@@ -23,10 +23,12 @@ OUTPUT_LINES = 80
 
 def skip_reason(text):
     """The reason a test gave for skipping itself: unittest's "skipped '...'",
-    else the last line it printed."""
-    match = re.search(r" \.\.\. skipped '(.*)'$", text or "", re.M)
-    if match:
-        return match.group(1)
+    the line after GoogleTest's "FILE:LINE: Skipped", else the last line it
+    printed."""
+    for pattern in (r" \.\.\. skipped '(.*)'$", r":\d+: Skipped\n(.+)$"):
+        match = re.search(pattern, text or "", re.M)
+        if match:
+            return match.group(1).strip()
     lines = [line.strip() for line in (text or "").splitlines() if line.strip()]
     return lines[-1] if lines else "no reason given"
 
