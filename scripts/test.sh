@@ -5,12 +5,11 @@
 # where mingw-w64 and wine are present, the 64-bit and 32-bit Windows builds
 # with their tests under wine.
 #
-# Builds with every preset first, then runs the tests of all presets at
-# once. Prints a line for each step with its result and time, then what was
+# Prints a line for each step with its result and time, then what was
 # skipped and why; the whole output of each step goes to a log in
-# build/logs. The output of failing tests is printed; a failed configure or
-# build is printed from its first error and stops the run. Any failure makes
-# the exit code 1.
+# build/logs. The output of failing tests is printed, and the run goes on
+# with the next preset; a failed configure or build is printed from its
+# first error and stops the run. Any failure makes the exit code 1.
 #
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL set the number of jobs
 # of the builds and of the tests; each is every core when unset.
@@ -56,8 +55,8 @@ run() {
   fi
 }
 
-# build NAME: configure and build with that preset.
-build() {
+# preset NAME: configure, build and test with that preset.
+preset() {
   local log=$logs/$1 fresh=
   # The presets build with Ninja; a folder that another generator made (as
   # Make did for the presets before) is configured afresh.
@@ -70,31 +69,14 @@ build() {
     failed "configuring $1" "$log-configure.log"
   run "$1: build" "$log-build.log" cmake --build --preset "$1" ||
     failed "building $1" "$log-build.log"
-}
-
-# start_tests NAME: runs the preset's tests in the background; their account
-# (see scripts/test-summary.py) goes to build/logs/NAME-summary.txt.
-test_pids=()
-start_tests() {
-  local log=$logs/$1
-  (
-    start=$SECONDS
-    status=0
-    # shellcheck disable=SC2086
-    ctest --preset "$1" --output-junit "$top/$log-tests.xml" ${QN_CTEST_ARGS:-} \
-      >"$log-tests.log" 2>&1 || status=$?
-    python3 "$top/scripts/test-summary.py" "$log-tests.xml" "$log-tests.log" "$1" \
-      "$((SECONDS - start))" "$status" >"$log-summary.txt"
-  ) &
-  test_pids+=($!)
-}
-
-# report_tests NAME PID: waits for the tests, prints their line of counts and
-# any failing test's output; the skipped tests go to the list at the end.
-report_tests() {
-  local log=$logs/$1 status=0
-  wait "$2" || status=$?
+  local start=$SECONDS status=0
   printf '%-28s' "$1: tests"
+  # shellcheck disable=SC2086
+  ctest --preset "$1" --output-junit "$top/$log-tests.xml" ${QN_CTEST_ARGS:-} \
+    >"$log-tests.log" 2>&1 || status=$?
+  # One line of counts; the skipped tests go to the list at the end.
+  python3 "$top/scripts/test-summary.py" "$log-tests.xml" "$log-tests.log" "$1" \
+    "$((SECONDS - start))" "$status" >"$log-summary.txt" || status=1
   head -n 1 "$log-summary.txt"
   mapfile -t -O "${#skipped[@]}" skipped < <(sed -n 's/^skipped: //p' "$log-summary.txt")
   if [ "$status" -ne 0 ]; then
@@ -103,15 +85,16 @@ report_tests() {
   fi
 }
 
-presets=(default)
+preset default
 for what in Xvfb xdotool import; do
   command -v "$what" >/dev/null || skipped+=("the desktop-box runs ($what is missing)")
 done
+
 if ! command -v wine >/dev/null; then
   skipped+=("the Windows builds and their tests (wine is missing)")
 else
   if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-    presets+=(windows-x64)
+    preset windows-x64
   else
     skipped+=("the 64-bit Windows build (x86_64-w64-mingw32-g++-posix is missing)")
   fi
@@ -121,22 +104,9 @@ else
   elif [ ! -e /usr/lib/wine/wine ]; then
     skipped+=("the 32-bit Windows build (32-bit wine, Debian's wine32:i386, is missing)")
   else
-    presets+=(windows-x86)
+    preset windows-x86
   fi
 fi
-
-# Every build first (the Windows tests compare with the default build's
-# program), then the tests of every preset at once: the Windows tests spend
-# most of their time waiting for the one wine server, the Linux ones little.
-for name in "${presets[@]}"; do
-  build "$name"
-done
-for name in "${presets[@]}"; do
-  start_tests "$name"
-done
-for i in "${!presets[@]}"; do
-  report_tests "${presets[$i]}" "${test_pids[$i]}"
-done
 
 if [ ${#skipped[@]} -gt 0 ]; then
   echo "Skipped:"
