@@ -19,6 +19,7 @@
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
+#include "errors/error_test_stack.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
@@ -27,6 +28,7 @@
 #include "platform/system_platform.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
+#include "tables/tables_scope.h"
 #include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 
@@ -71,7 +73,7 @@ class WatchedPlatform : public FaultPlatform {
   [[noreturn]] void exitProcess(int code) override {
     if (code != 0) platform::planHeapFailure(0, false);
     if (platform::Installed<errors::ErrorScope>::present())
-      atExit = {core::quitRequested(), errors::ERRORBLOCK().has_value(),
+      atExit = {core::quitRequested(), errors::ERRORBLOCK(errors::installedErrors()).has_value(),
                 errors::callTrace().depth(), core::memoryCounts().blocks};
     FaultPlatform::exitProcess(code);
   }
@@ -247,7 +249,7 @@ bool closeThatRaises(tables::WorkArea& area) {
 TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdownGoesOn) {
   fault_.onBox = [](const std::string& text, const std::string&) {
     if (text != "1") return;
-    tables::DriverRegistry& registry = tables::driverRegistry();
+    tables::DriverRegistry& registry = platform::Installed<tables::TablesScope>::get().drivers();
     tables::DriverEntry& entry = registry.entry(*registry.find("DBFCDX"));
     g_close = entry.table.close;
     entry.table.close = &closeThatRaises;

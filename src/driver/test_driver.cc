@@ -5,6 +5,7 @@
 
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "files/file_procedures.h"
 #include "tables/commands.h"
 #include "ui/message_boxes.h"
@@ -40,16 +41,12 @@ Value fieldDef(const FieldDefinition& f) {
   return Value::list(std::move(items));
 }
 
-void setLine(std::uint16_t line) {
-  errors::callTrace().setLine(line);
-}
-
 // The count text: the counter right-aligned in ten characters, trimmed.
-core::String countText(int counter) {
+core::String countText(errors::CallTrace& trace, int counter) {
   std::array<Value, 1> number = {Value::integer(counter)};
-  Value padded = errors::call("STR", STR, core::Args(number));
+  Value padded = errors::call(trace, "STR", STR, core::Args(number));
   std::array<Value, 1> text = {padded};
-  return core::toString(errors::call("ALLTRIM", ALLTRIM, core::Args(text)).asText());
+  return core::toString(errors::call(trace, "ALLTRIM", ALLTRIM, core::Args(text)).asText());
 }
 
 }  // namespace
@@ -59,17 +56,19 @@ core::String countText(int counter) {
 // frame up to the program's start. Nothing else in this program sets it, so
 // the driver checks it nowhere.
 void MAIN(core::Args) {
+  errors::CallTrace& trace = platform::Installed<errors::ErrorScope>::get().callTrace();
+  auto setLine = [&trace](std::uint16_t line) { trace.setLine(line); };
   setLine(7);
   {
     std::array<Value, 1> a = {Value::integer(200)};
-    errors::call("SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
+    errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
   }
 
   setLine(9);
   Value structure = Value::list({});
   for (std::size_t i = 0; i < kFields.size(); ++i) {
     setLine(static_cast<std::uint16_t>(10 + i));
-    errors::call("AADD", AADD, structure, fieldDef(kFields[i]));
+    errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
   }
 
   setLine(18);
@@ -78,15 +77,15 @@ void MAIN(core::Args) {
     setLine(19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
-    std::array<Value, 1> name = {Value::text("A" + countText(counter) + ".dbf")};
-    bool found = errors::call("FILE", files::FILE, core::Args(name)).asLogical();
+    std::array<Value, 1> name = {Value::text("A" + countText(trace, counter) + ".dbf")};
+    bool found = errors::call(trace, "FILE", files::FILE, core::Args(name)).asLogical();
     if (found) {
       setLine(20);
-      errors::call("FERASE", files::FERASE, core::Args(name));
+      errors::call(trace, "FERASE", files::FERASE, core::Args(name));
     }
     setLine(22);
     std::array<Value, 2> create = {name[0], structure};
-    errors::call("DBCREATE", tables::DBCREATE, core::Args(create));
+    errors::call(trace, "DBCREATE", tables::DBCREATE, core::Args(create));
     ++counter;
   }
 
@@ -94,14 +93,14 @@ void MAIN(core::Args) {
   counter = 1;
   while (counter <= kTableCount) {
     setLine(27);
-    const core::String countString = countText(counter);
+    const core::String countString = countText(trace, counter);
     std::array<Value, 1> count = {Value::text(countString)};
     std::array<Value, 6> use = {Value::logical(true),           Value(),
                                 Value::text("A" + countString), Value(),
                                 Value::logical(true),           Value::logical(false)};
-    errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(use));
+    errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, core::Args(use));
     setLine(29);
-    errors::call("MSGINFO", ui::MSGINFO, core::Args(count));
+    errors::call(trace, "MSGINFO", ui::MSGINFO, core::Args(count));
     ++counter;
   }
   setLine(36);
