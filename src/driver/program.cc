@@ -56,6 +56,15 @@ void applyStderrSwitch(files::FilesScope& files, const CommandLine& cl) {
 #define QN_COMPILER "an unknown compiler"
 #endif
 
+// The standard process exit with `code`; but a process asked from outside
+// to quit (a signal) ends as that signal ends it, so that whoever sent it
+// sees it obeyed.
+[[noreturn]] void endProcess(platform::Platform& platform, int code) {
+  if (const int signal = platform.quitSignal(); signal != 0) platform.exitBySignal(signal);
+  platform.exitProcess(code);
+  std::abort();  // the platform's exits do not return
+}
+
 }  // namespace
 
 Runtime::Runtime(platform::Platform& platform)
@@ -162,9 +171,7 @@ void Runtime::shutdown() {
   core_.setQuitRequest(false);
   release();
   writeMemoryReport(core_.allocator(), files_, infoSwitch_, trace_);
-  // The standard process exit.
-  platform_.exitProcess(kErrorLevel);
-  std::abort();  // the platform's exit does not return
+  endProcess(platform_, kErrorLevel);
 }
 
 bool runShowsTextOnly(std::string_view commandLine) {
@@ -172,11 +179,15 @@ bool runShowsTextOnly(std::string_view commandLine) {
 }
 
 int runProgram(platform::Platform& platform, std::string_view commandLine) {
-  // A help or version word shows its text instead of a run, before anything
-  // touches a file or memory.
+  // A help or version word shows its text instead of a run, and an unknown
+  // option its usage error, before anything touches a file or memory.
   if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
+    if (request == TextRequest::kUnknownOption) {
+      showUsageError(platform, commandLine);
+      platform.exitProcess(kUsageErrorExitCode);
+    }
     const bool shown = showText(platform, request);
-    platform.exitProcess(shown ? 0 : 1);
+    endProcess(platform, shown ? 0 : 1);
   }
 
   // From here on the descriptor table is set up, and an allocation that

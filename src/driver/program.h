@@ -33,7 +33,8 @@ class Runtime {
 
   // Shutdown: clears the quit request, gives back the run's state (see
   // release), writes the memory report when it is due and ends the process
-  // with the error level, 0. Never returns.
+  // with the error level, 0; a process asked from outside to quit ends by
+  // that signal instead (Platform::exitBySignal). Never returns.
   [[noreturn]] void shutdown();
 
  private:
@@ -77,8 +78,8 @@ class Runtime {
 // exit code if it does.
 int runProgram(platform::Platform& platform, std::string_view commandLine);
 
-// Whether the run that `commandLine` asks for only shows a text (the usage or
-// the version) and so must create no file. The entry asks before it makes
+// Whether the run that `commandLine` asks for only shows a text (the usage,
+// the version or a usage error) and so must create no file. The entry asks before it makes
 // the system platform, which opens the box log: such a run never makes one.
 // On POSIX it shows no box and opens no log; on Windows its one box goes to a
 // log that exists already.

@@ -3,10 +3,13 @@
 #include <array>
 #include <cstdint>
 
+#include "core/quit_request.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
+#include "errors/launcher.h"
 #include "files/file_procedures.h"
+#include "platform/platform.h"
 #include "tables/commands.h"
 #include "ui/message_boxes.h"
 
@@ -41,6 +44,18 @@ Value fieldDef(const FieldDefinition& f) {
   return Value::list(std::move(items));
 }
 
+// Sets the driver's line before a step. A quit asked from outside the
+// program during the step before (a signal, see Platform::quitSignal)
+// becomes the quit request here instead, and the driver stops without
+// running the step: the shutdown path unwinds it, as the launcher's does.
+void setLine(errors::ErrorScope& errors, std::uint16_t line) {
+  if (errors.platform().quitSignal() != 0) {
+    errors.core().setQuitRequest(true);
+    errors::unwindToShutdown();
+  }
+  errors.callTrace().setLine(line);
+}
+
 // The count text: the counter right-aligned in ten characters, trimmed.
 core::String countText(errors::CallTrace& trace, int counter) {
   std::array<Value, 1> number = {Value::integer(counter)};
@@ -53,57 +68,58 @@ core::String countText(errors::CallTrace& trace, int counter) {
 
 // A quit request stops the driver by unwinding: the error launcher, finding
 // it set after the hook has run, takes the shutdown path, which leaves every
-// frame up to the program's start. Nothing else in this program sets it, so
-// the driver checks it nowhere.
+// frame up to the program's start. A quit asked from outside is looked at
+// before each step (setLine); the step in progress, a table's creation
+// included, is always finished.
 void MAIN(core::Args) {
-  errors::CallTrace& trace = platform::Installed<errors::ErrorScope>::get().callTrace();
-  auto setLine = [&trace](std::uint16_t line) { trace.setLine(line); };
-  setLine(7);
+  errors::ErrorScope& errors = platform::Installed<errors::ErrorScope>::get();
+  errors::CallTrace& trace = errors.callTrace();
+  setLine(errors, 7);
   {
     std::array<Value, 1> a = {Value::integer(200)};
     errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
   }
 
-  setLine(9);
+  setLine(errors, 9);
   Value structure = Value::list({});
   for (std::size_t i = 0; i < kFields.size(); ++i) {
-    setLine(static_cast<std::uint16_t>(10 + i));
+    setLine(errors, static_cast<std::uint16_t>(10 + i));
     errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
   }
 
-  setLine(18);
+  setLine(errors, 18);
   int counter = 1;
   while (counter <= kTableCount) {
-    setLine(19);
+    setLine(errors, 19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
     std::array<Value, 1> name = {Value::text("A" + countText(trace, counter) + ".dbf")};
     bool found = errors::call(trace, "FILE", files::FILE, core::Args(name)).asLogical();
     if (found) {
-      setLine(20);
+      setLine(errors, 20);
       errors::call(trace, "FERASE", files::FERASE, core::Args(name));
     }
-    setLine(22);
+    setLine(errors, 22);
     std::array<Value, 2> create = {name[0], structure};
     errors::call(trace, "DBCREATE", tables::DBCREATE, core::Args(create));
     ++counter;
   }
 
-  setLine(26);
+  setLine(errors, 26);
   counter = 1;
   while (counter <= kTableCount) {
-    setLine(27);
+    setLine(errors, 27);
     const core::String countString = countText(trace, counter);
     std::array<Value, 1> count = {Value::text(countString)};
     std::array<Value, 6> use = {Value::logical(true),           Value(),
                                 Value::text("A" + countString), Value(),
                                 Value::logical(true),           Value::logical(false)};
     errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, core::Args(use));
-    setLine(29);
+    setLine(errors, 29);
     errors::call(trace, "MSGINFO", ui::MSGINFO, core::Args(count));
     ++counter;
   }
-  setLine(36);
+  setLine(errors, 36);
 }
 
 }  // namespace qn::driver

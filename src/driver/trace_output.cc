@@ -26,7 +26,9 @@ TraceOutput::TraceOutput(platform::Platform& platform, files::FilesScope& files)
     // The open must not disturb the last-error code that the program sees.
     files::FileLayer& layer = files.layer();
     std::uint16_t saved = layer.lastError();
-    file_ = layer.create(*name, files::AttrNormal);
+    // The user names the file, and may point the name anywhere: a link is
+    // followed.
+    file_ = layer.createThroughLink(*name, files::AttrNormal);
     layer.setLastError(saved);
   }
 }

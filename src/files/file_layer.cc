@@ -217,6 +217,10 @@ Handle FileLayer::create(std::string_view name, std::uint16_t attribute) {
   return make(name, attribute, Disposition::kCreateAlways);
 }
 
+Handle FileLayer::createThroughLink(std::string_view name, std::uint16_t attribute) {
+  return make(name, attribute, Disposition::kCreateAlwaysThroughLink);
+}
+
 Handle FileLayer::createNew(std::string_view name, std::uint16_t attribute) {
   return make(name, attribute, Disposition::kCreateNew);
 }

@@ -70,12 +70,27 @@ inline constexpr std::uint32_t kAttrNormal = 0x80;
 // What getFileAttributes returns for a name that does not exist.
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
+// What createFile does with the name. The creates (every disposition but
+// kOpenExisting) never refuse the file they have just made themselves,
+// whatever permissions it was given; a file found at the name keeps the
+// read-only rule.
 enum class Disposition {
-  kOpenExisting,  // OPEN_EXISTING: fail when the file is missing
-  kCreateAlways,  // CREATE_ALWAYS: make the file, or truncate it to length 0
-  kCreateNew,     // CREATE_NEW: make the file; fail (kFileExists) when the name
-                  // exists in any form, a link to nowhere included, which is
-                  // never followed
+  // OPEN_EXISTING: fail when the file is missing. A symbolic link is
+  // followed.
+  kOpenExisting,
+  // CREATE_ALWAYS: make the file, or truncate it to length 0. Never through
+  // a symbolic link: a link found at the name, wherever it leads and even
+  // when it appears there just before the call, is neither followed nor
+  // changed, and the call fails with kAccessDenied. For the names the
+  // program chooses itself.
+  kCreateAlways,
+  // CREATE_NEW: make the file; fail (kFileExists) when the name exists in
+  // any form, a link to nowhere included, which is never followed.
+  kCreateNew,
+  // CREATE_ALWAYS that follows a symbolic link at the name, making or
+  // truncating the file it leads to. For a name the user gives, who may
+  // point it anywhere on purpose.
+  kCreateAlwaysThroughLink,
 };
 
 enum class FileType { kUnknown, kDisk, kChar, kPipe };
@@ -245,6 +260,21 @@ class Platform {
   // The standard process exit: flushes and closes the standard streams and
   // ends the process with `code`. Never returns.
   [[noreturn]] virtual void exitProcess(int code) = 0;
+
+  // The signal by which the process was asked from outside to end, or 0
+  // when none was: on POSIX the first SIGINT, SIGTERM or SIGHUP caught since
+  // start-up (one that was ignored at start stays ignored and is never
+  // caught). Asks the system nothing. A Windows GUI process meets no such
+  // request: no console event reaches a process without a console, and the
+  // end of the session or TerminateProcess ends it at once, as SIGKILL ends
+  // a POSIX one; its platform always answers 0.
+  virtual int quitSignal() = 0;
+
+  // Ends the process as `signal`, a number that quitSignal gave, would have
+  // ended it: the standard streams flushed as by exitProcess, then on POSIX
+  // the signal's default action put back and the signal raised again, so
+  // that a shell sees the status 128 + signal. Never returns.
+  [[noreturn]] virtual void exitBySignal(int signal) = 0;
 
   // ---- Windows (USER32) ----
 

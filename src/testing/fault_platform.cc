@@ -83,6 +83,8 @@ const char* callName(Call call) {
       return "SetCurrentDirectoryA";
     case Call::kCurrentDirectory:
       return "GetCurrentDirectoryA";
+    case Call::kExitBySignal:
+      return "raise";
   }
   return "";
 }
@@ -110,6 +112,15 @@ void FaultPlatform::failCall(std::optional<Call> call, int nth, std::uint32_t er
 void FaultPlatform::shortenCall(Call call, int nth, std::uint32_t count) {
   if (nth < 1 || (call != Call::kReadFile && call != Call::kWriteFile)) return;
   pending_.push_back(Pending{call, nth, true, count});
+}
+
+void FaultPlatform::beforeCall(Call call, int nth, std::function<void()> action) {
+  if (nth < 1) return;
+  actions_.push_back(Action{call, nth, std::move(action)});
+}
+
+void FaultPlatform::setQuitSignal(int signal) {
+  quitSignal_ = signal;
 }
 
 void FaultPlatform::setLocalTime(LocalTime t) {
@@ -151,6 +162,16 @@ const std::vector<FaultPlatform::Box>& FaultPlatform::boxes() const {
 }
 
 std::optional<std::uint32_t> FaultPlatform::dueFailure(Call call) {
+  std::vector<std::function<void()>> dueActions;
+  for (auto it = actions_.begin(); it != actions_.end();) {
+    if (it->call == call && --it->remaining == 0) {
+      dueActions.push_back(std::move(it->action));
+      it = actions_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const std::function<void()>& action : dueActions) action();
   std::optional<std::uint32_t> due;
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (!it->shorten && (!it->call || *it->call == call) && --it->remaining == 0) {
@@ -470,6 +491,13 @@ void FaultPlatform::exitProcess(int code) {
   if (exitThrows_) throw ProcessExit{code};
   inner_.exitProcess(code);
   // The inner platform does not come back from its exit.
+  std::abort();
+}
+
+void FaultPlatform::exitBySignal(int signal) {
+  record(Call::kExitBySignal, {}, kInvalidHandle, signal, 0, true);
+  if (exitThrows_) throw ProcessExit{128 + signal, signal};
+  inner_.exitBySignal(signal);
   std::abort();
 }
 

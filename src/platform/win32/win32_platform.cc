@@ -139,9 +139,9 @@ OsHandle Win32Platform::createFile(const char* name, std::uint32_t access, std::
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
   security.bInheritHandle = inheritable ? TRUE : FALSE;
-  const DWORD how = disposition == Disposition::kCreateAlways ? CREATE_ALWAYS
-                    : disposition == Disposition::kCreateNew  ? CREATE_NEW
-                                                              : OPEN_EXISTING;
+  const DWORD how = disposition == Disposition::kCreateNew      ? CREATE_NEW
+                    : disposition == Disposition::kOpenExisting ? OPEN_EXISTING
+                                                                : CREATE_ALWAYS;
   const HANDLE file = CreateFileA(name, desired, shareMode, &security, how, attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     fail();
@@ -374,6 +374,11 @@ void Win32Platform::exitProcess(int code) {
   ExitProcess(static_cast<UINT>(code));
 }
 
+void Win32Platform::exitBySignal(int) {
+  std::fflush(nullptr);
+  ExitProcess(3);
+}
+
 WindowHandle Win32Platform::activeWindow() {
   return reinterpret_cast<WindowHandle>(GetActiveWindow());
 }
@@ -387,7 +392,13 @@ int Win32Platform::messageBox(WindowHandle owner, const char* text, const char* 
         DWORD put = 0;
         WriteFile(toHandle(boxLog_), line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
       },
-      [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); });
+      [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); },
+      [](const std::string& unshown) {
+        const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+        if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
+        DWORD put = 0;
+        WriteFile(out, unshown.data(), static_cast<DWORD>(unshown.size()), &put, nullptr);
+      });
 }
 
 }  // namespace qn::platform
