@@ -145,14 +145,34 @@ def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=Fal
     return result
 
 
-class TerminalRun:
-    """The program started on a terminal of its own (a pseudo-terminal that
-    is its controlling terminal), in "auto" mode with no display, so that
-    each box is drawn there and waits for Enter: a fixed point of the run at
+@contextlib.contextmanager
+def virtual_display():
+    """A virtual X display (Xvfb on a free number) for the block; its name."""
+    reader, writer = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=[writer],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writer)
+    try:
+        with os.fdopen(reader) as announced:
+            number = announced.readline().strip()
+        if not number:
+            raise unittest.SkipTest("Xvfb did not start")
+        yield ":" + number
+    finally:
+        server.terminate()
+        server.wait(timeout=30)
+
+
+class BoxRun:
+    """The program started in "auto" mode with its boxes where a test can
+    see them: on a terminal of its own (a pseudo-terminal that is its
+    controlling terminal), or with `display`, on that X display and with no
+    terminal. Each box then waits for the user: a fixed point of the run at
     which a test can act. `ignored` are signals ignored at the start, as
     nohup leaves them."""
 
-    def __init__(self, folder, args=(), ignored=()):
+    def __init__(self, folder, args=(), ignored=(), display=None):
         import fcntl
         import signal
         import termios
@@ -164,17 +184,40 @@ class TerminalRun:
             env.pop(name, None)
         env.update({"QN_MSGBOX": "auto", "QN_MSGBOX_LOG": self.log})
         self.started = datetime.date.today()
-        self.master, slave = os.openpty()
+        self.display = display
+        self.master, slave = None, subprocess.DEVNULL
+        if display is None:
+            self.master, slave = os.openpty()
+        else:
+            env["DISPLAY"] = display
 
-        def on_terminal():
+        def prepare():
             for number in ignored:
                 signal.signal(number, signal.SIG_IGN)
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if display is None:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
         self.proc = subprocess.Popen([EXE] + list(args), cwd=folder, env=env, stdin=slave,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     start_new_session=True, preexec_fn=on_terminal)
-        os.close(slave)
+                                     start_new_session=True, preexec_fn=prepare)
+        if self.master is not None:
+            os.close(slave)
         self.seen = b""
+
+    def wait_for_window(self, title):
+        """Waits until a window of that title is on the display; False when
+        the program ends first (a build without desktop boxes) or a minute
+        passes."""
+        import time
+        for _ in range(600):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                    "^%s$" % title], capture_output=True,
+                                   env=dict(os.environ, DISPLAY=self.display))
+            if found.returncode == 0 and found.stdout.strip():
+                return True
+            if self.proc.poll() is not None:
+                return False
+            time.sleep(0.1)
+        return False
 
     def wait_for_box(self, count):
         """Reads the terminal until `count` boxes in all have been drawn;
@@ -203,7 +246,8 @@ class TerminalRun:
         try:
             _, stderr = self.proc.communicate(timeout=60)
         finally:
-            os.close(self.master)
+            if self.master is not None:
+                os.close(self.master)
         boxes = []
         if os.path.exists(self.log):
             with open(self.log, "rb") as f:
@@ -273,6 +317,103 @@ class E2E(unittest.TestCase):
         self.assert_stop_box(run, OPEN_REPORT)
         self.assertTrue(os.path.isfile(self.path("trace.log")))
         self.assertEqual(run.stderr, b"")
+
+    def test_what_cannot_be_used_is_said_once_and_the_run_goes_on(self):
+        """A setting or a stream that cannot be used is named once on the
+        standard error stream with the system's reason; nothing waits for
+        a FIFO's reader."""
+        import resource
+        fifo = os.path.join(self.root, "fifo")
+        os.mkfifo(fifo)
+        os.mkdir(os.path.join(self.root, "folder"))
+        box_log = os.path.join(self.root, "run.boxes")
+        long_name = "t" * 5000
+        # The box log's messages are the platform's, which ends them as its
+        # standard error stream does; the program's own end with CR LF.
+        platform_end = "\r\n" if RUNNER else "\n"
+
+        def standard_output_on(path):
+            def preexec():
+                os.dup2(os.open(path, os.O_WRONLY), 1)
+            return preexec
+
+        def standard_output_a_pipe_without_a_reader():
+            reader, writer = os.pipe()
+            os.close(reader)
+            os.dup2(writer, 1)
+
+        def file_size_limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (259, 259))
+
+        def no_descriptor_to_spare():
+            # Below the three standard ones: the process cannot be prepared.
+            os.close(0)
+            os.close(1)
+            resource.setrlimit(resource.RLIMIT_NOFILE, (1, 1))
+
+        cases = [
+            # name, run options, exit code, boxes on record (None: not
+            # looked at), what standard error says: the start of its one
+            # line, the reason on Linux (other systems have their own
+            # words), the line end; POSIX only
+            ("the box log a FIFO with no reader", dict(env={"QN_MSGBOX_LOG": fifo}), 0, None,
+             "QN_MSGBOX_LOG: cannot open %s: " % fifo, "no reader", "\n", True),
+            ("the box log a full device", dict(env={"QN_MSGBOX_LOG": "/dev/full"}), 0, None,
+             "QN_MSGBOX_LOG: cannot write /dev/full: ", "No space left on device",
+             platform_end, False),
+            ("the box log under a file-size limit of 259 bytes", dict(preexec=file_size_limit),
+             0, 5, "QN_MSGBOX_LOG: cannot write %s: " % box_log, "File too large", "\n", True),
+            ("the trace output in a missing folder",
+             dict(env={"QN_TR_OUTPUT": "missing/trace.log"}), 0, 48,
+             "QN_TR_OUTPUT: cannot open missing/trace.log: ", "No such file or directory",
+             "\r\n", False),
+            ("the trace output a folder", dict(env={"QN_TR_OUTPUT": "../folder"}), 0, 48,
+             "QN_TR_OUTPUT: cannot open ../folder: ", "Is a directory", "\r\n", False),
+            ("the trace output a 5000-character name", dict(env={"QN_TR_OUTPUT": long_name}),
+             0, 48, "QN_TR_OUTPUT: cannot open %s: " % long_name, "File name too long", "\r\n",
+             False),
+            # Opened for reading and writing, a FIFO has a reader in the
+            # program itself: it is used, and its open does not wait.
+            ("the trace output a FIFO with no reader", dict(env={"QN_TR_OUTPUT": fifo}), 0, 47,
+             None, None, None, False),
+            ("the usage to a full device", dict(args=["--help"],
+                                                preexec=standard_output_on("/dev/full")),
+             1, 0, "tablecount: write error: ", "No space left on device", "\r\n", True),
+            ("the version to a pipe without a reader",
+             dict(args=["--version"], preexec=standard_output_a_pipe_without_a_reader),
+             1, 0, "tablecount: write error: ", "Broken pipe", "\r\n", True),
+            ("no descriptor for the standard streams", dict(preexec=no_descriptor_to_spare),
+             1, 0, "tablecount: cannot prepare the process: ", None, "\n", True),
+        ]
+        for name, options, code, on_record, start, reason, end, posix_only in cases:
+            if posix_only and RUNNER:
+                continue
+            with self.subTest(name):
+                for file in os.listdir(self.folder):
+                    os.remove(self.path(file))
+                run = run_program(self.folder, **options)
+                self.assertEqual(run.code, code)
+                self.assertEqual(run.stdout, b"")
+                err = run.stderr.decode("latin-1")
+                if start is None:
+                    self.assertEqual(err, "")
+                else:
+                    self.assertTrue(err.startswith(start), err[:300])
+                    self.assertTrue(err.endswith(end), err[-300:])
+                    self.assertEqual(err.count("\n"), 1, err[:300])
+                    if reason is not None and not RUNNER:
+                        self.assertEqual(err[len(start):-len(end)], reason)
+                    self.assertGreater(len(err), len(start) + len(end))
+                if on_record is not None:
+                    self.assertEqual(len(run.boxes), on_record)
+                    self.assertTrue(run.box_log.endswith(b"\n") or run.box_log == b"")
+                if on_record and on_record >= 47:
+                    self.assert_counted_to(run, on_record - 1)
+                    self.assert_stop_box(run, OPEN_REPORT)
+                if code == 0:
+                    self.assert_tables(run, range(1, 256))
+                else:
+                    self.assertEqual(os.listdir(self.folder), [])
 
     def test_failed_creation(self):
         os.mkdir(self.path("A7.dbf"))
@@ -501,8 +642,9 @@ class E2E(unittest.TestCase):
         cases = [
             # name, files set up (name -> bytes, "dir", or ("link", target)),
             # run options, exit code, boxes counted (None: some), the report
-            # in the stop box (None: no stop box; "cut": the box log itself
-            # is cut short by the limit), the tables that must be whole
+            # in the stop box (None: no stop box; "cut": the stop box's line
+            # would cross the limit, so the box log is left empty and says
+            # so), the tables that must be whole
             ("standard streams closed", {}, dict(preexec=close_standard_streams),
              0, 47, OPEN_REPORT, range(1, 256)),
             ("standard streams closed, memory runs out with tables open", {},
@@ -555,8 +697,10 @@ class E2E(unittest.TestCase):
                     self.assertGreater(counted, 0)
                 self.assert_counted_to(run, counted)
                 if report == "cut":
-                    self.assertTrue(run.box_log.startswith(
-                        b'{"title": "' + STOP_TITLE.encode("ascii") + b'"'))
+                    self.assertEqual(run.box_log, b"")
+                    self.assertEqual(run.stderr.decode("latin-1"),
+                                     "QN_MSGBOX_LOG: cannot write %s: File too large\n"
+                                     % os.path.join(self.root, "run.boxes"))
                 elif report is not None:
                     self.assert_stop_box(run, report)
                 else:
@@ -627,7 +771,7 @@ class E2E(unittest.TestCase):
                 os.mkdir(self.folder)
                 # //INFO: shutdown writes the memory report, so that its
                 # lines show that the run ended through it.
-                run = TerminalRun(self.folder, args=["//INFO"])
+                run = BoxRun(self.folder, args=["//INFO"])
                 drawn = run.wait_for_box(1)
                 run.proc.send_signal(number)
                 ended = run.end()
@@ -641,6 +785,28 @@ class E2E(unittest.TestCase):
                 self.assertEqual(len(ended.boxes), 1)
                 self.assert_only_whole_tables(ended, 255)
 
+    def test_a_quit_signal_ends_a_box_that_waits_on_the_desktop(self):
+        if RUNNER:
+            self.skipTest("POSIX signals")
+        if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+            self.skipTest("no Xvfb or xdotool for a display")
+        import signal
+        with virtual_display() as display:
+            run = BoxRun(self.folder, args=["//INFO"], display=display)
+            shown = run.wait_for_window(INFO_TITLE)
+            if shown:
+                run.proc.send_signal(signal.SIGTERM)
+            ended = run.end()
+        if not shown and ended.code == 0:
+            self.skipTest("no desktop boxes in this build")
+        self.assertTrue(shown)
+        self.assertEqual(ended.code, -signal.SIGTERM)
+        self.assertIn(b"\r\nTotal memory allocated: ", ended.stderr)
+        self.assertNotIn(b"Information", ended.stderr)
+        self.assertEqual(ended.info_texts(), ["1"])
+        self.assertEqual(len(ended.boxes), 1)
+        self.assert_only_whole_tables(ended, 255)
+
     def test_a_signal_ignored_at_start_stays_ignored(self):
         if RUNNER:
             self.skipTest("POSIX signals and terminals")
@@ -649,7 +815,7 @@ class E2E(unittest.TestCase):
             with self.subTest(signal=number.name):
                 shutil.rmtree(self.folder)
                 os.mkdir(self.folder)
-                run = TerminalRun(self.folder, ignored=[number])
+                run = BoxRun(self.folder, ignored=[number])
                 first = run.wait_for_box(1)
                 # Ignored, it changes nothing: Enter closes the box, the next
                 # one comes, and SIGTERM (not ignored) ends the run there.
@@ -688,7 +854,12 @@ def main():
     EXE = os.path.abspath(options.exe)
     FAULT_EXE = os.path.abspath(options.fault_exe) if options.fault_exe else None
     RUNNER = shlex.split(options.runner)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # Every case asked for skipped itself: 77 tells CTest that it was skipped.
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(77)
 
 
 if __name__ == "__main__":
