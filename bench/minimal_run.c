@@ -1,11 +1,11 @@
 /* The least a run of the table-count test has to ask of the system, for
  * comparison with tablecount: per table, the existence test, the create
- * (with its file-type query), one positioning, three writes, the flush
- * (duplicate and close) and the close; then per open, the attribute query,
- * the open, the file-type query, two positionings and two reads, and the
- * positioning at the end for the record count; the open that finds no slot
- * closes its descriptor again; at the end every table is flushed and closed.
- * No message boxes are shown. */
+ * (which makes the file new, so that it needs no file-type query), one
+ * positioning, three writes, the flush (duplicate and close) and the close;
+ * then per open, the attribute query, the open, the file-type query, two
+ * positionings and two reads, and the positioning at the end for the record
+ * count; the open that finds no slot closes its descriptor again; at the end
+ * every table is flushed and closed. No message boxes are shown. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -22,9 +22,8 @@ int main(void) {
   for (int i = 1; i <= kTables; ++i) {
     snprintf(name, sizeof name, "A%d.dbf", i);
     if (stat(name, &st) == 0) unlink(name);
-    int fd = open(name, O_RDWR | O_CREAT | O_TRUNC, 0666);
+    int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return 1;
-    fstat(fd, &st);
     lseek(fd, 0, SEEK_SET);
     if (write(fd, header, sizeof header) != sizeof header) return 1;
     if (write(fd, descriptors, sizeof descriptors) != sizeof descriptors) return 1;

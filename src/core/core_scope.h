@@ -20,6 +20,9 @@ class CoreScope {
   void setQuitRequest(bool on) { quit_ = on; }
 
   ProcedureTable& procedures() { return procedures_; }
+  // Shutdown's part of the scope: forgets every procedure and releases the
+  // table's memory.
+  void releaseProcedures() { procedures_.clear(); }
 
   AllocatorState& allocator() { return allocator_; }
 

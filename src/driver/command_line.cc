@@ -1,6 +1,6 @@
 #include "driver/command_line.h"
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace qn::driver {
 namespace {
@@ -45,7 +45,7 @@ std::optional<std::string_view> CommandLine::switchValue(std::string_view name) 
     std::string_view word = arguments[i];
     if (!isSwitch(word)) continue;
     std::string_view rest = word.substr(2);
-    if (!core::startsWithIgnoringCase(rest, name)) continue;
+    if (!platform::startsWithIgnoringCase(rest, name)) continue;
     rest = rest.substr(name.size());
     if (!rest.empty() && rest.front() == ':') rest = rest.substr(1);
     return rest;

@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
   // at once, having written nowhere.
   if (!qn::platform::prepareProcess()) return 1;
   const std::string line = qn::driver::commandLineOf(argc, argv);
-  // A run that only shows a text (the usage or the version) writes it to the
-  // standard output and shows no box, so it has no box log to open: none is
-  // made.
+  // A run that only shows a text (the usage, the version or a usage error)
+  // writes it to a standard stream and shows no box, so it has no box log to
+  // open: none is made.
   if (qn::driver::runShowsTextOnly(line)) ::unsetenv("QN_MSGBOX_LOG");
   qn::platform::PosixPlatform platform;
   return qn::driver::runProgram(platform, line);

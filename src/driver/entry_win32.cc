@@ -12,8 +12,9 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   using namespace qn::platform;
   const std::string_view line = commandLine != nullptr ? commandLine : "";
-  // A run that only shows a text (the usage or the version) makes no file,
-  // not even the box log; its one box goes to a log that exists already.
+  // A run that only shows a text (the usage, the version or a usage error)
+  // makes no file, not even the box log; its one box goes to a log that
+  // exists already.
   Win32Platform platform(qn::driver::runShowsTextOnly(line) ? BoxLogOpening::kExistingOnly
                                                             : BoxLogOpening::kCreate);
   return qn::driver::runProgram(platform, line);

@@ -7,14 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "core/core_scope.h"
 #include "errors/call_trace.h"
-#include "errors/error_scope.h"
+#include "errors/error_test_stack.h"
 #include "files/diagnostics.h"
-#include "files/files_scope.h"
-#include "platform/system_platform.h"
-#include "testing/fault_platform.h"
-#include "testing/temp_dir.h"
 
 namespace qn::driver {
 namespace {
@@ -24,7 +19,7 @@ class MemoryReport : public ::testing::Test {
  protected:
   MemoryReport() { files::setDiagnosticHandle(layer_.create("stderr.txt", files::AttrNormal)); }
   std::string written() {
-    std::ifstream in(tmp_.path() / "stderr.txt", std::ios::binary);
+    std::ifstream in(stack_.dir.path() / "stderr.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   TraceOutput traceAt(const char* level) {
@@ -33,14 +28,9 @@ class MemoryReport : public ::testing::Test {
     return TraceOutput(fault_, layer_);
   }
 
-  test_support::TempDir tmp_;
-  platform::SystemPlatform system_;
-  platform::FaultPlatform fault_{system_};
-  platform::PlatformScope os_{fault_};
-  core::CoreScope core_;
-  files::FilesScope files_{fault_};
-  errors::ErrorScope errors_{nullptr};
-  files::FileLayer& layer_ = files_.layer();
+  errors::testing::ErrorTestStack stack_;
+  platform::FaultPlatform& fault_ = stack_.fault;
+  files::FileLayer& layer_ = stack_.files.layer();
 };
 
 std::string header(const core::MemoryCounts& c) {

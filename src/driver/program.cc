@@ -120,8 +120,8 @@ void startAndRun(Runtime& runtime, std::string_view commandLine) {
 }  // namespace
 
 Runtime::Runtime(platform::Platform& platform)
-    : os_(platform),
-      platform_(platform),
+    : platform_(platform),
+      installedPlatform_(platform),
       files_(platform),
       errors_(&errors::unwindToShutdown),
       tables_(files_.layer(), platform),
@@ -131,8 +131,17 @@ Runtime::~Runtime() {
   release();
 }
 
+// Not the reverse of start-up: the hook, filled in by ERRORSYS after the
+// procedures were added, goes before the procedures, the settings and the
+// call trace that start-up set up before it.
 void Runtime::release() {
-  tables::releaseRun(core_, errors_, tables_);
+  tables_.closeAreas();
+  tables_.releaseDrivers();
+  errors_.releaseHook();  // from here on an error ends the program with 9002
+  tables_.releaseAliases();
+  core_.releaseProcedures();
+  tables_.releaseSettings();
+  errors_.releaseCallTrace();
 }
 
 void Runtime::shutdown() {
@@ -141,7 +150,7 @@ void Runtime::shutdown() {
   release();
   writeMemoryReport(infoSwitch_, trace_);
   // The standard process exit.
-  os_.exitProcess(kErrorLevel);
+  platform_.exitProcess(kErrorLevel);
   std::abort();  // the platform's exit does not return
 }
 
@@ -150,9 +159,13 @@ bool runShowsTextOnly(std::string_view commandLine) {
 }
 
 int runProgram(platform::Platform& platform, std::string_view commandLine) {
-  // A help or version word shows its text instead of a run, before anything
-  // touches a file or memory.
+  // A help or version word shows its text instead of a run, and an unknown
+  // option its usage error, before anything touches a file or memory.
   if (const TextRequest request = textRequest(commandLine); request != TextRequest::kNone) {
+    if (request == TextRequest::kUnknownOption) {
+      showUsageError(platform, commandLine);
+      platform.exitProcess(kUsageErrorExitCode);
+    }
     const bool shown = showText(platform, request);
     platform.exitProcess(shown ? 0 : 1);
   }

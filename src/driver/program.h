@@ -24,7 +24,7 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  platform::Platform& platform() { return os_; }
+  platform::Platform& platform() { return platform_; }
 
   // What the INFO switch asked for: the memory report even when nothing is
   // left allocated.
@@ -36,22 +36,24 @@ class Runtime {
   [[noreturn]] void shutdown();
 
  private:
-  // The run's state given back (tables::releaseRun); the file layer, the
-  // trace output and the platform stay for the memory report and the exit.
+  // The run's state given back, each layer's part in shutdown's order; the
+  // file layer, the trace output and the platform stay for the memory report
+  // and the exit. Doing it again changes nothing.
   void release();
 
-  platform::Platform& os_;
+  platform::Platform& platform_;
   // Start-up, in this order (the declaration order):
-  platform::PlatformScope platform_;  // the platform, for the code not handed it
-  core::CoreScope core_;              // memory counted from here, the quit request clear, no
-                                      // procedure
-  files::FilesScope files_;           // the slot table; diagnostics on handle 2
-  errors::ErrorScope errors_;         // out of memory ends with 9009, blocks remember the
-                                      // innermost frame, no hook, an empty call trace, and the
-                                      // shutdown path unwinds to the program's start
-  tables::TablesScope tables_;        // every setting at its default; no area, driver or alias
-  TraceOutput trace_;                 // the trace level and file, read from the environment at
-                                      // the first use of memory
+  platform::PlatformScope installedPlatform_;  // the platform, installed for the code not
+                                               // handed it
+  core::CoreScope core_;        // memory counted from here, the quit request clear, no
+                                // procedure
+  files::FilesScope files_;     // the slot table; diagnostics on handle 2
+  errors::ErrorScope errors_;   // out of memory ends with 9009, blocks remember the
+                                // innermost frame, no hook, an empty call trace, and the
+                                // shutdown path unwinds to the program's start
+  tables::TablesScope tables_;  // every setting at its default; no area, driver or alias
+  TraceOutput trace_;           // the trace level and file, read from the environment
+                                // here, the file made through the file layer
   bool infoSwitch_ = false;
 };
 
@@ -66,8 +68,8 @@ class Runtime {
 // exit code if it does.
 int runProgram(platform::Platform& platform, std::string_view commandLine);
 
-// Whether the run that `commandLine` asks for only shows a text (the usage or
-// the version) and so must create no file. The entry asks before it makes
+// Whether the run that `commandLine` asks for only shows a text (the usage,
+// the version or a usage error) and so must create no file. The entry asks before it makes
 // the system platform, which opens the box log: such a run never makes one.
 // On POSIX it shows no box and opens no log; on Windows its one box goes to a
 // log that exists already.

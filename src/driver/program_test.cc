@@ -17,6 +17,7 @@
 #include "core/allocator.h"
 #include "core/core_scope.h"
 #include "core/quit_request.h"
+#include "driver/usage.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
 #include "errors/launcher.h"
@@ -191,6 +192,25 @@ TEST_F(ProgramRun, AHelpWordShowsTheUsageAndTouchesNoFile) {
     wrote = wrote || call.call == platform::Call::kWriteFile;
   }
   EXPECT_EQ(wrote, console);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
+}
+
+TEST_F(ProgramRun, AnUnknownOptionIsAUsageErrorAndTouchesNoFile) {
+  core::CoreScope counted;
+  const auto countsBefore = core::memoryCounts();
+  EXPECT_EQ(run("--hlep //INFO"), kUsageErrorExitCode);
+  EXPECT_EQ(core::memoryCounts().peakBlocks, countsBefore.peakBlocks);
+  // On the standard error stream where there is a console, else in one box.
+  const std::string text = usageErrorText("--hlep");
+  if (system_.hasConsole()) {
+    EXPECT_EQ(fault_.errorStream, text);
+    EXPECT_TRUE(fault_.boxes().empty());
+  } else {
+    EXPECT_EQ(fault_.errorStream, "");
+    ASSERT_EQ(fault_.boxes().size(), 1u);
+    EXPECT_EQ(fault_.boxes()[0].text, text);
+  }
+  EXPECT_EQ(fault_.count(platform::Call::kCreateFile), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
 }
 

@@ -14,14 +14,14 @@ namespace {
 
 using core::Value;
 
-struct FieldSpec {
+struct FieldDefinition {
   const char* name;
   const char* type;
   int length;
   int decimals;
 };
 
-constexpr std::array<FieldSpec, 7> kFields = {{
+constexpr std::array<FieldDefinition, 7> kFields = {{
     {"PAGENO", "N", 13, 0},
     {"ITEM", "N", 10, 0},
     {"BILLREF", "C", 10, 0},
@@ -31,7 +31,7 @@ constexpr std::array<FieldSpec, 7> kFields = {{
     {"TOTSRAMTS", "N", 16, 3},
 }};
 
-Value fieldDef(const FieldSpec& f) {
+Value fieldDef(const FieldDefinition& f) {
   core::List items;
   items.push_back(Value::text(f.name));
   items.push_back(Value::text(f.type));

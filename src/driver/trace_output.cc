@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/ascii.h"
 #include "files/diagnostics.h"
+#include "platform/ascii.h"
 
 namespace qn::driver {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::array<std::string_view, 6> kLevelNames = {
 
 int traceLevelFromName(std::string_view name) {
   for (std::size_t i = 0; i < kLevelNames.size(); ++i)
-    if (core::equalsIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
+    if (platform::equalsIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
   return kTraceWarning;
 }
 
@@ -25,7 +25,9 @@ TraceOutput::TraceOutput(platform::Platform& platform, files::FileLayer& files) 
   if (name && !name->empty()) {
     // The open must not disturb the last-error code that the program sees.
     std::uint16_t saved = files.lastError();
-    file_ = files.create(*name, files::AttrNormal);
+    // The user names the file, and may point the name anywhere: a link is
+    // followed.
+    file_ = files.createThroughLink(*name, files::AttrNormal);
     files.setLastError(saved);
   }
 }

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace qn::driver {
 namespace {
@@ -18,7 +19,8 @@ constexpr char kUsage[] =
     "       tablecount --help | -h | /?    this text\n"
     "       tablecount --version           the version\n"
     "The help and version words count as the first word only, in any case, and\n"
-    "create no file.\n"
+    "create no file. Any other first word that begins with - is a usage error\n"
+    "(exit status 2), and nothing is created either.\n"
     "\n"
     "A run creates the 255 empty tables A1.dbf to A255.dbf in the current folder,\n"
     "replacing any files of those names, and leaves them there. It then opens\n"
@@ -38,8 +40,21 @@ constexpr char kUsage[] =
     "  QN_TR_LEVEL   QN_TR_ALWAYS, QN_TR_FATAL, QN_TR_ERROR, QN_TR_WARNING (default),\n"
     "                QN_TR_INFO or QN_TR_DEBUG; at QN_TR_ERROR and each level after\n"
     "                it, every memory block left at the end gets a trace line\n"
-    "  QN_MSGBOX     auto (default), ok (every box closed at once) or none\n"
-    "  QN_MSGBOX_LOG a file to which every box is appended as one JSON line\n";
+    "  QN_MSGBOX     auto (default), ok (every box closed at once) or none; a box\n"
+    "                that cannot be shown is written to the standard error stream\n"
+    "  QN_MSGBOX_LOG a file to which every box is appended as one JSON line\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the run ended through its shutdown (normally after the stop box of the\n"
+    "       48th open), and --help and --version\n"
+    "  1    an unrecoverable error ended the run at once (its message is on the\n"
+    "       standard error stream), or the help or version text could not be written\n"
+    "  2    a usage error: a first word that begins with - and is neither a help nor\n"
+    "       a version word\n"
+    "  129, 130, 143\n"
+    "       on Linux, a SIGHUP, SIGINT or SIGTERM ended the run after its shutdown;\n"
+    "       the process ends by that signal, which a shell shows as 128 plus the\n"
+    "       signal's number\n";
 
 constexpr char kVersion[] = "tablecount " QN_VERSION "\n";
 
@@ -50,15 +65,39 @@ constexpr std::array<std::pair<std::string_view, TextRequest>, 4> kWords = {{
     {"--version", TextRequest::kVersion},
 }};
 
+// The most of an unknown option that its usage error shows.
+constexpr std::size_t kShownOptionBytes = 64;
+
+// Writes all of `text` to the standard stream `stream`; false when it could
+// not be written whole.
+bool writeStandard(platform::Platform& platform, platform::StdStream stream,
+                   std::string_view text) {
+  const platform::OsHandle out = platform.getStdHandle(stream);
+  if (out == platform::kInvalidHandle || out == 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    std::uint32_t written = 0;
+    const auto count = static_cast<std::uint32_t>(text.size() - done);
+    if (!platform.writeFile(out, text.data() + done, count, &written) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
 }  // namespace
 
-TextRequest textRequest(std::string_view commandLine) {
+std::string_view firstWord(std::string_view commandLine) {
   const std::size_t start = commandLine.find_first_not_of(' ');
-  if (start == std::string_view::npos) return TextRequest::kNone;
-  std::string_view word = commandLine.substr(start);
-  word = word.substr(0, word.find(' '));
+  if (start == std::string_view::npos) return {};
+  const std::string_view word = commandLine.substr(start);
+  return word.substr(0, word.find(' '));
+}
+
+TextRequest textRequest(std::string_view commandLine) {
+  const std::string_view word = firstWord(commandLine);
   for (const auto& [known, request] : kWords)
-    if (core::equalsIgnoringCase(word, known)) return request;
+    if (platform::equalsIgnoringCase(word, known)) return request;
+  if (!word.empty() && word.front() == '-') return TextRequest::kUnknownOption;
   return TextRequest::kNone;
 }
 
@@ -76,16 +115,34 @@ bool showText(platform::Platform& platform, TextRequest request) {
   const std::string_view text = request == TextRequest::kVersion ? versionText() : usageText();
   if (!platform.hasConsole())
     return platform.messageBox(0, whole, "tablecount", platform::kMbIconInformation) != 0;
-  const platform::OsHandle out = platform.getStdHandle(platform::StdStream::kOutput);
-  if (out == platform::kInvalidHandle || out == 0) return false;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    std::uint32_t written = 0;
-    const auto count = static_cast<std::uint32_t>(text.size() - done);
-    if (!platform.writeFile(out, text.data() + done, count, &written) || written == 0) return false;
-    done += written;
+  return writeStandard(platform, platform::StdStream::kOutput, text);
+}
+
+std::string usageErrorText(std::string_view word) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "tablecount: unknown option '";
+  for (const char c : word.substr(0, kShownOptionBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      text += c;
+    } else {
+      text += "\\x";
+      text += kDigits[byte >> 4];
+      text += kDigits[byte & 0xF];
+    }
   }
-  return true;
+  if (word.size() > kShownOptionBytes) text += "...";
+  text += "'\nTry 'tablecount --help' for the usage.\n";
+  return text;
+}
+
+void showUsageError(platform::Platform& platform, std::string_view commandLine) {
+  const std::string text = usageErrorText(firstWord(commandLine));
+  if (!platform.hasConsole()) {
+    platform.messageBox(0, text.c_str(), "tablecount", platform::kMbIconHand);
+    return;
+  }
+  writeStandard(platform, platform::StdStream::kError, text);
 }
 
 }  // namespace qn::driver

@@ -30,6 +30,13 @@ class ErrorScope {
   ShutdownPath& shutdownPath() { return shutdownPath_; }
   int& launchDepth() { return launchDepth_; }
 
+  // The scope's parts of shutdown, which the runtime calls in shutdown's
+  // order. Empties the hook slot: from here on an error ends the program
+  // with 9002.
+  void releaseHook() { hook_.reset(); }
+  // Empties the call trace and releases its memory.
+  void releaseCallTrace() { trace_.clear(); }
+
  private:
   std::optional<Hook> hook_;
   ShutdownPath shutdownPath_;

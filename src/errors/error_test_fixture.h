@@ -14,17 +14,12 @@
 #include <vector>
 
 #include "core/allocator.h"
-#include "core/core_scope.h"
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
-#include "errors/error_scope.h"
+#include "errors/error_test_stack.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
-#include "files/files_scope.h"
-#include "platform/system_platform.h"
-#include "testing/fault_platform.h"
-#include "testing/temp_dir.h"
 
 namespace qn::errors::testing {
 
@@ -51,8 +46,8 @@ class ErrorFixture : public ::testing::Test {
 
   ~ErrorFixture() override {
     // As shutdown gives back the error layer's part.
-    errors_.hook().reset();
-    errors_.callTrace().clear();
+    errors_.releaseHook();
+    errors_.releaseCallTrace();
     hookBehaviour() = nullptr;
     // Every record, answer and text of the test has been released.
     EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
@@ -105,16 +100,11 @@ class ErrorFixture : public ::testing::Test {
     callTrace().enter("DBUSEAREA");
   }
 
-  // First made, last gone: the files of the test are closed before their
-  // directory is removed.
-  test_support::TempDir dir_;
-  platform::SystemPlatform inner_;
-  platform::FaultPlatform fault_{inner_};
-  platform::PlatformScope os_{fault_};
-  core::CoreScope core_;
-  files::FilesScope files_{fault_};
-  ErrorScope errors_{nullptr};
-  files::FileLayer& layer_ = files_.layer();
+  ErrorTestStack stack_;
+  platform::FaultPlatform& fault_ = stack_.fault;
+  core::CoreScope& core_ = stack_.core;
+  ErrorScope& errors_ = stack_.errors;
+  files::FileLayer& layer_ = stack_.files.layer();
 
  private:
   files::Handle diagnostics_ = files::kNoHandle;

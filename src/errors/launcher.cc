@@ -165,26 +165,12 @@ std::optional<Hook> ERRORBLOCK(std::optional<Hook> hook) {
   return previous;
 }
 
-void clearErrorHook() {
-  scope().hook().reset();
-}
-
 void setShutdownPath(ShutdownPath path) {
   scope().shutdownPath() = path;
 }
 
 void unwindToShutdown() {
   throw ShutdownRequest{};
-}
-
-bool runShutdownStep(void (*step)()) {
-  try {
-    step();
-    return true;
-  } catch (const ShutdownRequest&) {
-    core::setQuitRequest(false);
-    return false;
-  }
 }
 
 int launchDepth() {

@@ -35,6 +35,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/quit_request.h"
 #include "core/value.h"
 #include "errors/error.h"
 
@@ -52,8 +53,6 @@ struct Hook {
 // a hook (nullopt), or with one that has no function, only returns the
 // installed one and leaves the slot as it is.
 std::optional<Hook> ERRORBLOCK(std::optional<Hook> hook = std::nullopt);
-// Empties the hook slot (shutdown).
-void clearErrorHook();
 
 // The shutdown path, handed in by the program at start-up; it never returns
 // to the launcher. Until one is handed in (or after null), the launcher ends
@@ -72,7 +71,16 @@ struct ShutdownRequest {};
 // unwinds to here, since shutdown is already running: the quit request is
 // cleared again and false comes back, the step cut short. True when the step
 // ran to its end.
-bool runShutdownStep(void (*step)());
+template <class Step>
+bool runShutdownStep(Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (const ShutdownRequest&) {
+    core::setQuitRequest(false);
+    return false;
+  }
+}
 
 // The number of hook calls in progress (0 at rest, at most 8). A hook call
 // that unwinds the stack is no longer counted.

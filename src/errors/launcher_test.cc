@@ -34,7 +34,7 @@ TEST_F(LauncherTest, ErrorblockSwapsHooksAndIgnoresNonHooks) {
   const auto kept = ERRORBLOCK(Hook{nullptr, 9});  // not a hook: slot unchanged
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(ERRORBLOCK()->line, 5);
-  clearErrorHook();
+  errors_.releaseHook();
   EXPECT_FALSE(ERRORBLOCK().has_value());
 }
 

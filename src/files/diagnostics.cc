@@ -15,7 +15,6 @@ void setDiagnosticHandle(Handle handle) {
 }
 
 void writeDiagnostic(std::string_view text) {
-  if (!platform::Installed<FilesScope>::present()) return;
   FilesScope& files = platform::Installed<FilesScope>::get();
   FileLayer& layer = files.layer();
   // Diagnostics leave the program's last-error code as it was.

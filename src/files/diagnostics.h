@@ -16,7 +16,9 @@ void setDiagnosticHandle(Handle handle);
 
 // Writes `text` to the diagnostic handle through the installed FilesScope's
 // file layer; failures are ignored and the layer's last-error code is left as it
-// was. Does nothing when no layer is installed.
+// was. A diagnostic written before the file layer's start-up is a fault of the
+// program: the process ends (std::abort), as for any layer used before its
+// start-up.
 void writeDiagnostic(std::string_view text);
 
 }  // namespace qn::files

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/ascii.h"
 #include "files/files_scope.h"
+#include "platform/ascii.h"
 
 namespace qn::files {
 namespace {
@@ -67,8 +67,8 @@ std::uint32_t osShare(std::uint32_t share) {
 
 // Whether a full path begins with a drive, "X:".
 bool hasDrive(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && core::upperAscii(path[0]) >= 'A' &&
-         core::upperAscii(path[0]) <= 'Z';
+  return path.size() >= 2 && path[1] == ':' && platform::upperAscii(path[0]) >= 'A' &&
+         platform::upperAscii(path[0]) <= 'Z';
 }
 
 }  // namespace
@@ -216,6 +216,10 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
 
 Handle FileLayer::create(std::string_view name, std::uint16_t attribute) {
   return make(name, attribute, Disposition::kCreateAlways);
+}
+
+Handle FileLayer::createThroughLink(std::string_view name, std::uint16_t attribute) {
+  return make(name, attribute, Disposition::kCreateAlwaysThroughLink);
 }
 
 Handle FileLayer::createNew(std::string_view name, std::uint16_t attribute) {
@@ -568,7 +572,7 @@ std::string FileLayer::currentDirectory() {
 
 char FileLayer::currentDrive() {
   const std::optional<std::string> path = osCurrentDirectory();
-  return path && hasDrive(*path) ? core::upperAscii((*path)[0]) : '\0';
+  return path && hasDrive(*path) ? platform::upperAscii((*path)[0]) : '\0';
 }
 
 void FileLayer::setDeviceMode(Handle handle, std::uint16_t mode) {

@@ -105,8 +105,14 @@ class FileLayer {
   // Makes a new file, or truncates an existing one, open for reading and
   // writing. The free slot is looked for first: when there is none, the
   // result is -1 with code 4 and the disk is not touched. A name of a type
-  // the OS cannot tell is refused as by open.
+  // the OS cannot tell is refused as by open. A symbolic link at the name,
+  // even one that appears there while the file is made, is neither followed
+  // nor changed: -1 with code 5. A file the create has just made is taken
+  // whatever permissions it got; one it found keeps the read-only rule.
   Handle create(std::string_view name, std::uint16_t attribute);
+  // As create, but a symbolic link at the name is followed: the file it
+  // leads to is made or truncated. For names the user gives.
+  Handle createThroughLink(std::string_view name, std::uint16_t attribute);
   // As create, but only when nothing of that name exists yet (not even a
   // symbolic link, which is never followed): otherwise -1 with code 35 and
   // nothing touched.
@@ -220,7 +226,7 @@ class FileLayer {
   std::optional<std::uint32_t> fileKind(platform::OsHandle os);
   // rename (replacing false) and replace (true).
   int moveName(std::string_view from, std::string_view to, bool replacing);
-  // create and createNew, with the disposition.
+  // create, createThroughLink and createNew, with the disposition.
   Handle make(std::string_view name, std::uint16_t attribute, platform::Disposition disposition);
   // Leaves the platform's last error, mapped, as the code.
   void failFromOs();

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/ascii.h"
 #include "files/file_layer.h"
 #include "files/file_layer_test_fixture.h"
 #include "gtest/gtest.h"
+#include "platform/ascii.h"
 
 namespace qn::files {
 namespace {
@@ -135,7 +135,7 @@ TEST_F(FileLayerTest, CurrentDirectoryAndDriveFollowTheChanges) {
     EXPECT_EQ(fs::path(layer().currentDirectory()), here.relative_path());
     EXPECT_EQ(layer().lastError(), Code::kNone);
     const std::string root = here.root_name().string();
-    const char drive = root.empty() ? '\0' : core::upperAscii(root[0]);
+    const char drive = root.empty() ? '\0' : platform::upperAscii(root[0]);
     layer().setLastError(9);
     EXPECT_EQ(layer().currentDrive(), drive);
     EXPECT_EQ(layer().lastError(), Code::kNone);

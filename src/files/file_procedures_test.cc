@@ -63,7 +63,7 @@ TEST_F(FileProceduresTest, DiagnosticsGoToTheirHandleAndKeepTheCode) {
   EXPECT_EQ(readBytes("diag.txt"), "line\r\n");
 
   endLayer();
-  writeDiagnostic("no layer");  // does nothing
+  EXPECT_DEATH(writeDiagnostic("no layer"), "");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // ASCII letter case, the only case the runtime knows: a to z and A to Z.
 // Every other byte, the 8-bit characters of the ANSI code page included,
 // stays as it is and matches only itself. Written here, in the lowest layer,
-// so that the platform's own reading of settings and every layer above (as
-// core/ascii.h) use the one rule.
+// so that the platform's own reading of settings and every layer above use
+// the one rule.
 #pragma once
 
 #include <cstddef>

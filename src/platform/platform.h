@@ -70,12 +70,27 @@ inline constexpr std::uint32_t kAttrNormal = 0x80;
 // What getFileAttributes returns for a name that does not exist.
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
+// What createFile does with the name. The creates (every disposition but
+// kOpenExisting) never refuse the file they have just made themselves,
+// whatever permissions it was given; a file found at the name keeps the
+// read-only rule.
 enum class Disposition {
-  kOpenExisting,  // OPEN_EXISTING: fail when the file is missing
-  kCreateAlways,  // CREATE_ALWAYS: make the file, or truncate it to length 0
-  kCreateNew,     // CREATE_NEW: make the file; fail (kFileExists) when the name
-                  // exists in any form, a link to nowhere included, which is
-                  // never followed
+  // OPEN_EXISTING: fail when the file is missing. A symbolic link is
+  // followed.
+  kOpenExisting,
+  // CREATE_ALWAYS: make the file, or truncate it to length 0. Never through
+  // a symbolic link: a link found at the name, wherever it leads and even
+  // when it appears there just before the call, is neither followed nor
+  // changed, and the call fails with kAccessDenied. For the names the
+  // program chooses itself.
+  kCreateAlways,
+  // CREATE_NEW: make the file; fail (kFileExists) when the name exists in
+  // any form, a link to nowhere included, which is never followed.
+  kCreateNew,
+  // CREATE_ALWAYS that follows a symbolic link at the name, making or
+  // truncating the file it leads to. For a name the user gives, who may
+  // point it anywhere on purpose.
+  kCreateAlwaysThroughLink,
 };
 
 enum class FileType { kUnknown, kDisk, kChar, kPipe };
@@ -108,10 +123,9 @@ class Platform {
   // inheritable when `inheritable` is true. Names are 8-bit strings passed
   // unchanged; "\" and "/" both separate path parts; a name containing '*' or
   // '?' is refused with kInvalidName. Returns kInvalidHandle on failure.
-  // kCreateAlways and kCreateNew never truncate or make a file through a
-  // symbolic link at the name: such a create fails (or, where the link can be
-  // told from its target only after the create, what it made is removed
-  // again and the create fails), with kAccessDenied or kFileExists.
+  // Where a link can be told from its target only once a file is made (wine
+  // shows a link as what it leads to), a file that kCreateAlways or
+  // kCreateNew made where a link led is removed again before the call fails.
   virtual OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
                               Disposition disposition, std::uint32_t attributes,
                               bool inheritable) = 0;

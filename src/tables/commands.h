@@ -60,12 +60,4 @@ void addProcedures();
 // that fails to register ends the program with 9004.
 void registerStartupDrivers();
 
-// Shutdown (releaseRun): closes every work area (nothing is
-// written to an unchanged table), forgets the drivers (the DBFCDX driver's
-// copy of its parent too) and the default driver name, forgets every alias
-// entry. Each releases all the memory it held.
-void closeAllAreas();
-void releaseDrivers();
-void releaseAliases();
-
 }  // namespace qn::tables

@@ -34,6 +34,52 @@ core::Value fail(std::uint16_t genCode, std::uint16_t subCode) {
   return core::Value::logical(false);
 }
 
+// Binds `alias` to the new current area. An alias that an open area holds is
+// refused, as an open would refuse it, and the area released: binding it
+// here would leave that area's alias naming no area once the new table
+// closes.
+bool bindAlias(WorkAreaList& areas, WorkArea& area, std::string_view alias) {
+  AliasRegistry& aliases = aliasRegistry();
+  const std::size_t entry = aliases.lookUp(alias);
+  if (aliases.entry(entry).area != 0) {
+    areas.releaseCurrent();
+    return false;
+  }
+  area.alias = entry;
+  aliases.entry(entry).area = areas.currentNumber();
+  area.number = areas.currentNumber();
+  return true;
+}
+
+// The field list, then the new file; the area is released when the driver
+// refuses the structure or could not make the file.
+bool makeTable(WorkAreaList& areas, WorkArea& area, const core::List& structure,
+               const OpenInfo& info) {
+  const TableDriver& driver = tableOf(area);
+  if (driver.createFields(area, structure) && driver.create(area, info)) return true;
+  areas.releaseCurrent();
+  return false;
+}
+
+// Kept open: a fresh table state of the same driver at the same number opens
+// the new file, exclusive as the setting says. A failed open releases the
+// area. True when the table is open.
+bool reopen(WorkAreaList& areas, WorkArea& area, OpenInfo info) {
+  const TableDriver& driver = tableOf(area);
+  driver.close(area);
+  driver.release(area);
+  const std::uint16_t number = area.number;
+  const std::uint16_t driverNumber = area.driver;
+  area = WorkArea();
+  area.driver = driverNumber;
+  driver.newArea(area);
+  area.number = number;
+  info.shared = !tableSettings().exclusive;
+  if (driver.open(area, info)) return true;
+  areas.releaseCurrent();
+  return false;
+}
+
 }  // namespace
 
 core::Value DBCREATE(core::Args args) {
@@ -64,35 +110,14 @@ core::Value DBCREATE(core::Args args) {
   std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
   if (!made) return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
   WorkArea& area = made->area;
-  const TableDriver& driver = tableOf(area);
-  const core::String& fileName = made->fileName;
+  if (!bindAlias(areas, area, name.alias)) return fail(Codes::kAliasInUse, Codes::kSubAlias);
 
-  // The alias binding: an alias that an open area holds is refused, as an
-  // open would refuse it; binding it here would leave that area's alias
-  // naming no area once the new table closes.
-  AliasRegistry& aliases = aliasRegistry();
-  const std::size_t entry = aliases.lookUp(name.alias);
-  if (aliases.entry(entry).area != 0) {
-    areas.releaseCurrent();
-    return fail(Codes::kAliasInUse, Codes::kSubAlias);
-  }
-  area.alias = entry;
-  aliases.entry(entry).area = areas.currentNumber();
-  area.number = areas.currentNumber();
-
-  // The field list, then the new file.
-  if (!driver.createFields(area, structure.asList())) {
-    areas.releaseCurrent();
-    return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
-  }
   OpenInfo info;
   info.area = areas.currentNumber();
-  info.fileName = fileName;
+  info.fileName = made->fileName;
   info.alias = name.alias;
-  if (!driver.create(area, info)) {
-    areas.releaseCurrent();
+  if (!makeTable(areas, area, structure.asList(), info))
     return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
-  }
 
   // Not kept open: the table is closed and the area given back.
   if (!keepOpen) {
@@ -100,23 +125,7 @@ core::Value DBCREATE(core::Args args) {
     areas.selectNumber(remembered);
     return core::Value::logical(false);
   }
-
-  // Kept open: a fresh table state of the same driver at the same
-  // number opens the new file.
-  driver.close(area);
-  driver.release(area);
-  const std::uint16_t number = area.number;
-  const std::uint16_t driverNumber = area.driver;
-  area = WorkArea();
-  area.driver = driverNumber;
-  driver.newArea(area);
-  area.number = number;
-  info.shared = !tableSettings().exclusive;
-  if (!driver.open(area, info)) {
-    areas.releaseCurrent();
-    return core::Value::logical(false);
-  }
-  return core::Value::logical(true);
+  return core::Value::logical(reopen(areas, area, info));
 }
 
 }  // namespace qn::tables

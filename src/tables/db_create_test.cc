@@ -496,7 +496,7 @@ TEST_F(DbCreateTest, FailedWriteIsAWriteErrorAndKeepsWhatWasWritten) {
     EXPECT_EQ(r.flags, errors::ErrorFlags::CanRetry);
     EXPECT_EQ(r.operation, "");
     EXPECT_EQ(r.tries, 0);
-    closeAllAreas();
+    scope_.workAreas().closeAll();
     EXPECT_EQ(fileBytes(c.failedFile).size(), c.bytesLeft);
     if (c.failedFile != "W.dbf") {
       EXPECT_EQ(fileBytes("W.dbf").size(), 67u);

@@ -16,7 +16,6 @@ namespace qn::tables {
 namespace {
 
 constexpr std::uint32_t kOpenFlags = errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault;
-constexpr std::uint32_t kDbtBlockSize = 512;
 
 const TableDriver& parent() {
   return genericDriver();
@@ -102,6 +101,19 @@ bool close(WorkArea& area) {
   return true;
 }
 
+// The open information of the table's memo file: `info` with the memo
+// file's name, the data file's name with the driver's memo extension, which
+// the table state keeps.
+OpenInfo memoInfo(WorkArea& area, const OpenInfo& info) {
+  TableState& table = area.table;
+  std::string_view extension;
+  tableOf(area).info(area, InfoCode::kMemoExtension, &extension);
+  table.memoFileName = memoFileName(table.dataFileName, extension);
+  OpenInfo memo = info;
+  memo.fileName = table.memoFileName;
+  return memo;
+}
+
 // Writes a new, empty table: the descriptors are built in one block, the
 // file is made (retried while the hook answers Retry), then the header, the
 // block and the closing bytes go out in three writes. A write that fails or
@@ -151,14 +163,7 @@ bool create(WorkArea& area, const OpenInfo& info) {
   };
   if (!makeAndWrite(area, table.dataFileName, make, write, discard)) return false;
   core::Vector<std::uint8_t>().swap(block);
-  if (!memo) return true;
-
-  std::string_view extension;
-  tableOf(area).info(area, InfoCode::kMemoExtension, &extension);
-  table.memoFileName = memoFileName(table.dataFileName, extension);
-  OpenInfo memoInfo = info;
-  memoInfo.fileName = table.memoFileName;
-  return tableOf(area).createMemoFile(area, memoInfo);
+  return !memo || tableOf(area).createMemoFile(area, memoInfo(area, info));
 }
 
 bool info(WorkArea&, InfoCode code, std::string_view* answer) {
@@ -173,18 +178,12 @@ bool info(WorkArea&, InfoCode code, std::string_view* answer) {
   return false;
 }
 
-// Opens an existing table. The file is untrusted: the header gives at most
-// (65535 - 32) / 32 = 2046 descriptors, each one is checked before it
-// becomes a field, and the record length is rebuilt from the descriptors
-// (a record beyond 65535 bytes is refused), so nothing read is trusted to
-// size memory or index a buffer. A failed step returns at once and leaves
-// the area as it stands, files open and alias bound: the command that made
-// the area closes and releases it.
-bool open(WorkArea& area, const OpenInfo& info) {
-  TableState& table = area.table;
-  const TableDriver& driver = tableOf(area);
-  table.dataFileName = core::toString(info.fileName);
+// The open's steps, each of which raises its own error and fails; a failed
+// step leaves the area as it stands, files open and alias bound.
 
+// Binds the alias to the area; an alias that another area holds raises
+// 18/1011 with the alias as Operation.
+bool bindAlias(WorkArea& area, const OpenInfo& info) {
   AliasRegistry& aliases = aliasRegistry();
   area.alias = aliases.lookUp(info.alias);
   if (aliases.entry(area.alias).area != 0) {
@@ -193,7 +192,13 @@ bool open(WorkArea& area, const OpenInfo& info) {
     return false;
   }
   aliases.entry(area.alias).area = info.area;
+  return true;
+}
 
+// Opens the data file in the mode `info` asks for, retried while the hook
+// answers Retry.
+bool openDataFile(WorkArea& area, const OpenInfo& info) {
+  TableState& table = area.table;
   table.shared = info.shared;
   table.readOnly = info.readOnly;
   const std::uint16_t mode = openMode(info);
@@ -201,21 +206,18 @@ bool open(WorkArea& area, const OpenInfo& info) {
     table.dataFile = openTableFile(table.dataFileName, mode);
     return table.dataFile != files::kNoHandle;
   };
-  if (!retryFileStep(area, openData, Codes::kOpenError, Codes::kSubOpen, table.dataFileName,
-                     kOpenFlags))
-    return false;
+  return retryFileStep(area, openData, Codes::kOpenError, Codes::kSubOpen, table.dataFileName,
+                       kOpenFlags);
+}
 
-  if (!driver.readHeader(area)) return false;
-
-  if (table.hasMemo) {
-    std::string_view extension;
-    driver.info(area, InfoCode::kMemoExtension, &extension);
-    table.memoFileName = memoFileName(table.dataFileName, extension);
-    OpenInfo memoInfo = info;
-    memoInfo.fileName = table.memoFileName;
-    if (!driver.openMemoFile(area, memoInfo)) return false;
-  }
-
+// Reads the descriptors after the header and makes a field of each. The
+// file is untrusted: the header gives at most (65535 - 32) / 32 = 2046
+// descriptors, each one is checked before it becomes a field, and the record
+// length is rebuilt from the descriptors (a record beyond 65535 bytes is
+// refused), so nothing read is trusted to size memory or index a buffer.
+bool readFields(WorkArea& area) {
+  TableState& table = area.table;
+  const TableDriver& driver = tableOf(area);
   const std::uint32_t n =
       table.headerLength >= kHeaderSize ? (table.headerLength - kHeaderSize) / kDescriptorSize : 0;
   if (!driver.setFieldExtent(area, n)) return false;
@@ -229,7 +231,6 @@ bool open(WorkArea& area, const OpenInfo& info) {
                               table.dataFileName, kOpenFlags)) {
     return false;
   }
-
   table.recordLength = 1;
   for (std::uint32_t i = 0; i < n; ++i) {
     FieldDescriptor descriptor = decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize>(
@@ -240,8 +241,20 @@ bool open(WorkArea& area, const OpenInfo& info) {
       return false;
     }
   }
-  core::Vector<std::uint8_t>().swap(bytes);
+  return true;
+}
 
+// Opens an existing table: the alias, the data file, its header, the memo
+// file when the header has one, the fields, then the first record. A failed
+// step returns at once: the command that made the area closes and releases
+// it.
+bool open(WorkArea& area, const OpenInfo& info) {
+  TableState& table = area.table;
+  const TableDriver& driver = tableOf(area);
+  table.dataFileName = core::toString(info.fileName);
+  if (!bindAlias(area, info) || !openDataFile(area, info) || !driver.readHeader(area)) return false;
+  if (table.hasMemo && !driver.openMemoFile(area, memoInfo(area, info))) return false;
+  if (!readFields(area)) return false;
   table.recordBuffer.assign(table.recordLength, kRecordInUse);
   area.bufferValid = false;
   return driver.goTop(area);
@@ -250,25 +263,6 @@ bool open(WorkArea& area, const OpenInfo& info) {
 bool sysName(WorkArea&, std::string_view* name) {
   *name = "DBF";
   return true;
-}
-
-bool createMemoFile(WorkArea& area, const OpenInfo& info) {
-  return createMemo(area, info, dbtHeader());
-}
-
-bool openMemoFile(WorkArea& area, const OpenInfo& info) {
-  std::array<std::uint8_t, 8> start{};
-  if (!openMemo(area, info, start)) return false;
-  area.table.memoBlockSize = kDbtBlockSize;
-  return true;
-}
-
-bool readHeader(WorkArea& area) {
-  return readHeaderAccepting(area, kVersionDbfMemo);
-}
-
-bool writeHeader(WorkArea& area) {
-  return writeHeaderWith(area, kVersionDbfMemo);
 }
 
 // Goes to record 1. When a shared table holds no record by its header, the
@@ -352,10 +346,10 @@ bool DBF_GETFUNCTABLE(DriverEntry& entry) {
   table.info = info;
   table.open = open;
   table.sysName = sysName;
-  table.createMemoFile = createMemoFile;
-  table.openMemoFile = openMemoFile;
-  table.readHeader = readHeader;
-  table.writeHeader = writeHeader;
+  table.createMemoFile = createDbtMemo;
+  table.openMemoFile = openDbtMemo;
+  table.readHeader = readHeaderOf<kVersionDbfMemo>;
+  table.writeHeader = writeHeaderOf<kVersionDbfMemo>;
   table.goTop = goTop;
   return true;
 }

@@ -35,4 +35,14 @@ bool readHeaderAccepting(WorkArea& area, std::uint8_t memoVersion);
 // fewer than 32 bytes are written.
 bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion);
 
+// The two as a driver's readHeader and writeHeader, for its memo version.
+template <std::uint8_t kMemoVersion>
+bool readHeaderOf(WorkArea& area) {
+  return readHeaderAccepting(area, kMemoVersion);
+}
+template <std::uint8_t kMemoVersion>
+bool writeHeaderOf(WorkArea& area) {
+  return writeHeaderWith(area, kMemoVersion);
+}
+
 }  // namespace qn::tables

@@ -80,28 +80,6 @@ bool sysName(WorkArea&, std::string_view* name) {
   return true;
 }
 
-bool createMemoFile(WorkArea& area, const OpenInfo& info) {
-  return createMemo(area, info, fptHeader());
-}
-
-// Opens the ".fpt" file and takes its block size, big-endian at bytes 4 to 7.
-bool openMemoFile(WorkArea& area, const OpenInfo& info) {
-  std::array<std::uint8_t, 8> start{};
-  if (!openMemo(area, info, start)) return false;
-  area.table.memoBlockSize = static_cast<std::uint32_t>(start[4]) << 24 |
-                             static_cast<std::uint32_t>(start[5]) << 16 |
-                             static_cast<std::uint32_t>(start[6]) << 8 | start[7];
-  return true;
-}
-
-bool readHeader(WorkArea& area) {
-  return readHeaderAccepting(area, kVersionCdxMemo);
-}
-
-bool writeHeader(WorkArea& area) {
-  return writeHeaderWith(area, kVersionCdxMemo);
-}
-
 }  // namespace
 
 bool DBFCDX_GETFUNCTABLE(DriverEntry& entry) {
@@ -115,10 +93,10 @@ bool DBFCDX_GETFUNCTABLE(DriverEntry& entry) {
   table.info = info;
   table.open = open;
   table.sysName = sysName;
-  table.createMemoFile = createMemoFile;
-  table.openMemoFile = openMemoFile;
-  table.readHeader = readHeader;
-  table.writeHeader = writeHeader;
+  table.createMemoFile = createFptMemo;
+  table.openMemoFile = openFptMemo;
+  table.readHeader = readHeaderOf<kVersionCdxMemo>;
+  table.writeHeader = writeHeaderOf<kVersionCdxMemo>;
   return true;
 }
 

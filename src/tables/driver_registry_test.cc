@@ -123,7 +123,7 @@ TEST_F(DriverRegistryTest, FailedRegistrationEndsTheProgramWith9004) {
 
   // DBFCDX needs DBF: without it the provider fails and so does the
   // registration.
-  releaseDrivers();
+  scope_.releaseDrivers();
   DriverEntry entry;
   EXPECT_FALSE(DBFCDX_GETFUNCTABLE(entry));
   EXPECT_EQ(exitCodeOfRegistering("DBFCDX"), 1);

@@ -1,6 +1,6 @@
 #include "tables/field_rules.h"
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace qn::tables {
 namespace {
@@ -30,7 +30,7 @@ std::uint16_t definitionNumber(const core::Value& number) {
 
 char typeLetter(std::string_view typeText) {
   if (typeText.empty()) return 0;
-  return core::upperAscii(typeText.front());
+  return platform::upperAscii(typeText.front());
 }
 
 std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,

@@ -10,11 +10,18 @@ namespace {
 constexpr std::uint32_t kFptFirstFreeBlock = 8;
 constexpr std::uint32_t kFptBlockSize = 64;
 constexpr std::uint32_t kDbtFirstFreeBlock = 1;
+constexpr std::uint32_t kDbtBlockSize = 512;
+
+// The first bytes of a memo file, which hold its block size.
+using MemoStart = std::array<std::uint8_t, 8>;
 
 void putBigEndian(MemoHeader& header, std::size_t at, std::uint32_t v) {
   for (std::size_t i = 0; i < 4; ++i)
     header[at + i] = static_cast<std::uint8_t>((v >> (8 * (3 - i))) & 0xFF);
 }
+
+bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header);
+bool openMemo(WorkArea& area, const OpenInfo& info, MemoStart& start);
 
 }  // namespace
 
@@ -31,6 +38,31 @@ MemoHeader dbtHeader() {
   return header;
 }
 
+bool createDbtMemo(WorkArea& area, const OpenInfo& info) {
+  return createMemo(area, info, dbtHeader());
+}
+
+bool createFptMemo(WorkArea& area, const OpenInfo& info) {
+  return createMemo(area, info, fptHeader());
+}
+
+bool openDbtMemo(WorkArea& area, const OpenInfo& info) {
+  MemoStart start{};
+  if (!openMemo(area, info, start)) return false;
+  area.table.memoBlockSize = kDbtBlockSize;
+  return true;
+}
+
+// The ".fpt" block size is big-endian at bytes 4 to 7.
+bool openFptMemo(WorkArea& area, const OpenInfo& info) {
+  MemoStart start{};
+  if (!openMemo(area, info, start)) return false;
+  area.table.memoBlockSize = static_cast<std::uint32_t>(start[4]) << 24 |
+                             static_cast<std::uint32_t>(start[5]) << 16 |
+                             static_cast<std::uint32_t>(start[6]) << 8 | start[7];
+  return true;
+}
+
 core::String memoFileName(std::string_view dataFileName, std::string_view extension) {
   NameParts parts = splitFileName(dataFileName);
   core::String name = core::toString(parts.path);
@@ -39,6 +71,8 @@ core::String memoFileName(std::string_view dataFileName, std::string_view extens
   if (name.size() > kFileNameLength) name.resize(kFileNameLength);
   return name;
 }
+
+namespace {
 
 bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) {
   files::FileLayer& layer = tableFiles();
@@ -61,7 +95,7 @@ bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) 
   return makeAndWrite(area, info.fileName, make, write, discard);
 }
 
-bool openMemo(WorkArea& area, const OpenInfo& info, std::array<std::uint8_t, 8>& start) {
+bool openMemo(WorkArea& area, const OpenInfo& info, MemoStart& start) {
   files::FileLayer& layer = tableFiles();
   TableState& table = area.table;
   std::uint16_t mode = openMode(info);
@@ -79,5 +113,7 @@ bool openMemo(WorkArea& area, const OpenInfo& info, std::array<std::uint8_t, 8>&
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace qn::tables

@@ -1,6 +1,6 @@
 #include "tables/names.h"
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace qn::tables {
 namespace {
@@ -14,7 +14,7 @@ bool isBlank(char c) {
 core::String upperCased(std::string_view text, std::size_t count) {
   std::string_view cut = firstChars(text, count);
   core::String out(cut.data(), cut.size());
-  for (char& c : out) c = core::upperAscii(c);
+  for (char& c : out) c = platform::upperAscii(c);
   return out;
 }
 
@@ -50,7 +50,7 @@ core::String withDefaultExtension(std::string_view name, bool hasExtension,
 
 bool isRefusedAlias(std::string_view alias) {
   if (alias.size() != 1) return false;
-  auto c = static_cast<unsigned char>(core::upperAscii(alias[0]));
+  auto c = static_cast<unsigned char>(platform::upperAscii(alias[0]));
   return c < static_cast<unsigned char>('N') && c != static_cast<unsigned char>('L');
 }
 

@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "core/allocator.h"
+#include "core/core_scope.h"
 #include "core/quit_request.h"
 #include "core/value.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/file_layer.h"
 #include "files/files_scope.h"
@@ -112,9 +114,9 @@ class Harness {
     }
 
     args.clear();
-    tables::closeAllAreas();
-    tables::releaseAliases();
-    errors::callTrace().clear();
+    tables_.workAreas().closeAll();
+    tables_.releaseAliases();
+    errors_.releaseCallTrace();
     if (core::memoryCounts().blocks != blocks_) fail("memory blocks remain after closing");
     if (probeSlot() != freeSlot_) fail("a file slot remains taken after closing");
   }

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/core_scope.h"
 #include "core/value.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/files_scope.h"
 #include "platform/system_platform.h"
@@ -34,6 +36,8 @@ class Environment {
     static Environment environment;
     return environment;
   }
+
+  tables::WorkAreaList& workAreas() { return tables_.workAreas(); }
 
  private:
   Environment() {
@@ -81,7 +85,7 @@ void openAndClose(benchmark::State& state) {
                                    Value::logical(true), Value::logical(false)};
   for (auto _ : state) {
     errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(args.data(), args.size()));
-    tables::closeAllAreas();
+    Environment::get().workAreas().closeAll();
   }
 }
 

@@ -14,9 +14,7 @@ struct TableSettings {
   std::int32_t autoShare = 0;
 };
 
-// The installed TablesScope's settings, and a way to give every setting its
-// default (tables_scope.cc).
+// The installed TablesScope's settings (tables_scope.cc).
 TableSettings& tableSettings();
-void resetSettings();
 
 }  // namespace qn::tables

@@ -41,16 +41,4 @@ void registerStartupDrivers() {
   registerDriver("DBFCDX", kFullDriver);
 }
 
-void closeAllAreas() {
-  workAreas().closeAll();
-}
-
-void releaseDrivers() {
-  driverRegistry().clear();
-}
-
-void releaseAliases() {
-  aliasRegistry().clear();
-}
-
 }  // namespace qn::tables

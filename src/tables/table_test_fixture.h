@@ -17,24 +17,17 @@
 #include <vector>
 
 #include "core/allocator.h"
-#include "core/core_scope.h"
-#include "core/procedure_table.h"
 #include "core/quit_request.h"
 #include "core/value.h"
 #include "errors/call_trace.h"
-#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
-#include "files/files_scope.h"
-#include "platform/system_platform.h"
 #include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/driver_registry.h"
-#include "tables/tables_scope.h"
+#include "tables/table_test_stack.h"
 #include "tables/work_area_list.h"
-#include "testing/fault_platform.h"
-#include "testing/temp_dir.h"
 
 namespace qn::tables::testing {
 
@@ -152,7 +145,7 @@ class TableFixture : public ::testing::Test {
   }
 
   ~TableFixture() override {
-    releaseRun(core_, errors_, scope_);
+    stack_.release();
     // Every area, field list, name, record and registry entry is released.
     EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
     EXPECT_EQ(errors::launchDepth(), 0);
@@ -255,16 +248,10 @@ class TableFixture : public ::testing::Test {
     return out;
   }
 
-  // The current directory for the test, left after the file layer is gone.
-  test_support::TempDir dir_;
-  platform::SystemPlatform inner_;
-  platform::FaultPlatform fault_{inner_};
-  platform::PlatformScope os_{fault_};
-  core::CoreScope core_;
-  files::FilesScope files_{fault_};
-  errors::ErrorScope errors_{&errors::unwindToShutdown};
-  TablesScope scope_{files_.layer(), fault_};
-  files::FileLayer& layer_ = files_.layer();
+  TableTestStack stack_;
+  platform::FaultPlatform& fault_ = stack_.fault;
+  TablesScope& scope_ = stack_.tables;
+  files::FileLayer& layer_ = stack_.files.layer();
 
  private:
   files::Handle diagnostics_ = files::kNoHandle;

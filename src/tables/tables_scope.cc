@@ -1,6 +1,6 @@
 #include "tables/tables_scope.h"
 
-#include "tables/commands.h"
+#include "errors/launcher.h"
 
 QN_DEFINE_INSTALLED(qn::tables::TablesScope);
 
@@ -25,10 +25,6 @@ TableSettings& tableSettings() {
   return scope().settings();
 }
 
-void resetSettings() {
-  tableSettings() = TableSettings();
-}
-
 WorkAreaList& workAreas() {
   return scope().workAreas();
 }
@@ -41,15 +37,9 @@ AliasRegistry& aliasRegistry() {
   return scope().aliases();
 }
 
-void releaseRun(core::CoreScope& core, errors::ErrorScope& errors, TablesScope& tables) {
-  while (!errors::runShutdownStep(&closeAllAreas)) {
+void TablesScope::closeAreas() {
+  while (!errors::runShutdownStep([this] { workAreas_.closeAll(); })) {
   }
-  errors::runShutdownStep(&releaseDrivers);
-  errors.hook().reset();
-  tables.aliases().clear();
-  core.procedures().clear();
-  tables.settings() = TableSettings();
-  errors.callTrace().clear();
 }
 
 }  // namespace qn::tables

@@ -4,8 +4,6 @@
 // handed it.
 #pragma once
 
-#include "core/core_scope.h"
-#include "errors/error_scope.h"
 #include "files/file_layer.h"
 #include "platform/installed.h"
 #include "platform/platform.h"
@@ -35,6 +33,21 @@ class TablesScope {
   DriverRegistry& drivers() { return drivers_; }
   AliasRegistry& aliases() { return aliases_; }
 
+  // The scope's parts of shutdown, each releasing all the memory it held;
+  // the runtime calls them in shutdown's order. Doing one again changes
+  // nothing.
+  // Closes every work area (nothing is written to an unchanged table). An
+  // error raised by a close is reported, and when its handler asks to end
+  // the program the next area is closed.
+  void closeAreas();
+  // Forgets the drivers (the DBFCDX driver's copy of its parent too) and the
+  // default driver name.
+  void releaseDrivers() { drivers_.clear(); }
+  // Forgets every alias entry.
+  void releaseAliases() { aliases_.clear(); }
+  // Gives every setting its default.
+  void releaseSettings() { settings_ = TableSettings(); }
+
  private:
   files::FileLayer& files_;
   platform::Platform& platform_;
@@ -44,17 +57,6 @@ class TablesScope {
   WorkAreaList workAreas_;
   platform::Installed<TablesScope> installed_{*this};
 };
-
-// Shutdown's release of the run's state, in its order: closes all work areas
-// and forgets the drivers (an error raised by a close is reported, and when
-// its handler asks to end the program the next area is closed), then removes
-// the error hook, so that from here on an error ends the program with 9002;
-// then forgets the alias names and the procedures, restores the settings and
-// empties the call trace. Not the reverse of start-up: the hook, filled in by
-// ERRORSYS after the procedures were added, goes before the procedures, the
-// settings and the call trace that start-up set up before it. Doing it again
-// changes nothing.
-void releaseRun(core::CoreScope& core, errors::ErrorScope& errors, TablesScope& tables);
 
 }  // namespace qn::tables
 

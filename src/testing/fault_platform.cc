@@ -112,6 +112,11 @@ void FaultPlatform::shortenCall(Call call, int nth, std::uint32_t count) {
   pending_.push_back(Pending{call, nth, true, count});
 }
 
+void FaultPlatform::beforeCall(Call call, int nth, std::function<void()> action) {
+  if (nth < 1) return;
+  actions_.push_back(Action{call, nth, std::move(action)});
+}
+
 void FaultPlatform::setLocalTime(LocalTime t) {
   localTime_ = t;
 }
@@ -151,6 +156,16 @@ const std::vector<FaultPlatform::Box>& FaultPlatform::boxes() const {
 }
 
 std::optional<std::uint32_t> FaultPlatform::dueFailure(Call call) {
+  std::vector<std::function<void()>> dueActions;
+  for (auto it = actions_.begin(); it != actions_.end();) {
+    if (it->call == call && --it->remaining == 0) {
+      dueActions.push_back(std::move(it->action));
+      it = actions_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const std::function<void()>& action : dueActions) action();
   std::optional<std::uint32_t> due;
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (!it->shorten && (!it->call || *it->call == call) && --it->remaining == 0) {

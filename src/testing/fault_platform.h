@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -121,6 +122,12 @@ class FaultPlatform : public Platform {
   // failCall; a call that falls due for a failure too fails.
   void shortenCall(Call call, int nth, std::uint32_t count);
 
+  // Runs `action` just before the nth call from now (1 = the next one) of
+  // kind `call` goes ahead, so that a test can change the world between two
+  // calls of the program, as another process might. `nth` counts as in
+  // failCall; the action must not call this platform.
+  void beforeCall(Call call, int nth, std::function<void()> action);
+
   // A fixed date and time in place of the inner platform's.
   void setLocalTime(LocalTime t);
   // Overrides the inner platform's variable `name`: set to `value`, or unset
@@ -198,8 +205,8 @@ class FaultPlatform : public Platform {
     std::uint32_t value;
   };
 
-  // Counts this call against the pending failures; returns the error to fail
-  // with when one falls due.
+  // Counts this call against the pending actions, running those due, and
+  // the pending failures; returns the error to fail with when one falls due.
   std::optional<std::uint32_t> dueFailure(Call call);
   // The same for shortened reads and writes: the byte limit when one is due.
   std::optional<std::uint32_t> dueShortening(Call call);
@@ -215,6 +222,12 @@ class FaultPlatform : public Platform {
   Platform& inner_;
   std::vector<CallRecord> calls_;
   std::vector<Pending> pending_;
+  struct Action {
+    Call call;
+    int remaining;
+    std::function<void()> action;
+  };
+  std::vector<Action> actions_;
   // The error of the last injected failure, reported by lastError() until a
   // later call reaches the inner platform and fails or succeeds there.
   std::optional<std::uint32_t> injectedError_;

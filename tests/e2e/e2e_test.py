@@ -96,11 +96,13 @@ class Run:
 
 
 def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=False,
-                preexec=None, exe=None, stderr=subprocess.PIPE):
+                preexec=None, exe=None, stderr=subprocess.PIPE, new_session=False):
     """Runs the program (or `exe`) in `folder`; returns its Run. The box log
     beside the folder is removed first, or made empty with `box_log_exists`.
-    `preexec` runs in the child before the program starts, after its streams
-    are set up; `stderr` may be another stream than a pipe of its own."""
+    `env` adds settings, or removes those given as None. `preexec` runs in
+    the child before the program starts, after its streams are set up;
+    `stderr` may be another stream than a pipe of its own. `new_session`
+    starts it in a session of its own, with no controlling terminal."""
     log = os.path.join(folder, os.pardir, os.path.basename(folder) + ".boxes")
     log = os.path.abspath(log)
     if os.path.exists(log):
@@ -111,8 +113,11 @@ def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=Fal
     for name in ("QN_TR_OUTPUT", "QN_TR_LEVEL", "DISPLAY", "WAYLAND_DISPLAY"):
         full_env.pop(name, None)
     full_env.update({"QN_MSGBOX": "ok", "QN_MSGBOX_LOG": log})
-    if env:
-        full_env.update(env)
+    for name, value in (env or {}).items():
+        if value is None:
+            full_env.pop(name, None)
+        else:
+            full_env[name] = value
     command = RUNNER + [exe or EXE] + list(args)
     if ulimit_files is not None:
         import resource
@@ -120,8 +125,9 @@ def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=Fal
         def preexec():
             resource.setrlimit(resource.RLIMIT_NOFILE, (ulimit_files, ulimit_files))
     started = datetime.date.today()
-    proc = subprocess.run(command, cwd=folder, env=full_env, stdout=subprocess.PIPE,
-                          stderr=stderr, preexec_fn=preexec, timeout=600)
+    proc = subprocess.run(command, cwd=folder, env=full_env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=stderr, preexec_fn=preexec,
+                          start_new_session=new_session, timeout=600)
     boxes = []
     raw = b""
     box_log_made = os.path.exists(log)
@@ -214,6 +220,27 @@ class E2E(unittest.TestCase):
         self.assertEqual(len(log), 115)
         self.assertEqual(log, CREATE_REPORT.encode("ascii") + b"\x1a")
         self.assertEqual(run.stderr, b"")
+
+    def test_a_umask_that_leaves_no_permission(self):
+        """With umask 777 every file the run makes has mode 000. The run
+        makes every table whole all the same, and its first open is refused
+        as the system refuses an ordinary user, a privileged run too; the log
+        it makes is written."""
+        if RUNNER:
+            self.skipTest("the umask of a POSIX process")
+        run = run_program(self.folder, box_log_exists=True,
+                          preexec=lambda: os.umask(0o777))
+        for file in os.listdir(self.folder):
+            self.assertEqual(os.stat(self.path(file)).st_mode & 0o777, 0, file)
+            os.chmod(self.path(file), 0o644)
+        self.assertEqual(run.code, 0)
+        self.assertEqual(run.stderr, b"")
+        self.assertEqual(len(run.boxes), 1)
+        opened = report("Open error", [("DBUSEAREA", 0), ("MAIN", 27)], saved=True)
+        self.assert_stop_box(run, opened)
+        self.assert_tables(run, range(1, 256))
+        self.assertEqual(self.read("qnerror.log"), opened.encode("ascii") + b"\x1a")
+        self.assertEqual(len(os.listdir(self.folder)), 256)
 
     def test_full_disk(self):
         # On a 40 KB tmpfs the tables fill the disk after a few; the write of
@@ -317,8 +344,59 @@ class E2E(unittest.TestCase):
             self.assertGreater(kb, meminfo["MemAvailable"] // 2)
             self.assertLessEqual(kb, meminfo["MemTotal"])
 
-    def test_a_help_word_after_the_first_runs_the_test(self):
-        run = run_program(self.folder, args=["one", "--help"])
+    def test_boxes_that_cannot_be_shown_go_to_the_standard_error_stream(self):
+        # Each box as text, lines ending with CR LF: the information boxes
+        # one line each, the stop box its title and then its lines indented.
+        told = "".join("Information: %d\r\n" % n for n in range(1, 48))
+        told += STOP_TITLE + ":\r\n" + "".join(
+            ("  " + line if line else "") + "\r\n" for line in OPEN_REPORT.split(CR)[:-1])
+        cases = [
+            # name, settings, a session of its own, the boxes the log records
+            ("QN_MSGBOX=none, with a box log", {"QN_MSGBOX": "none"}, False, 48),
+        ]
+        if not RUNNER:
+            # As from cron, or ssh without a terminal: no desktop, no
+            # terminal, no setting and no box log.
+            cases.append(("no display, no terminal, no setting",
+                          {"QN_MSGBOX": None, "QN_MSGBOX_LOG": None}, True, 0))
+        for name, env, new_session, logged in cases:
+            with self.subTest(name):
+                run = run_program(self.folder, env=env, new_session=new_session)
+                self.assertEqual(run.code, 0)
+                self.assertEqual(run.stdout, b"")
+                self.assertEqual(run.stderr.decode("ascii"), told)
+                self.assertEqual(len(run.boxes), logged)
+                self.assert_tables(run, range(1, 256))
+
+    def test_an_unknown_option_is_a_usage_error_and_makes_no_file(self):
+        self.write("A7.dbf", b"older content")
+        for word in ("--hlep", "--bogus", "-x", "-", "--", "--HELPX", "-v"):
+            for box_log_exists in (False, True):
+                with self.subTest(word=word, box_log_exists=box_log_exists):
+                    run = run_program(self.folder, args=[word, "//INFO", "more"],
+                                      box_log_exists=box_log_exists)
+                    message = ("tablecount: unknown option '%s'\n"
+                               "Try 'tablecount --help' for the usage.\n" % word)
+                    self.assertEqual(run.code, 2)
+                    self.assertEqual(run.stdout, b"")
+                    self.assertEqual(run.box_log_made, box_log_exists)
+                    if RUNNER:
+                        # No console on Windows: one stop box, on record only
+                        # in a box log that exists already.
+                        self.assertEqual(run.stderr, b"")
+                        expected = ([{"title": "tablecount", "text": message, "style": 16}]
+                                    if box_log_exists else [])
+                        self.assertEqual(run.boxes, expected)
+                    else:
+                        self.assertEqual(run.stderr.decode("ascii"), message)
+                        self.assertEqual(run.boxes, [])
+                    self.assertEqual(sorted(os.listdir(self.folder)), ["A7.dbf"])
+                    self.assertEqual(self.read("A7.dbf"), b"older content")
+                    self.assertEqual(sorted(os.listdir(self.root)),
+                                     ["run", "run.boxes"] if box_log_exists else ["run"])
+
+    def test_a_help_word_or_an_option_after_the_first_runs_the_test(self):
+        run = run_program(self.folder, args=["one", "--help", "--bogus", "-"])
         self.assertEqual(run.code, 0)
         self.assert_counted_to(run, 47)
         self.assert_stop_box(run, OPEN_REPORT)

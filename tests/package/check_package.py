@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """What a packager gets: installs the build into a fresh folder and makes its
-package, and checks that both hold exactly the program and the README.
+package, and checks that both hold exactly the program, the README and,
+where the build has one, the manual page.
 
 Usage: check_package.py --build DIR --cmake CMAKE --cpack CPACK
                         --program NAME --docdir DIR --package FILE-NAME
+                        [--man-page PATH]
 
 The installed program must be the built one, byte for byte; the packaged one
 may be stripped, so it must be there, non-empty and (in a tar file)
-executable. Nothing else may be installed or packaged. The README, the same
+executable. The manual page, at PATH under the prefix, must be the one the
+build made (installed/tablecount.1), with the version filled in. Nothing
+else may be installed or packaged. The README, the same
 in both, must stand on its own there: each link reaches a file beside it or
 one of its own headings, and it names none of the repository's folders,
 which are not shipped.
@@ -88,8 +92,11 @@ def main():
     parser = argparse.ArgumentParser()
     for name in ("--build", "--cmake", "--cpack", "--program", "--docdir", "--package"):
         parser.add_argument(name, required=True)
+    parser.add_argument("--man-page")
     args = parser.parse_args()
     expected = {"bin/" + args.program, args.docdir + "/README.md"}
+    if args.man_page:
+        expected.add(args.man_page)
     built = os.path.join(args.build, "src", "driver", args.program)
     work = tempfile.mkdtemp(prefix="tablecount-package-")
     try:
@@ -102,6 +109,14 @@ def main():
         with open(built, "rb") as a, open(os.path.join(prefix, "bin", args.program), "rb") as b:
             if a.read() != b.read():
                 fail("the installed program is not the built one")
+        if args.man_page:
+            with open(os.path.join(args.build, "installed", "tablecount.1"), "rb") as a, \
+                    open(os.path.join(prefix, args.man_page), "rb") as b:
+                page = b.read()
+                if a.read() != page:
+                    fail("the installed manual page is not the one the build made")
+            if b"@" in page:
+                fail("the installed manual page has a value left to fill in")
         faults = readme_faults(os.path.join(prefix, args.docdir, "README.md"))
         if faults:
             fail("the installed README does not stand on its own:\n  " + "\n  ".join(faults))

@@ -49,7 +49,9 @@ run() {
   prepare "$scenario" "$folder"
   env=
   args=
+  mode=ok
   case $scenario in
+    none) mode=none ;;
     trace) env="QN_TR_OUTPUT=trace.log" ;;
     words) args="one two //BUILDX:no" ;;
     info) args="//INFO" ;;
@@ -57,7 +59,7 @@ run() {
   esac
   code=0
   # shellcheck disable=SC2086
-  (cd "$folder" && env $env QN_MSGBOX=ok QN_MSGBOX_LOG="$work/$name.boxes" "$@" $args \
+  (cd "$folder" && env $env QN_MSGBOX=$mode QN_MSGBOX_LOG="$work/$name.boxes" "$@" $args \
     >"$work/$name.out" 2>"$work/$name.err") || code=$?
   echo $code >"$work/$name.code"
 }
@@ -80,7 +82,7 @@ streams() {
 }
 
 failed=0
-for scenario in normal trace failed-create words info info-stdout; do
+for scenario in normal none trace failed-create words info info-stdout; do
   run $scenario "$scenario-posix" "$native"
   run $scenario "$scenario-win" "$here/wine-run.sh" "$windows"
   for part in out err; do

@@ -1,12 +1,15 @@
 // The one step that every system platform's messageBox takes: the box is
-// recorded on the box log first, then answered as the box mode says.
+// recorded on the box log first, then answered as the box mode says, and
+// written on the standard error stream when it could not be shown.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/boxes/box_log_line.h"
 #include "platform/boxes/box_mode.h"
+#include "platform/boxes/unshown_box.h"
 
 namespace qn::platform {
 
@@ -16,24 +19,29 @@ namespace qn::platform {
 // before anyone sees it, in every mode. Then answers it as `mode` says:
 // kOk returns 1 at once, as if OK had been pressed; kNone returns 0, no box
 // shown; kAuto returns what `show` returns, which shows the system's box and
-// waits until it is closed. No line is made when nothing records it.
-template <typename Record, typename Show>
+// waits until it is closed, or returns 0 when it could not show it. A box
+// answered 0 (in kNone, or not shown in kAuto) is handed as text
+// (unshown_box.h) to `tell`, which writes it on the standard error stream and
+// loses what cannot be written, so that what the box said is not lost with
+// it. No line is made when nothing records it.
+template <typename Record, typename Show, typename Tell>
 int recordThenDispatch(BoxMode mode, bool recording, const char* text, const char* title,
-                       std::uint32_t style, Record&& record, Show&& show) {
-  if (recording) {
-    const std::string line =
-        boxLogLine(title != nullptr ? title : "", text != nullptr ? text : "", style);
-    record(line);
-  }
+                       std::uint32_t style, Record&& record, Show&& show, Tell&& tell) {
+  const std::string_view textSeen = text != nullptr ? text : "";
+  const std::string_view titleSeen = title != nullptr ? title : "";
+  if (recording) record(boxLogLine(titleSeen, textSeen, style));
+  int answer = 0;
   switch (mode) {
     case BoxMode::kOk:
       return 1;
     case BoxMode::kNone:
-      return 0;
+      break;
     case BoxMode::kAuto:
+      answer = show();
       break;
   }
-  return show();
+  if (answer == 0) tell(unshownBoxText(titleSeen, textSeen));
+  return answer;
 }
 
 }  // namespace qn::platform

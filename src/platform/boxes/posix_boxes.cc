@@ -93,7 +93,8 @@ int PosixMessageBoxes::show(const char* text, const char* title, std::uint32_t s
   return recordThenDispatch(
       mode_, logFd_ >= 0, text, title, style,
       [this](const std::string& line) { writeAll(logFd_, line); },
-      [&] { return showBox(text != nullptr ? text : "", title != nullptr ? title : "", style); });
+      [&] { return showBox(text != nullptr ? text : "", title != nullptr ? title : "", style); },
+      [](const std::string& unshown) { writeAll(STDERR_FILENO, unshown); });
 }
 
 }  // namespace qn::platform

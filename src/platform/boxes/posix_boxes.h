@@ -10,6 +10,9 @@
 //       box can be shown.
 //   "ok": every box is closed at once, as if OK had been pressed.
 //   "none": no box can be shown.
+// A box that cannot be shown, in "none" mode or in "auto" mode with nowhere
+// to show it (or a terminal that ends before Enter), is written on standard
+// error instead (see boxes/unshown_box.h).
 // With QN_MSGBOX_LOG set to a file name, every box is first recorded there,
 // in every mode, as one JSON line (see boxes/box_log_line.h). That file is opened
 // once, when the object is made, appended to with one write per box and kept
@@ -47,7 +50,8 @@ class PosixMessageBoxes {
   // and gone. `text` and `title` are 8-bit texts ending at their first NUL
   // (a null pointer counts as an empty text); each CR (or CR LF) in the text
   // shows as a line break. `style` is kMbIconInformation or kMbIconHand.
-  // Returns 1 when the box was closed (OK), 0 when it could not be shown.
+  // Returns 1 when the box was closed (OK), 0 when it could not be shown
+  // (it is then written on standard error).
   int show(const char* text, const char* title, std::uint32_t style);
 
  private:

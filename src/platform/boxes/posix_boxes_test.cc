@@ -83,7 +83,62 @@ TEST_F(MessageBoxes, SettingSelectsModeAndAnswer) {
   ::setenv("QN_MSGBOX", "ok", 1);
   EXPECT_EQ(PosixMessageBoxes().show("1", "Information", kMbIconInformation), 1);
   ::setenv("QN_MSGBOX", "none", 1);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(PosixMessageBoxes().show("1", "Information", kMbIconInformation), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Information: 1\r\n");
+}
+
+// What a process with no terminal writes on standard error (a pipe read
+// here) for an information box and a stop box: nothing when they are closed
+// at once, their text when no box can be shown, whether by the setting or for
+// want of a display and a terminal, and also with every descriptor taken.
+TEST_F(MessageBoxes, ABoxThatCannotBeShownIsWrittenOnStandardError) {
+  const std::string told =
+      "Information: 47\r\n"
+      "Corvel for Quillon Error:\r\n  Error: Open error\r\n\r\n  Called from MAIN(27)\r\n";
+  const struct {
+    const char* mode;  // null: not set
+    bool noDescriptorLeft;
+    std::string written;
+  } cases[] = {
+      {"ok", false, ""},    {"none", false, told}, {nullptr, false, told},
+      {"auto", true, told}, {"NONE", true, told},
+  };
+  for (const auto& c : cases) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setsid();  // no controlling terminal
+      if (::dup2(pipe[1], STDERR_FILENO) < 0) ::_exit(10);
+      ::close(pipe[0]);
+      ::close(pipe[1]);
+      if (c.mode != nullptr) ::setenv("QN_MSGBOX", c.mode, 1);
+      PosixMessageBoxes boxes;
+      if (c.noDescriptorLeft) {
+        const rlimit limit{64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(11);
+        while (::open("/dev/null", O_RDONLY) >= 0) {
+        }
+      }
+      const int info = boxes.show("47", "Information", kMbIconInformation);
+      const int stop = boxes.show("Error: Open error\r\rCalled from MAIN(27)\r",
+                                  "Corvel for Quillon Error", kMbIconHand);
+      ::_exit(info == stop ? 0 : 12);
+    }
+    ::close(pipe[1]);
+    std::string written;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+      written.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string label = c.mode != nullptr ? c.mode : "(not set)";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << label;
+    EXPECT_EQ(written, c.written) << label;
+  }
 }
 
 // Every box goes on record, in every mode, after what the log held already,
@@ -154,6 +209,9 @@ TEST_F(MessageBoxes, LogRecordsWhenNoDescriptorIsLeft) {
     PosixMessageBoxes unattended;
     ::setenv("QN_MSGBOX", "auto", 1);
     PosixMessageBoxes interactive;
+    // The box that cannot be shown is written there (see below).
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) ::_exit(13);
     while (::open("/dev/null", O_RDONLY) >= 0) {
     }
     if (errno != EMFILE) ::_exit(12);

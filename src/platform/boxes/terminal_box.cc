@@ -28,15 +28,7 @@ struct Line {
 
 // Appends the character that stands for `byte` on the terminal.
 void appendCell(Line& line, unsigned char byte) {
-  if (byte >= 0x20 && byte < 0x7F) {
-    line.bytes += static_cast<char>(byte);
-  } else if (byte == '\t') {
-    line.bytes += ' ';
-  } else if (byte >= 0xA0) {
-    appendLatin1AsUtf8(line.bytes, byte);
-  } else {
-    line.bytes += '?';
-  }
+  appendShownByte(line.bytes, byte);
   ++line.columns;
 }
 

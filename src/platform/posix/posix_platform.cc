@@ -84,6 +84,9 @@ bool hasWriteBits(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+// How often a create starts again that found its name taken and then gone.
+constexpr int kCreateTries = 4;
+
 int openRetrying(const char* path, int flags, mode_t mode) {
   int fd;
   do {
@@ -167,60 +170,105 @@ int PosixPlatform::descriptor(OsHandle handle) {
 OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::uint32_t,
                                    Disposition disposition, std::uint32_t attributes,
                                    bool inheritable) {
+  lastOpened_.reset();
   const auto path = pathForSystem(name);
   if (!path) {
     fail(Win32Error::kInvalidName);
     return kInvalidHandle;
   }
-  const bool wantWrite = (access & kAccessWrite) != 0;
-  const bool wantRead = (access & kAccessRead) != 0;
-  const bool create = disposition != Disposition::kOpenExisting;
-  const bool createNew = disposition == Disposition::kCreateNew;
-
-  // The open never waits: O_NONBLOCK keeps a FIFO (or a device that waits
-  // for a line) from blocking the open itself. The file is then looked at:
-  // a directory is no file, and a read-only file is neither written nor
-  // truncated. The system refuses both by itself, except to a privileged
-  // user, who passes its permission checks: so the file is opened without
-  // truncation and truncated only once it is known to be a regular file that
-  // may be written. The look also answers the file-type query that follows
-  // the open. A new file that must not exist yet is made with O_EXCL, which
-  // also refuses a link of that name, wherever it leads, instead of
-  // following it.
-  int flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC);
-  flags |= wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-  if (create) flags |= O_CREAT;
-  if (createNew)
-    flags |= O_EXCL;
-  else if (create && !privileged_)
-    flags |= O_TRUNC;
-  const bool readOnlyNew = (attributes & kAttrReadOnly) != 0;
-  const mode_t mode = readOnlyNew ? 0444 : 0666;
-  const int fd = openRetrying(path->c_str(), flags, mode);
-  if (fd < 0) {
-    failWithErrno(*path);
+  const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
+  const Opened opened = request.create
+                            ? openForCreate(*path, request)
+                            : Opened{openRetrying(path->c_str(), request.flags, 0), false};
+  if (opened.fd < 0) {
+    // A link where a create may not follow one is no file it may take.
+    if (request.create && errno == ELOOP)
+      fail(Win32Error::kAccessDenied);
+    else
+      failWithErrno(*path);
     return kInvalidHandle;
   }
-  lastOpened_.reset();
-  const auto refuse = [&](std::uint32_t error) {
-    ::close(fd);
-    fail(error);
+  // A file made with O_EXCL is a new, empty regular file, and this open's
+  // own: there is nothing to look at.
+  std::optional<std::uint32_t> mode = std::uint32_t{S_IFREG};
+  if (!opened.made) mode = takeFound(opened.fd, request);
+  if (!mode) {
+    ::close(opened.fd);
     return kInvalidHandle;
-  };
+  }
+  lastOpened_ = OpenedFile{opened.fd, *mode};
+  locked_.erase(opened.fd);  // a new description, with no locks
+  return opened.fd;
+}
+
+PosixPlatform::OpenRequest PosixPlatform::openRequest(std::uint32_t access, Disposition disposition,
+                                                      std::uint32_t attributes,
+                                                      bool inheritable) const {
+  OpenRequest request;
+  request.wantWrite = (access & kAccessWrite) != 0;
+  request.wantRead = (access & kAccessRead) != 0;
+  request.create = disposition != Disposition::kOpenExisting;
+  request.createNew = disposition == Disposition::kCreateNew;
+  // The open never waits: O_NONBLOCK keeps a FIFO (or a device that waits
+  // for a line) from blocking the open itself.
+  request.flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC);
+  request.flags |= request.wantWrite ? (request.wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  // A file that a create finds is truncated by the open, where the system
+  // refuses a read-only file by itself; a privileged user passes that check,
+  // so for one the file is truncated only once it is known to be a regular
+  // file that may be written. Only a name the user gave is followed when it
+  // is a link, and then a link that leads nowhere makes the file it names.
+  request.foundFlags = request.flags | (privileged_ ? 0 : O_TRUNC);
+  request.foundFlags |= disposition == Disposition::kCreateAlwaysThroughLink ? O_CREAT : O_NOFOLLOW;
+  request.mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
+  return request;
+}
+
+PosixPlatform::Opened PosixPlatform::openForCreate(const std::string& path,
+                                                   const OpenRequest& request) {
+  // The file is made new first: O_EXCL also refuses a link of that name,
+  // wherever it leads, instead of following it. After the erase that comes
+  // before a table's creation this is the one open. A name that is taken is
+  // opened as it is found; one that is gone again by then is made anew, a
+  // few times over, for a name another process keeps removing and making.
+  for (int tries = 0; tries < kCreateTries; ++tries) {
+    const int made = openRetrying(path.c_str(), request.flags | O_CREAT | O_EXCL,
+                                  static_cast<mode_t>(request.mode));
+    if (made >= 0) return {made, true};
+    if (errno != EEXIST || request.createNew) break;
+    const int found =
+        openRetrying(path.c_str(), request.foundFlags, static_cast<mode_t>(request.mode));
+    if (found >= 0) return {found, false};
+    if (errno != ENOENT) break;
+  }
+  return {-1, false};
+}
+
+std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest& request) {
+  // The file is judged on the descriptor, not the name: a directory is no
+  // file, and a read-only file is neither written nor truncated, whoever
+  // runs the program. The look also answers the file-type query that
+  // follows the open.
   struct stat st;
-  if (::fstat(fd, &st) != 0) return refuse(win32ErrorFromErrno(errno));
-  // An empty read-only file is what a create with the read-only attribute
-  // has just made, and a file made new is this open's own.
-  const bool refused = S_ISDIR(st.st_mode) ||
-                       (privileged_ && !createNew && S_ISREG(st.st_mode) && !hasWriteBits(st) &&
-                        (wantWrite || create) && !(create && readOnlyNew && st.st_size == 0));
-  if (refused) return refuse(Win32Error::kAccessDenied);
-  if (create && privileged_ && S_ISREG(st.st_mode) && st.st_size != 0) {
+  if (::fstat(fd, &st) != 0) {
+    failWithErrno();
+    return std::nullopt;
+  }
+  const bool writes = request.wantWrite || request.create;
+  const bool readOnly = S_ISREG(st.st_mode) && !hasWriteBits(st);
+  if (S_ISDIR(st.st_mode) || (privileged_ && readOnly && writes)) {
+    fail(Win32Error::kAccessDenied);
+    return std::nullopt;
+  }
+  if (request.create && privileged_ && S_ISREG(st.st_mode) && st.st_size != 0) {
     int r;
     do {
       r = ::ftruncate(fd, 0);
     } while (r != 0 && errno == EINTR);
-    if (r != 0) return refuse(win32ErrorFromErrno(errno));
+    if (r != 0) {
+      failWithErrno();
+      return std::nullopt;
+    }
   }
   // O_NONBLOCK, the only status flag the open set, has no effect on a disk
   // file, which keeps it without a further call. A device is read and
@@ -230,11 +278,12 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   // its reader, as a write to a Win32 pipe does, instead of failing while
   // the pipe is full.
   const bool stream = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  const bool blocking = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || (stream && !wantRead);
-  if (blocking && ::fcntl(fd, F_SETFL, 0) != 0) return refuse(win32ErrorFromErrno(errno));
-  lastOpened_ = OpenedFile{fd, static_cast<std::uint32_t>(st.st_mode)};
-  locked_.erase(fd);  // a new description, with no locks
-  return fd;
+  const bool blocking = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || (stream && !request.wantRead);
+  if (blocking && ::fcntl(fd, F_SETFL, 0) != 0) {
+    failWithErrno();
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(st.st_mode);
 }
 
 bool PosixPlatform::closeHandle(OsHandle handle) {
@@ -478,78 +527,95 @@ std::shared_ptr<PosixPlatform::LockedRanges>& PosixPlatform::lockedRanges(int fd
   return ranges;
 }
 
+namespace {
+
+// One request of the system's byte-range locks (F_SETLK or F_GETLK, in their
+// description form where there is one) of `type` over the range: the type
+// it gives back (for a query the lock in the way, or F_UNLCK), or nothing
+// with errno set.
+std::optional<short> requestLock(int fd, int command, short type, std::uint64_t offset,
+                                 std::uint64_t length) {
+  struct flock range;
+  std::memset(&range, 0, sizeof range);
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(offset);
+  range.l_len = static_cast<off_t>(length);
+  int r;
+  do {
+    r = ::fcntl(fd, command, &range);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? std::optional<short>(range.l_type) : std::nullopt;
+}
+
+// The error of a lock request the system turned down: a lock in the way is a
+// lock violation.
+std::uint32_t lockRefusal() {
+  return errno == EAGAIN || errno == EACCES ? Win32Error::kLockViolation
+                                            : win32ErrorFromErrno(errno);
+}
+
+}  // namespace
+
 bool PosixPlatform::lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                               std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  const std::uint64_t offset = (std::uint64_t{offsetHigh} << 32) | offsetLow;
-  const std::uint64_t length = (std::uint64_t{lengthHigh} << 32) | lengthLow;
+  const LockedRange range{(std::uint64_t{offsetHigh} << 32) | offsetLow,
+                          (std::uint64_t{lengthHigh} << 32) | lengthLow};
   constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
-  if (offset > kMaxOffset || length > kMaxOffset - offset)
+  if (range.offset > kMaxOffset || range.length > kMaxOffset - range.offset)
     return fail(Win32Error::kInvalidParameter);
   LockedRanges& ranges = *lockedRanges(fd);
+  return lock ? lockFree(fd, ranges, range) : unlockHeld(fd, ranges, range);
+}
 
-  // One lock request of the system over the range (a POSIX length of 0
-  // would mean "to the end of all files": a range of no bytes is only
-  // recorded).
-  const auto request = [&](int command, short type) {
-    struct flock range;
-    std::memset(&range, 0, sizeof range);
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    range.l_start = static_cast<off_t>(offset);
-    range.l_len = static_cast<off_t>(length);
-    int r;
-    do {
-      r = ::fcntl(fd, command, &range);
-    } while (r != 0 && errno == EINTR);
-    return r == 0 ? std::optional<short>(range.l_type) : std::nullopt;
-  };
+bool PosixPlatform::unlockHeld(int fd, LockedRanges& ranges, LockedRange range) {
+  // Only a range locked through this description, exactly as it was. A
+  // range of no bytes is only recorded (a POSIX length of 0 would mean "to
+  // the end of all files").
+  const auto held = std::find_if(ranges.begin(), ranges.end(), [&](const LockedRange& r) {
+    return r.offset == range.offset && r.length == range.length;
+  });
+  if (held == ranges.end()) return fail(Win32Error::kNotLocked);
+  if (range.length != 0 && !requestLock(fd, kSetLock, F_UNLCK, range.offset, range.length))
+    return failWithErrno();
+  ranges.erase(held);
+  return true;
+}
 
-  if (!lock) {
-    // Only a range locked through this description, exactly as it was.
-    const auto held = std::find_if(ranges.begin(), ranges.end(), [&](const LockedRange& r) {
-      return r.offset == offset && r.length == length;
-    });
-    if (held == ranges.end()) return fail(Win32Error::kNotLocked);
-    if (length != 0 && !request(kSetLock, F_UNLCK)) return failWithErrno();
-    ranges.erase(held);
-    return true;
-  }
-
+bool PosixPlatform::lockFree(int fd, LockedRanges& ranges, LockedRange range) {
   // No lock overlaps another, not even through the same description, whose
   // locks the system would merge instead.
+  const std::uint64_t end = range.offset + range.length;
   const bool overlaps =
-      length != 0 && std::any_of(ranges.begin(), ranges.end(), [&](const auto& r) {
-        return r.length != 0 && r.offset < offset + length && offset < r.offset + r.length;
+      range.length != 0 && std::any_of(ranges.begin(), ranges.end(), [&](const LockedRange& r) {
+        return r.length != 0 && r.offset < end && range.offset < r.offset + r.length;
       });
   if (overlaps) return fail(Win32Error::kLockViolation);
   ranges.reserve(ranges.size() + 1);
-  if (length != 0) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0) return failWithErrno();
-    const auto refused = [] {
-      return errno == EAGAIN || errno == EACCES ? Win32Error::kLockViolation
-                                                : win32ErrorFromErrno(errno);
-    };
-    if ((flags & O_ACCMODE) != O_RDONLY) {
-      if (!request(kSetLock, F_WRLCK)) return fail(refused());
-    } else {
-      // A read-only descriptor can take no write lock. Its shared lock keeps
-      // out every exclusive one; then no other description may hold any lock
-      // on the range. Two of them doing this at once may both find the other
-      // and both give up, but never both keep the range.
-      if (!request(kSetLock, F_RDLCK)) return fail(refused());
-      const std::optional<short> other = request(kGetLock, F_WRLCK);
-      if (other != F_UNLCK) {
-        const std::uint32_t error = other ? Win32Error::kLockViolation : win32ErrorFromErrno(errno);
-        request(kSetLock, F_UNLCK);
-        return fail(error);
-      }
-    }
-  }
-  ranges.push_back(LockedRange{offset, length});
+  if (range.length != 0 && !lockInSystem(fd, range)) return false;
+  ranges.push_back(range);
   return true;
+}
+
+bool PosixPlatform::lockInSystem(int fd, LockedRange range) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return failWithErrno();
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    if (!requestLock(fd, kSetLock, F_WRLCK, range.offset, range.length)) return fail(lockRefusal());
+    return true;
+  }
+  // A read-only descriptor can take no write lock. Its shared lock keeps out
+  // every exclusive one; then no other description may hold any lock on the
+  // range. Two of them doing this at once may both find the other and both
+  // give up, but never both keep the range.
+  if (!requestLock(fd, kSetLock, F_RDLCK, range.offset, range.length)) return fail(lockRefusal());
+  const std::optional<short> other = requestLock(fd, kGetLock, F_WRLCK, range.offset, range.length);
+  if (other == F_UNLCK) return true;
+  const std::uint32_t error = other ? Win32Error::kLockViolation : win32ErrorFromErrno(errno);
+  requestLock(fd, kSetLock, F_UNLCK, range.offset, range.length);
+  return fail(error);
 }
 
 bool PosixPlatform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

@@ -11,11 +11,19 @@
 //   getFileType calls it a pipe. Files, devices and write-only pipes are
 //   read and written blocking, as in Win32.
 // - A symbolic link is seen as itself by getFileAttributes and deleteFile,
-//   as Win32 sees a link, and a create of a new file (kCreateNew) or a
-//   replacing rename never writes through one.
+//   as Win32 sees a link, and a create (kCreateAlways, kCreateNew) or a
+//   replacing rename never writes through one. A create first makes the
+//   file with O_EXCL, which refuses any link, and otherwise opens what it
+//   finds with O_NOFOLLOW: a link there, even one planted after the name
+//   was looked at or erased, fails the create (kAccessDenied) and is left
+//   as it is. Only kCreateAlwaysThroughLink follows a link.
+// - What is found at a name is judged on the open descriptor (fstat), never
+//   on an earlier look at the name.
 // - The read-only attribute: a new file made with kAttrReadOnly gets no write
 //   permission, and a file without write permission cannot be opened for
 //   writing, truncated or deleted (kAccessDenied), whoever runs the program.
+//   A create never refuses the file it has just made, whatever permissions
+//   the umask left it: only the files it finds keep the rule.
 // - MoveFile never replaces an existing target (kAlreadyExists).
 // - The directory calls give the errors of their Win32 models where errno
 //   tells less: an existing name or a missing path on mkdir, a name that is
@@ -129,6 +137,31 @@ class PosixPlatform : public Platform {
   // The descriptor behind `handle`, or -1 (kInvalidHandle left) when it
   // cannot be one.
   int descriptor(OsHandle handle);
+
+  // What createFile asks of the system's open, from its arguments.
+  struct OpenRequest {
+    int flags = 0;           // the access, O_NOCTTY, O_NONBLOCK, O_CLOEXEC
+    int foundFlags = 0;      // for a create's open of a file found at the name
+    std::uint32_t mode = 0;  // the permissions of a file made new
+    bool wantRead = false;
+    bool wantWrite = false;
+    bool create = false;     // any disposition but kOpenExisting
+    bool createNew = false;  // kCreateNew
+  };
+  OpenRequest openRequest(std::uint32_t access, Disposition disposition, std::uint32_t attributes,
+                          bool inheritable) const;
+  // A create's open: the descriptor (-1 with errno on failure), and whether
+  // this open has just made the file.
+  struct Opened {
+    int fd;
+    bool made;
+  };
+  Opened openForCreate(const std::string& path, const OpenRequest& request);
+  // Judges and prepares a file that an open found rather than made: its mode
+  // when it is taken, else nothing with the error left (the descriptor stays
+  // open).
+  std::optional<std::uint32_t> takeFound(int fd, const OpenRequest& request);
+
   bool lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                  std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock);
 
@@ -142,6 +175,12 @@ class PosixPlatform : public Platform {
   // The ranges of the description behind `fd` (made empty when there are
   // none yet).
   std::shared_ptr<LockedRanges>& lockedRanges(int fd);
+  // The steps of lockRange, for a range already checked: the unlock of a
+  // range held through `fd`'s description, the lock of one that overlaps
+  // none of its ranges, and the system's lock behind that.
+  bool unlockHeld(int fd, LockedRanges& ranges, LockedRange range);
+  bool lockFree(int fd, LockedRanges& ranges, LockedRange range);
+  bool lockInSystem(int fd, LockedRange range);
 
   std::uint32_t lastError_ = Win32Error::kSuccess;
   // By descriptor of this platform's opens and duplicates; a duplicate shares

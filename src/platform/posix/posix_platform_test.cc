@@ -441,6 +441,69 @@ TEST_F(PosixPlatformTest, LinksAreSeenAsThemselves) {
   EXPECT_EQ(platform.getFileAttributes("dangling"), kInvalidAttributes);
 }
 
+// A create of a name the program chose never goes through a link found
+// there, wherever it leads: it fails and leaves the link as it was. Only the
+// create for a name the user gave follows one.
+TEST_F(PosixPlatformTest, CreatesNeverGoThroughALinkUnlessAskedTo) {
+  fs::create_directory("outside");
+  writeFile("outside/victim.txt", "victim");
+  const struct {
+    const char* name;
+    const char* target;
+  } links[] = {
+      {"to-file", "outside/victim.txt"},
+      {"dangling", "outside/none.txt"},
+      {"to-dir", "outside"},
+  };
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.name);
+    fs::create_symlink(link.target, link.name);
+    EXPECT_EQ(make(link.name), kInvalidHandle);
+    EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+    EXPECT_EQ(fs::read_symlink(link.name), link.target);
+  }
+  EXPECT_EQ(readFile("outside/victim.txt"), "victim");
+  EXPECT_FALSE(fs::exists("outside/none.txt"));
+
+  for (const char* name : {"to-file", "dangling"}) {
+    SCOPED_TRACE(name);
+    const OsHandle h =
+        platform.createFile(name, kAccessRead | kAccessWrite, 0,
+                            Disposition::kCreateAlwaysThroughLink, kAttrNormal, true);
+    ASSERT_NE(h, kInvalidHandle);
+    std::uint32_t done = 0;
+    EXPECT_TRUE(platform.writeFile(h, "new", 3, &done));
+    platform.closeHandle(h);
+    EXPECT_TRUE(fs::is_symlink(name));
+  }
+  EXPECT_EQ(readFile("outside/victim.txt"), "new");
+  EXPECT_EQ(readFile("outside/none.txt"), "new");
+}
+
+// A file the create has just made is its own, even when the umask left it no
+// permission at all; the read-only rule holds for it once it exists, for a
+// privileged user as for any other.
+TEST_F(PosixPlatformTest, ACreateTakesTheFileItMadeWhateverTheUmask) {
+  const test_support::UmaskScope umask(0777);
+  for (const Disposition disposition : {Disposition::kCreateAlways, Disposition::kCreateNew}) {
+    const char* name = disposition == Disposition::kCreateNew ? "new.txt" : "always.txt";
+    SCOPED_TRACE(name);
+    const OsHandle h =
+        platform.createFile(name, kAccessRead | kAccessWrite, 0, disposition, kAttrNormal, true);
+    ASSERT_NE(h, kInvalidHandle);
+    EXPECT_EQ(platform.getFileType(h), FileType::kDisk);
+    std::uint32_t done = 0;
+    EXPECT_TRUE(platform.writeFile(h, "data", 4, &done));
+    EXPECT_TRUE(platform.closeHandle(h));
+    EXPECT_EQ(fs::file_size(name), 4u);
+    EXPECT_EQ(openExisting(name), kInvalidHandle);
+    EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+    EXPECT_EQ(make(name), kInvalidHandle);
+    EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+    EXPECT_EQ(fs::file_size(name), 4u);
+  }
+}
+
 TEST_F(PosixPlatformTest, ReplaceFileReplacesOrTellsWhatIsMissing) {
   writeFile("a.txt", "a");
   writeFile("b.txt", "b");

@@ -9,6 +9,12 @@ bool makeFifo(const char* name) {
   return ::mkfifo(name, 0666) == 0;
 }
 
+UmaskScope::UmaskScope(unsigned mask) : before_(::umask(static_cast<mode_t>(mask))) {}
+
+UmaskScope::~UmaskScope() {
+  ::umask(static_cast<mode_t>(before_));
+}
+
 Watchdog::Watchdog(unsigned seconds) {
   ::alarm(seconds);
 }

@@ -183,19 +183,22 @@ HANDLE makeNew(Opening& opening) {
   const HANDLE file = opening.open(CREATE_NEW, opening.attributes);
   if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
       !win32::namesItself(file, opening.name)) {
+    // The name exists, as a link.
     removeMadeElsewhere(file);
-    return opening.refuse(file, ERROR_ACCESS_DENIED);
+    return opening.refuse(file, ERROR_FILE_EXISTS);
   }
   return file;
 }
 
-HANDLE emptyExisting(Opening& opening, HANDLE file) {
+// Empties a file that a create found; `judged`: only when it is the name
+// itself, not what a link of that name leads to.
+HANDLE emptyExisting(Opening& opening, HANDLE file, bool judged) {
   if (GetFileType(file) != FILE_TYPE_DISK) {
     // A device or a pipe by its own name: nothing to truncate.
-    if (win32::isDeviceName(opening.name)) return file;
+    if (!judged || win32::isDeviceName(opening.name)) return file;
     return opening.refuse(file, ERROR_ACCESS_DENIED);
   }
-  if (!win32::namesItself(file, opening.name) || isReadOnlyFile(file))
+  if ((judged && !win32::namesItself(file, opening.name)) || isReadOnlyFile(file))
     return opening.refuse(file, ERROR_ACCESS_DENIED);
   // What CREATE_ALWAYS does to an existing file: empty, with the attributes
   // given (of these only read-only needs a call).
@@ -210,18 +213,19 @@ HANDLE emptyExisting(Opening& opening, HANDLE file) {
   return file;
 }
 
-HANDLE makeOrEmpty(Opening& opening) {
-  // CREATE_ALWAYS would truncate whatever the name leads to before the file
-  // could be judged. So an existing file is opened, judged to be the name
-  // itself and not a link's target, and only then emptied; a missing one is
-  // made new. A name that is neither (a link to nowhere, which a new file
-  // refuses) is tried once more, in case a file came or went in between.
+// CREATE_ALWAYS would truncate whatever the name leads to before the file
+// could be looked at. So an existing file is opened, judged (when `judged`)
+// to be the name itself and not a link's target, and only then emptied; a
+// missing one is made new. A name that is neither (a link to nowhere, which
+// a new file refuses) is tried once more, in case a file came or went in
+// between. Not `judged`, the file a link leads to is emptied or made.
+HANDLE makeOrEmpty(Opening& opening, bool judged) {
   opening.access |= GENERIC_WRITE;
   for (int attempt = 0; attempt < 2; ++attempt) {
     const HANDLE file = opening.open(OPEN_EXISTING, 0);
-    if (file != INVALID_HANDLE_VALUE) return emptyExisting(opening, file);
+    if (file != INVALID_HANDLE_VALUE) return emptyExisting(opening, file, judged);
     if (opening.error != ERROR_FILE_NOT_FOUND) return file;
-    const HANDLE made = makeNew(opening);
+    const HANDLE made = judged ? makeNew(opening) : opening.open(CREATE_ALWAYS, opening.attributes);
     if (made != INVALID_HANDLE_VALUE || opening.error != ERROR_FILE_EXISTS) return made;
   }
   opening.error = ERROR_ACCESS_DENIED;
@@ -252,7 +256,10 @@ OsHandle Win32Platform::createFile(const char* name, std::uint32_t access, std::
       file = makeNew(opening);
       break;
     case Disposition::kCreateAlways:
-      file = makeOrEmpty(opening);
+      file = makeOrEmpty(opening, true);
+      break;
+    case Disposition::kCreateAlwaysThroughLink:
+      file = makeOrEmpty(opening, false);
       break;
   }
   if (file == INVALID_HANDLE_VALUE) {
@@ -554,7 +561,13 @@ int Win32Platform::messageBox(WindowHandle owner, const char* text, const char* 
         DWORD put = 0;
         WriteFile(toHandle(boxLog_), line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
       },
-      [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); });
+      [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); },
+      [](const std::string& unshown) {
+        const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+        if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
+        DWORD put = 0;
+        WriteFile(out, unshown.data(), static_cast<DWORD>(unshown.size()), &put, nullptr);
+      });
 }
 
 }  // namespace qn::platform

@@ -3,7 +3,9 @@
 // Message boxes follow the environment setting QN_MSGBOX, read once when the
 // platform is made: "auto" (the default) shows the real MessageBoxA, "ok"
 // closes every box at once as if OK had been pressed (answer 1), "none" shows
-// no box (answer 0); the values are compared without regard to letter case. With QN_MSGBOX_LOG
+// no box (answer 0); the values are compared without regard to letter case.
+// A box that is not shown ("none", or a MessageBoxA that fails) is written on
+// standard error instead (boxes/unshown_box.h). With QN_MSGBOX_LOG
 // naming a file, every box is first recorded there as one JSON line (boxes/box_log_line.h), in
 // every mode. That file is opened once, when the platform is made and so before anything else runs
 // (made when missing, except in a run that only shows a text), appended to, and kept open to

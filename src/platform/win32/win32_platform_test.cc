@@ -564,10 +564,25 @@ TEST(Win32PlatformBoxes, LogRecordsEveryBoxAndModesAnswer) {
     EXPECT_EQ(os.messageBox(0, "line\rtwo \xe9", "Stop \"x\"", kMbIconHand), IDOK);
   }
   {
+    // A box that is not shown is written on standard error instead.
     ScopedEnv mode("QN_MSGBOX", "none");
     ScopedEnv logName("QN_MSGBOX_LOG", log.c_str());
+    const std::string told = dir.file("stderr.txt");
+    const HANDLE file = CreateFileA(told.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, file);
     Win32Platform os;
-    EXPECT_EQ(os.messageBox(0, "2", "Information", kMbIconInformation), 0);
+    const int answer = os.messageBox(0, "2", "Information", kMbIconInformation);
+    const int stopAnswer =
+        os.messageBox(0, "Open error\rCalled from MAIN(27)\r", "Stop", kMbIconHand);
+    SetStdHandle(STD_ERROR_HANDLE, standardError);
+    CloseHandle(file);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(stopAnswer, 0);
+    EXPECT_EQ(contents(told),
+              "Information: 2\r\nStop:\r\n  Open error\r\n  Called from MAIN(27)\r\n");
   }
   {
     ScopedEnv mode("QN_MSGBOX", "ok");
@@ -580,7 +595,9 @@ TEST(Win32PlatformBoxes, LogRecordsEveryBoxAndModesAnswer) {
             "earlier line\n"
             "{\"title\": \"Information\", \"text\": \"1\", \"style\": 64}\n"
             "{\"title\": \"Stop \\\"x\\\"\", \"text\": \"line\\rtwo \\u00E9\", \"style\": 16}\n"
-            "{\"title\": \"Information\", \"text\": \"2\", \"style\": 64}\n");
+            "{\"title\": \"Information\", \"text\": \"2\", \"style\": 64}\n"
+            "{\"title\": \"Stop\", \"text\": \"Open error\\rCalled from MAIN(27)\\r\", "
+            "\"style\": 16}\n");
 }
 
 }  // namespace
