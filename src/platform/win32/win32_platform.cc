@@ -177,9 +177,9 @@ void removeMadeElsewhere(HANDLE made) {
 }
 
 HANDLE makeNew(Opening& opening) {
-  // Wine makes the new file of a name that is a link to nowhere where the
-  // link leads, and so may Windows: a file made anywhere but at the name
-  // itself is removed again before anything is written.
+  // A new file made anywhere but at the name itself, where a link to nowhere
+  // led (wine refuses to make one there, Windows may not), is removed again
+  // before anything is written.
   const HANDLE file = opening.open(CREATE_NEW, opening.attributes);
   if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
       !win32::namesItself(file, opening.name)) {
