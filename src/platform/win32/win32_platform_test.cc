@@ -504,8 +504,19 @@ TEST_F(Win32PlatformLinkTest, NothingIsErasedOrMadeThroughALink) {
 }
 
 // A link is followed where the call is meant to follow it: an open of what
-// exists, and the folders on the way to a name.
+// exists, a create for a name the user gave, and the folders on the way to a
+// name.
 TEST_F(Win32PlatformLinkTest, OpensAndFoldersOnTheWayFollowLinks) {
+  for (const char* name : {"L.dbf", "A6.dbf"}) {
+    const OsHandle made = os.createFile(links.folder(name).c_str(), kAccessRead | kAccessWrite,
+                                        kShareRead | kShareWrite,
+                                        Disposition::kCreateAlwaysThroughLink, kAttrNormal, true);
+    ASSERT_NE(made, kInvalidHandle) << name;
+    ASSERT_TRUE(os.closeHandle(made));
+  }
+  EXPECT_EQ(contents(links.folder("R.dbf")), "") << "emptied through the link";
+  EXPECT_EQ(contents(links.outside("none.dbf")), "") << "made where the link led";
+
   const OsHandle reader = os.createFile(links.folder("A5.dbf").c_str(), kAccessRead, kShareRead,
                                         Disposition::kOpenExisting, 0, true);
   ASSERT_NE(reader, kInvalidHandle);
