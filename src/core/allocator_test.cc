@@ -7,7 +7,7 @@
 #include <new>
 
 #include "core/core_scope.h"
-#include "platform/heap_fault.h"
+#include "testing/heap_fault.h"
 
 namespace qn::core {
 namespace {

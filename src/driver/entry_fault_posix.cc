@@ -19,8 +19,14 @@
 //                        runs out and stays out (wins over QN_FAULT_ALLOC)
 //   QN_FAULT_ALLOCS=FILE when the process exits, the number of allocations
 //                        the run asked for is written to FILE
+//   QN_FAULT_SIGNAL=S:NAME:N  just before the Nth platform call of kind NAME
+//                        (its Win32 name), the process sends itself the
+//                        signal S, as another process could at that moment
 //
 // The release build has none of this.
+#include <signal.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdint>
 #include <fstream>
@@ -31,10 +37,10 @@
 #include "driver/command_line.h"
 #include "driver/program.h"
 #include "platform/heap.h"
-#include "platform/heap_fault.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/process_start.h"
 #include "testing/fault_platform.h"
+#include "testing/heap_fault.h"
 
 namespace {
 
@@ -70,6 +76,16 @@ class ListingFaultPlatform : public FaultPlatform {
   }
 
   [[noreturn]] void exitProcess(int code) override {
+    list();
+    FaultPlatform::exitProcess(code);
+  }
+  [[noreturn]] void exitBySignal(int signal) override {
+    list();
+    FaultPlatform::exitBySignal(signal);
+  }
+
+ private:
+  void list() {
     if (allocations_)
       std::ofstream(*allocations_, std::ios::trunc) << heapAllocationsCounted() << '\n';
     if (listing_) {
@@ -79,13 +95,26 @@ class ListingFaultPlatform : public FaultPlatform {
         out << ++n << ' ' << callName(c.call) << ' ' << (c.ok ? "ok" : "failed") << ' ' << c.a
             << '\n';
     }
-    FaultPlatform::exitProcess(code);
   }
 
- private:
   std::optional<std::string> listing_;
   std::optional<std::string> allocations_;
 };
+
+// QN_FAULT_SIGNAL: "S:NAME:N" sends the process the signal S just before
+// the Nth call of kind NAME.
+void planSignal(FaultPlatform& platform, const std::optional<std::string>& plan) {
+  if (!plan) return;
+  const std::size_t first = plan->find(':');
+  const std::size_t last = plan->rfind(':');
+  if (first == std::string::npos || last == first) return;
+  const auto signal = number(plan->substr(0, first));
+  const auto kind = callNamed(plan->substr(first + 1, last - first - 1));
+  const auto nth = number(plan->substr(last + 1));
+  if (!signal || !kind || !nth) return;
+  platform.beforeCall(*kind, static_cast<int>(*nth),
+                      [signal = static_cast<int>(*signal)] { ::kill(::getpid(), signal); });
+}
 
 }  // namespace
 
@@ -108,6 +137,7 @@ int main(int argc, char** argv) {
       platform.failCall(kind, static_cast<int>(*nth), error);
     }
   }
+  planSignal(platform, system.getEnv("QN_FAULT_SIGNAL"));
   // The allocations are counted from here, where the run begins.
   if (auto from = number(system.getEnv("QN_FAULT_ALLOC_FROM")); from && *from > 0) {
     planHeapFailure(*from, true);

@@ -117,6 +117,15 @@ void startAndRun(Runtime& runtime, std::string_view commandLine) {
   errors::call("MAIN", main, args);
 }
 
+// The standard process exit with `code`; but a process asked from outside
+// to quit (a signal) ends as that signal ends it, so that whoever sent it
+// sees it obeyed.
+[[noreturn]] void endProcess(platform::Platform& platform, int code) {
+  if (const int signal = platform.quitSignal(); signal != 0) platform.exitBySignal(signal);
+  platform.exitProcess(code);
+  std::abort();  // the platform's exits do not return
+}
+
 }  // namespace
 
 Runtime::Runtime(platform::Platform& platform)
@@ -149,9 +158,7 @@ void Runtime::shutdown() {
   core_.setQuitRequest(false);
   release();
   writeMemoryReport(infoSwitch_, trace_);
-  // The standard process exit.
-  platform_.exitProcess(kErrorLevel);
-  std::abort();  // the platform's exit does not return
+  endProcess(platform_, kErrorLevel);
 }
 
 bool runShowsTextOnly(std::string_view commandLine) {
@@ -167,7 +174,7 @@ int runProgram(platform::Platform& platform, std::string_view commandLine) {
       platform.exitProcess(kUsageErrorExitCode);
     }
     const bool shown = showText(platform, request);
-    platform.exitProcess(shown ? 0 : 1);
+    endProcess(platform, shown ? 0 : 1);
   }
 
   // From here on the descriptor table is set up, and an allocation that

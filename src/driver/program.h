@@ -32,7 +32,8 @@ class Runtime {
 
   // Shutdown: clears the quit request, gives back the run's state (see
   // release), writes the memory report when it is due and ends the process
-  // with the error level, 0. Never returns.
+  // with the error level, 0; a process asked from outside to quit ends by
+  // that signal instead (Platform::exitBySignal). Never returns.
   [[noreturn]] void shutdown();
 
  private:

@@ -24,11 +24,11 @@
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
 #include "platform/heap.h"
-#include "platform/heap_fault.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
 #include "testing/fault_platform.h"
+#include "testing/heap_fault.h"
 #include "testing/temp_dir.h"
 
 namespace qn::driver {
@@ -71,13 +71,21 @@ class WatchedPlatform : public FaultPlatform {
   // that a test made run out is there again for it.
   [[noreturn]] void exitProcess(int code) override {
     if (code != 0) platform::planHeapFailure(0, false);
-    if (platform::Installed<errors::ErrorScope>::present())
-      atExit = {core::quitRequested(), errors::ERRORBLOCK().has_value(),
-                errors::callTrace().depth(), core::memoryCounts().blocks};
+    noteState();
     FaultPlatform::exitProcess(code);
+  }
+  [[noreturn]] void exitBySignal(int signal) override {
+    noteState();
+    FaultPlatform::exitBySignal(signal);
   }
 
  private:
+  void noteState() {
+    if (platform::Installed<errors::ErrorScope>::present())
+      atExit = {core::quitRequested(), errors::ERRORBLOCK().has_value(),
+                errors::callTrace().depth(), core::memoryCounts().blocks};
+  }
+
   platform::OsHandle stdErr_;
 };
 
@@ -90,12 +98,14 @@ class ProgramRun : public ::testing::Test {
     fault_.setEnv("QN_TR_LEVEL", std::nullopt);
   }
 
-  // Runs the program; its exit code. The run's runtime ends as the exit
-  // unwinds the run.
+  // Runs the program; its exit code (128 + the signal for an end by a
+  // signal, kept in exitSignal_). The run's runtime ends as the exit unwinds
+  // the run.
   int run(const char* commandLine = "") {
     try {
       runProgram(fault_, commandLine);
     } catch (const platform::ProcessExit& exit) {
+      exitSignal_ = exit.signal;
       return exit.code;
     }
     ADD_FAILURE() << "the program returned instead of ending the process";
@@ -116,6 +126,7 @@ class ProgramRun : public ::testing::Test {
   test_support::TempDir tmp_;
   platform::SystemPlatform system_;
   WatchedPlatform fault_;
+  int exitSignal_ = 0;
 };
 
 constexpr const char* kStopTitle = "Corvel for Quillon Error";
@@ -294,6 +305,86 @@ TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdown
   EXPECT_EQ(fault_.errorStream, "");
   EXPECT_FALSE(fault_.atExit->quitRequested);
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A47.dbf"), 259u);
+}
+
+// A quit asked from outside (a signal, here the recording platform's answer
+// from a chosen call on) lets the step in progress finish, a table's
+// creation whole; then nothing more is made, opened or shown, shutdown
+// closes every area, and the process ends by that signal instead of with 0.
+TEST_F(ProgramRun, AQuitAskedFromOutsideFinishesTheStepThenEndsThroughShutdownByTheSignal) {
+  using platform::Call;
+  using platform::CallRecord;
+  const struct {
+    const char* name;
+    Call call;  // the quit is asked just before the nth call of this kind
+    int nth;
+    int signal;
+    int made;   // the tables made, each whole; the next one is not there
+    int boxes;  // the information boxes shown
+    bool stopBox;
+  } cases[] = {
+      {"while a table is created", Call::kCreateFile, 3, 15, 3, 0, false},
+      {"while a table is written", Call::kWriteFile, 5, 2, 2, 0, false},
+      {"while a table is opened", Call::kCreateFile, 255 + 5, 1, 255, 4, false},
+      {"while a box waits", Call::kMessageBox, 3, 15, 255, 3, false},
+      {"while the stop box waits", Call::kMessageBox, 48, 15, 255, 47, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(tmp_.path()))
+      std::filesystem::remove_all(entry.path());
+    fault_.clearCalls();
+    const std::size_t boxesBefore = fault_.boxes().size();
+    std::optional<std::size_t> asked;
+    fault_.beforeCall(c.call, c.nth, [&] {
+      asked = fault_.calls().size();
+      fault_.setQuitSignal(c.signal);
+    });
+    EXPECT_EQ(run(), 128 + c.signal);
+    fault_.setQuitSignal(0);
+    EXPECT_EQ(exitSignal_, c.signal);
+    ASSERT_TRUE(asked.has_value());
+
+    for (int n = 1; n <= c.made; ++n) {
+      const std::string name = "A" + std::to_string(n) + ".dbf";
+      ASSERT_EQ(read(name.c_str()).size(), 259u) << name;
+    }
+    EXPECT_FALSE(
+        std::filesystem::exists(tmp_.path() / ("A" + std::to_string(c.made + 1) + ".dbf")));
+    EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "qnerror.log"));
+    std::vector<std::string> shown;
+    for (std::size_t i = boxesBefore; i < fault_.boxes().size(); ++i)
+      shown.push_back(fault_.boxes()[i].text);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.boxes + (c.stopBox ? 1 : 0)));
+    for (int i = 0; i < c.boxes; ++i) EXPECT_EQ(shown[i], std::to_string(i + 1));
+
+    // After the call in progress when the quit was asked: no file made or
+    // opened, no box; every handle the run opened is closed; the last call
+    // is the end by the signal.
+    const auto& calls = fault_.calls();
+    std::vector<platform::OsHandle> open;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const CallRecord& call = calls[i];
+      if (i > *asked) {
+        EXPECT_NE(call.call, Call::kCreateFile) << i << " " << call.text;
+        EXPECT_NE(call.call, Call::kMessageBox) << i << " " << call.text;
+      }
+      if (!call.ok) continue;
+      if (call.call == Call::kCreateFile) open.push_back(call.handle);
+      if (call.call == Call::kDuplicateHandle) open.push_back(call.b);
+      if (call.call == Call::kCloseHandle) std::erase(open, call.handle);
+    }
+    EXPECT_TRUE(open.empty()) << open.size() << " handles left open";
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().call, Call::kExitBySignal);
+    EXPECT_EQ(calls.back().a, c.signal);
+    // Shutdown ran: the quit request cleared, the hook removed, every block
+    // given back.
+    ASSERT_TRUE(fault_.atExit.has_value());
+    EXPECT_FALSE(fault_.atExit->quitRequested);
+    EXPECT_FALSE(fault_.atExit->hookInstalled);
+    EXPECT_EQ(fault_.atExit->blocks, 0);
+  }
 }
 
 }  // namespace

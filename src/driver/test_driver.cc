@@ -3,9 +3,12 @@
 #include <array>
 #include <cstdint>
 
+#include "core/quit_request.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
+#include "errors/launcher.h"
 #include "files/file_procedures.h"
+#include "platform/platform.h"
 #include "tables/commands.h"
 #include "ui/message_boxes.h"
 
@@ -40,7 +43,15 @@ Value fieldDef(const FieldDefinition& f) {
   return Value::list(std::move(items));
 }
 
+// Sets the driver's line before a step. A quit asked from outside the
+// program during the step before (a signal, see Platform::quitSignal)
+// becomes the quit request here instead, and the driver stops without
+// running the step: the shutdown path unwinds it, as the launcher's does.
 void setLine(std::uint16_t line) {
+  if (platform::current().quitSignal() != 0) {
+    core::setQuitRequest(true);
+    errors::unwindToShutdown();
+  }
   errors::callTrace().setLine(line);
 }
 
@@ -56,8 +67,9 @@ core::String countText(int counter) {
 
 // A quit request stops the driver by unwinding: the error launcher, finding
 // it set after the hook has run, takes the shutdown path, which leaves every
-// frame up to the program's start. Nothing else in this program sets it, so
-// the driver checks it nowhere.
+// frame up to the program's start. A quit asked from outside is looked at
+// before each step (setLine); the step in progress, a table's creation
+// included, is always finished.
 void MAIN(core::Args) {
   setLine(7);
   {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "testing/fault_platform.h"
 
 namespace qn::driver {
@@ -63,7 +63,7 @@ TEST(Usage, SaysWhatARunDoesAndListsTheSwitchesAndSettings) {
   const std::string_view text = usageText();
   for (std::string_view part :
        {"A1.dbf to A255.dbf in the current folder", "//INFO", "//BUILD", "//STDERR:n",
-        "QN_TR_OUTPUT", "QN_TR_LEVEL", "QN_MSGBOX ", "QN_MSGBOX_LOG", "tablecount " QN_VERSION,
+        "QN_TR_OUTPUT", "QN_TR_LEVEL", "QN_MSGBOX ", "QN_MSGBOX_LOG", ("tablecount " QN_VERSION),
         "usage error\n(exit status 2)", "Exit status:\n  0 ", "\n  1 ", "\n  2 ",
         "\n  129, 130, 143\n"})
     EXPECT_NE(text.find(part), std::string_view::npos) << part;

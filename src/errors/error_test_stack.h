@@ -11,7 +11,7 @@
 #include "errors/launcher.h"
 #include "files/files_scope.h"
 #include "platform/platform.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "errors/error_test_fixture.h"
-#include "platform/heap_fault.h"
+#include "testing/heap_fault.h"
 
 namespace qn::errors {
 namespace {

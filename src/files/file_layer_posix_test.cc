@@ -6,7 +6,7 @@
 
 #include "files/file_layer_test_fixture.h"
 #include "gtest/gtest.h"
-#include "testing/special_files.h"
+#include "platform/testing/special_files.h"
 
 namespace qn::files {
 namespace {

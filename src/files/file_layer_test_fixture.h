@@ -13,7 +13,7 @@
 #include "files/file_layer.h"
 #include "files/files_scope.h"
 #include "gtest/gtest.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 

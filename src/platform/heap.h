@@ -1,6 +1,6 @@
 // The heap the counting allocator takes its blocks from: the C runtime's
 // malloc and free. The fault-injecting build and the tests link another
-// heap in its place, whose allocations can be made to fail (heap_fault.h).
+// heap in its place, whose allocations can be made to fail (testing/heap_fault.h).
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/heap_fault.h"
+#include "testing/heap_fault.h"
 
 namespace qn::platform {
 namespace {

@@ -268,6 +268,21 @@ class Platform {
   // ends the process with `code`. Never returns.
   [[noreturn]] virtual void exitProcess(int code) = 0;
 
+  // The signal by which the process was asked from outside to end, or 0
+  // when none was: on POSIX the first SIGINT, SIGTERM or SIGHUP caught since
+  // start-up (one that was ignored at start stays ignored and is never
+  // caught). Asks the system nothing. A Windows GUI process meets no such
+  // request: no console event reaches a process without a console, and the
+  // end of the session or TerminateProcess ends it at once, as SIGKILL ends
+  // a POSIX one; its platform always answers 0.
+  virtual int quitSignal() = 0;
+
+  // Ends the process as `signal`, a number that quitSignal gave, would have
+  // ended it: the standard streams flushed as by exitProcess, then on POSIX
+  // the signal's default action put back and the signal raised again, so
+  // that a shell sees the status 128 + signal. Never returns.
+  [[noreturn]] virtual void exitBySignal(int signal) = 0;
+
   // ---- Windows (USER32) ----
 
   // GetActiveWindow: the calling thread's active window, or 0.

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/special_files.h"
 #include "tables/table_test_fixture.h"
-#include "testing/special_files.h"
 
 namespace qn::tables {
 namespace {

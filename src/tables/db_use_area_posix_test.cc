@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/special_files.h"
 #include "tables/table_test_fixture.h"
-#include "testing/special_files.h"
 
 namespace qn::tables {
 namespace {

@@ -31,7 +31,7 @@
 #include "errors/launcher.h"
 #include "files/file_layer.h"
 #include "files/files_scope.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "tables/commands.h"
 #include "tables/memo_file.h"
 #include "tables/table_format.h"

@@ -13,7 +13,7 @@
 #include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/files_scope.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
 #include "testing/temp_dir.h"

@@ -83,6 +83,8 @@ const char* callName(Call call) {
       return "SetCurrentDirectoryA";
     case Call::kCurrentDirectory:
       return "GetCurrentDirectoryA";
+    case Call::kExitBySignal:
+      return "raise";
   }
   return "";
 }
@@ -115,6 +117,10 @@ void FaultPlatform::shortenCall(Call call, int nth, std::uint32_t count) {
 void FaultPlatform::beforeCall(Call call, int nth, std::function<void()> action) {
   if (nth < 1) return;
   actions_.push_back(Action{call, nth, std::move(action)});
+}
+
+void FaultPlatform::setQuitSignal(int signal) {
+  quitSignal_ = signal;
 }
 
 void FaultPlatform::setLocalTime(LocalTime t) {
@@ -485,6 +491,13 @@ void FaultPlatform::exitProcess(int code) {
   if (exitThrows_) throw ProcessExit{code};
   inner_.exitProcess(code);
   // The inner platform does not come back from its exit.
+  std::abort();
+}
+
+void FaultPlatform::exitBySignal(int signal) {
+  record(Call::kExitBySignal, {}, kInvalidHandle, signal, 0, true);
+  if (exitThrows_) throw ProcessExit{128 + signal, signal};
+  inner_.exitBySignal(signal);
   std::abort();
 }
 

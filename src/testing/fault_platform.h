@@ -19,10 +19,12 @@
 
 namespace qn::platform {
 
-// Thrown by FaultPlatform::exitProcess when a test asks for it, so that a
-// test can watch the runtime end the process without ending itself.
+// Thrown by FaultPlatform::exitProcess (and exitBySignal, with the signal)
+// when a test asks for it, so that a test can watch the runtime end the
+// process without ending itself.
 struct ProcessExit {
   int code;
+  int signal = 0;  // the signal exitBySignal was asked to end the process by
 };
 
 // The calls of Platform, one per member function.
@@ -57,7 +59,8 @@ enum class Call {
   kCreateDirectory,
   kRemoveDirectory,
   kSetCurrentDirectory,
-  kCurrentDirectory
+  kCurrentDirectory,
+  kExitBySignal
 };
 
 // The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...;
@@ -110,8 +113,7 @@ class FaultPlatform : public Platform {
   // localTime -> all zero, getEnv and currentDirectory -> nothing,
   // activeWindow -> 0,
   // messageBox -> 0, systemName -> "", availableMemory -> 0) give those
-  // values; exitProcess is not counted and
-  // cannot fail.
+  // values; exitProcess and exitBySignal are not counted and cannot fail.
   // An `nth` below 1 sets up nothing. Several failures may be pending at
   // once; each counts its own calls.
   void failCall(std::optional<Call> call, int nth, std::uint32_t error);
@@ -143,9 +145,13 @@ class FaultPlatform : public Platform {
   // When set: a message box is recorded and answered with `answer` without
   // asking the inner platform; nothing restores forwarding.
   void setMessageBoxAnswer(std::optional<int> answer);
-  // On (the default): exitProcess throws ProcessExit{code} instead of ending
-  // the process. Off: exitProcess forwards to the inner platform.
+  // On (the default): exitProcess throws ProcessExit{code}, and
+  // exitBySignal ProcessExit{128 + signal, signal}, instead of ending the
+  // process. Off: both forward to the inner platform.
   void setExitThrows(bool on);
+  // From now on quitSignal answers `signal`, as if the process had been
+  // asked to quit by it; 0 gives the inner platform's answer again.
+  void setQuitSignal(int signal);
 
   // Every message box asked for, in order, with its title and owner (the
   // call records hold the text and style only).
@@ -193,6 +199,11 @@ class FaultPlatform : public Platform {
   // Not a call of the system: answered by the wrapped platform, unrecorded.
   bool hasConsole() override { return inner_.hasConsole(); }
   [[noreturn]] void exitProcess(int code) override;
+  // Not a call of the system: answered by setQuitSignal's signal or the
+  // wrapped platform, unrecorded.
+  int quitSignal() override { return quitSignal_ != 0 ? quitSignal_ : inner_.quitSignal(); }
+  // Recorded (the signal in `a`), not counted, cannot fail.
+  [[noreturn]] void exitBySignal(int signal) override;
   WindowHandle activeWindow() override;
   int messageBox(WindowHandle owner, const char* text, const char* title,
                  std::uint32_t style) override;
@@ -239,6 +250,7 @@ class FaultPlatform : public Platform {
   std::optional<int> messageBoxAnswer_;
   std::vector<Box> boxes_;
   bool exitThrows_ = true;
+  int quitSignal_ = 0;
 };
 
 }  // namespace qn::platform

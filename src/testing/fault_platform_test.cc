@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::platform {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_platform.h"
+#include "platform/testing/system_platform.h"
 #include "testing/fault_platform.h"
 
 namespace qn::ui {

@@ -145,6 +145,118 @@ def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=Fal
     return result
 
 
+@contextlib.contextmanager
+def virtual_display():
+    """A virtual X display (Xvfb on a free number) for the block; its name."""
+    reader, writer = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=[writer],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writer)
+    try:
+        with os.fdopen(reader) as announced:
+            number = announced.readline().strip()
+        if not number:
+            raise unittest.SkipTest("Xvfb did not start")
+        yield ":" + number
+    finally:
+        server.terminate()
+        server.wait(timeout=30)
+
+
+class BoxRun:
+    """The program started in "auto" mode with its boxes where a test can
+    see them: on a terminal of its own (a pseudo-terminal that is its
+    controlling terminal), or with `display`, on that X display and with no
+    terminal. Each box then waits for the user: a fixed point of the run at
+    which a test can act. `ignored` are signals ignored at the start, as
+    nohup leaves them."""
+
+    def __init__(self, folder, args=(), ignored=(), display=None):
+        import fcntl
+        import signal
+        import termios
+        self.log = os.path.abspath(folder) + ".boxes"
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        env = dict(os.environ)
+        for name in ("QN_TR_OUTPUT", "QN_TR_LEVEL", "DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+        env.update({"QN_MSGBOX": "auto", "QN_MSGBOX_LOG": self.log})
+        self.started = datetime.date.today()
+        self.display = display
+        self.master, slave = None, subprocess.DEVNULL
+        if display is None:
+            self.master, slave = os.openpty()
+        else:
+            env["DISPLAY"] = display
+
+        def prepare():
+            for number in ignored:
+                signal.signal(number, signal.SIG_IGN)
+            if display is None:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        self.proc = subprocess.Popen([EXE] + list(args), cwd=folder, env=env, stdin=slave,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     start_new_session=True, preexec_fn=prepare)
+        if self.master is not None:
+            os.close(slave)
+        self.seen = b""
+
+    def wait_for_window(self, title):
+        """Waits until a window of that title is on the display; False when
+        the program ends first (a build without desktop boxes) or a minute
+        passes."""
+        import time
+        for _ in range(600):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                    "^%s$" % title], capture_output=True,
+                                   env=dict(os.environ, DISPLAY=self.display))
+            if found.returncode == 0 and found.stdout.strip():
+                return True
+            if self.proc.poll() is not None:
+                return False
+            time.sleep(0.1)
+        return False
+
+    def wait_for_box(self, count):
+        """Reads the terminal until `count` boxes in all have been drawn;
+        False when the terminal ends first or a minute passes."""
+        import select
+        deadline = datetime.datetime.now() + datetime.timedelta(seconds=60)
+        while self.seen.count(b"[ OK ]") < count:
+            left = (deadline - datetime.datetime.now()).total_seconds()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                return False
+            try:
+                got = os.read(self.master, 4096)
+            except OSError:
+                return False
+            if not got:
+                return False
+            self.seen += got
+        return True
+
+    def press_enter(self):
+        os.write(self.master, b"\r")
+
+    def end(self):
+        """Waits for the program's end; its Run (code -N: ended by signal
+        N)."""
+        try:
+            _, stderr = self.proc.communicate(timeout=60)
+        finally:
+            if self.master is not None:
+                os.close(self.master)
+        boxes = []
+        if os.path.exists(self.log):
+            with open(self.log, "rb") as f:
+                boxes = [json.loads(line) for line in f.read().decode("utf-8").splitlines()]
+        run = Run(self.proc.returncode, b"", stderr, boxes)
+        run.dates = {self.started, datetime.date.today()}
+        return run
+
+
 class E2E(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="tablecount-e2e-")
@@ -507,6 +619,115 @@ class E2E(unittest.TestCase):
                     self.assertEqual(len(self.read("A1.dbf")), 100)
                     self.assertEqual(self.read("qnerror.log"), b"earlier log\x1a")
                     self.assertEqual(sorted(os.listdir(self.folder)), ["A1.dbf", "qnerror.log"])
+
+    def assert_only_whole_tables(self, run, count):
+        """A1.dbf to A<count>.dbf, each whole, and nothing else."""
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         sorted("A%d.dbf" % n for n in range(1, count + 1)))
+        self.assert_tables(run, range(1, count + 1))
+
+    def test_a_quit_signal_finishes_the_step_and_ends_the_run_by_that_signal(self):
+        """SIGINT, SIGTERM or SIGHUP, sent at a chosen call (the fault build
+        sends it to itself), lets the table being made be finished; then no
+        table is made or opened and no box shown, and the run ends by the
+        signal, as a shell sees it (128 + N)."""
+        if RUNNER or not FAULT_EXE:
+            self.skipTest("POSIX signals, with the fault-injecting build")
+        import signal
+        cases = [
+            # signal, sent after this call, the tables made, the boxes shown
+            (signal.SIGTERM, "CreateFileA:3", 3, 0),
+            (signal.SIGINT, "WriteFile:5", 2, 0),
+            (signal.SIGHUP, "CreateFileA:259", 255, 3),
+        ]
+        for number, after, made, shown in cases:
+            with self.subTest(signal=number.name, after=after):
+                shutil.rmtree(self.folder)
+                os.mkdir(self.folder)
+                run = run_program(self.folder, exe=FAULT_EXE,
+                                  env={"QN_FAULT_SIGNAL": "%d:%s" % (number, after)})
+                self.assertEqual(run.code, -number)
+                self.assertEqual(run.stderr, b"")
+                self.assert_counted_to(run, shown)
+                self.assertEqual(len(run.boxes), shown)
+                self.assert_only_whole_tables(run, made)
+        # As a shell reports it.
+        shutil.rmtree(self.folder)
+        os.mkdir(self.folder)
+        run = run_program(self.folder, exe="/bin/sh",
+                          args=["-c", '"$0"; echo "status $?" >&2', FAULT_EXE],
+                          env={"QN_FAULT_SIGNAL": "%d:CreateFileA:1" % signal.SIGTERM})
+        self.assertEqual(run.code, 0)
+        self.assertEqual(run.stderr.split(b"\n")[-2], b"status 143")
+        self.assert_only_whole_tables(run, 1)
+
+    def test_a_quit_signal_ends_a_box_that_waits_on_the_terminal(self):
+        if RUNNER:
+            self.skipTest("POSIX signals and terminals")
+        import signal
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                shutil.rmtree(self.folder)
+                os.mkdir(self.folder)
+                # //INFO: shutdown writes the memory report, so that its
+                # lines show that the run ended through it.
+                run = BoxRun(self.folder, args=["//INFO"])
+                drawn = run.wait_for_box(1)
+                run.proc.send_signal(number)
+                ended = run.end()
+                self.assertTrue(drawn, run.seen)
+                self.assertEqual(ended.code, -number)
+                self.assertIn(b"\r\nTotal memory allocated: ", ended.stderr)
+                self.assertNotIn(b"WARNING", ended.stderr)
+                # The box ended by the signal is not written there either.
+                self.assertNotIn(b"Information", ended.stderr)
+                self.assertEqual(ended.info_texts(), ["1"])
+                self.assertEqual(len(ended.boxes), 1)
+                self.assert_only_whole_tables(ended, 255)
+
+    def test_a_quit_signal_ends_a_box_that_waits_on_the_desktop(self):
+        if RUNNER:
+            self.skipTest("POSIX signals")
+        if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+            self.skipTest("no Xvfb or xdotool for a display")
+        import signal
+        with virtual_display() as display:
+            run = BoxRun(self.folder, args=["//INFO"], display=display)
+            shown = run.wait_for_window(INFO_TITLE)
+            if shown:
+                run.proc.send_signal(signal.SIGTERM)
+            ended = run.end()
+        if not shown and ended.code == 0:
+            self.skipTest("no desktop boxes in this build")
+        self.assertTrue(shown)
+        self.assertEqual(ended.code, -signal.SIGTERM)
+        self.assertIn(b"\r\nTotal memory allocated: ", ended.stderr)
+        self.assertNotIn(b"Information", ended.stderr)
+        self.assertEqual(ended.info_texts(), ["1"])
+        self.assertEqual(len(ended.boxes), 1)
+        self.assert_only_whole_tables(ended, 255)
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        if RUNNER:
+            self.skipTest("POSIX signals and terminals")
+        import signal
+        for number in (signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                shutil.rmtree(self.folder)
+                os.mkdir(self.folder)
+                run = BoxRun(self.folder, ignored=[number])
+                first = run.wait_for_box(1)
+                # Ignored, it changes nothing: Enter closes the box, the next
+                # one comes, and SIGTERM (not ignored) ends the run there.
+                run.proc.send_signal(number)
+                run.press_enter()
+                second = run.wait_for_box(2)
+                run.proc.send_signal(signal.SIGTERM)
+                ended = run.end()
+                self.assertTrue(first and second, run.seen)
+                self.assertEqual(ended.code, -signal.SIGTERM)
+                self.assertEqual(ended.info_texts(), ["1", "2"])
+                self.assertEqual(len(ended.boxes), 2)
 
     def test_low_descriptor_limit(self):
         if RUNNER:

@@ -6,6 +6,7 @@
 #define G_DISABLE_CAST_CHECKS
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -54,6 +55,9 @@ struct GtkApi {
   X(gtk_window_set_position)             \
   X(gtk_dialog_set_default_response)     \
   X(gtk_dialog_run)                      \
+  X(gtk_dialog_response)                 \
+  X(g_unix_fd_add)                       \
+  X(g_source_remove)                     \
   X(g_log_set_writer_func)               \
   X(g_set_printerr_handler)              \
   X(g_set_print_handler)                 \
@@ -140,7 +144,7 @@ class GtkDesktop {
  public:
   // Loads and starts GTK; false when it cannot be.
   bool start();
-  int show(std::string_view text, std::string_view title, std::uint32_t style);
+  int show(std::string_view text, std::string_view title, std::uint32_t style, int wake);
 
  private:
   GtkApi gtk_;
@@ -254,9 +258,39 @@ class Dialog {
   GtkWidget* widget_;
 };
 
+// Ends a dialog's run, unanswered, once `wake` is readable: a source of
+// GTK's main loop for the guard's lifetime. No source without a wake (-1).
+class WakeWatch {
+ public:
+  WakeWatch(const GtkApi& gtk, GtkWidget* dialog, int wake) : gtk_(gtk), dialog_(dialog) {
+    if (wake >= 0) source_ = gtk_.g_unix_fd_add(wake, G_IO_IN, &WakeWatch::woken, this);
+  }
+  ~WakeWatch() {
+    if (source_ != 0) gtk_.g_source_remove(source_);
+  }
+  WakeWatch(const WakeWatch&) = delete;
+  WakeWatch& operator=(const WakeWatch&) = delete;
+
+  bool woke() const { return woke_; }
+
+ private:
+  static gboolean woken(gint, GIOCondition, gpointer data) {
+    auto* watch = static_cast<WakeWatch*>(data);
+    watch->woke_ = true;
+    watch->source_ = 0;  // removed by returning G_SOURCE_REMOVE
+    watch->gtk_.gtk_dialog_response(GTK_DIALOG(watch->dialog_), GTK_RESPONSE_NONE);
+    return G_SOURCE_REMOVE;
+  }
+
+  const GtkApi& gtk_;
+  GtkWidget* dialog_;
+  guint source_ = 0;
+  bool woke_ = false;
+};
+
 }  // namespace
 
-int GtkDesktop::show(std::string_view text, std::string_view title, std::uint32_t style) {
+int GtkDesktop::show(std::string_view text, std::string_view title, std::uint32_t style, int wake) {
   const std::string body = utf8Text(text, true);
   const std::string caption = utf8Text(title, false);
   const GtkMessageType type = messageType(style);
@@ -271,9 +305,10 @@ int GtkDesktop::show(std::string_view text, std::string_view title, std::uint32_
   gtk_.gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_.gtk_dialog_set_default_response(GTK_DIALOG(dialog.widget()), GTK_RESPONSE_OK);
   // OK, Enter, Escape and the close button all end the run; which of them
-  // closed the box is not reported.
+  // closed the box is not reported. The wake ends it too, unanswered.
+  const WakeWatch watch(gtk_, dialog.widget(), wake);
   gtk_.gtk_dialog_run(GTK_DIALOG(dialog.widget()));
-  return 1;
+  return watch.woke() ? 0 : 1;
 }
 
 std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> startGtkDesktop() {
@@ -284,8 +319,8 @@ std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> startGtkDesktop() {
 }
 
 int showGtkBox(GtkDesktop& desktop, std::string_view text, std::string_view title,
-               std::uint32_t style) {
-  return desktop.show(text, title, style);
+               std::uint32_t style, int wake) {
+  return desktop.show(text, title, style, wake);
 }
 
 }  // namespace qn::platform

@@ -25,9 +25,10 @@ std::unique_ptr<GtkDesktop, void (*)(GtkDesktop*)> startGtkDesktop();
 // break, the information icon for kMbIconInformation and the error icon for
 // kMbIconHand (no icon for other styles), and one OK button. Bytes 0x80 to
 // 0xFF of the texts show as the characters U+0080 to U+00FF. Returns 1 when
-// the box was closed (OK, Enter, Escape or the window's close button), and
+// the box was closed (OK, Enter, Escape or the window's close button), 0 when
+// `wake` (a descriptor, -1 for none) became readable first and ended it, and
 // only once the dialog is destroyed and its events handled.
 int showGtkBox(GtkDesktop& desktop, std::string_view text, std::string_view title,
-               std::uint32_t style);
+               std::uint32_t style, int wake = -1);
 
 }  // namespace qn::platform

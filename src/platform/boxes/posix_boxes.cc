@@ -14,6 +14,7 @@
 #include "platform/boxes/box_log_line.h"
 #include "platform/boxes/box_mode.h"
 #include "platform/boxes/terminal_box.h"
+#include "platform/posix/quit_signals.h"
 #ifdef QN_HAVE_GTK
 #include "platform/boxes/gtk_box.h"
 #endif
@@ -69,6 +70,11 @@ int openLog() {
 }  // namespace
 
 int PosixMessageBoxes::showBox(std::string_view text, std::string_view title, std::uint32_t style) {
+  // The wait ends when the process is asked to quit. The wake is made first,
+  // before GTK takes descriptors, and the quit looked at after it: one asked
+  // before shows no box, one asked later ends the wait.
+  const int wake = quitWakeDescriptor();
+  if (caughtQuitSignal() != 0) return 0;
   if (!desktopLooked_) {
     desktopLooked_ = true;
 #ifdef QN_HAVE_GTK
@@ -76,11 +82,11 @@ int PosixMessageBoxes::showBox(std::string_view text, std::string_view title, st
 #endif
   }
 #ifdef QN_HAVE_GTK
-  if (desktop_ != nullptr) return showGtkBox(*desktop_, text, title, style);
+  if (desktop_ != nullptr) return showGtkBox(*desktop_, text, title, style, wake);
 #else
   (void)style;
 #endif
-  return showTerminalBox(text, title);
+  return showTerminalBox(text, title, wake);
 }
 
 PosixMessageBoxes::PosixMessageBoxes() : mode_(modeFromEnvironment()), logFd_(openLog()) {}
@@ -94,7 +100,10 @@ int PosixMessageBoxes::show(const char* text, const char* title, std::uint32_t s
       mode_, logFd_ >= 0, text, title, style,
       [this](const std::string& line) { writeAll(logFd_, line); },
       [&] { return showBox(text != nullptr ? text : "", title != nullptr ? title : "", style); },
-      [](const std::string& unshown) { writeAll(STDERR_FILENO, unshown); });
+      [](const std::string& unshown) {
+        // A run asked to quit shows nothing more, on standard error neither.
+        if (caughtQuitSignal() == 0) writeAll(STDERR_FILENO, unshown);
+      });
 }
 
 }  // namespace qn::platform

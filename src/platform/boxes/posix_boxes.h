@@ -51,7 +51,10 @@ class PosixMessageBoxes {
   // (a null pointer counts as an empty text); each CR (or CR LF) in the text
   // shows as a line break. `style` is kMbIconInformation or kMbIconHand.
   // Returns 1 when the box was closed (OK), 0 when it could not be shown
-  // (it is then written on standard error).
+  // (it is then written on standard error). Once the process has been asked
+  // to quit (quit_signals.h) no box is shown or written (0), and a box that
+  // waits then ends at once, unanswered (0), and is not written either; the
+  // box is recorded all the same, and "ok" mode answers 1 as always.
   int show(const char* text, const char* title, std::uint32_t style);
 
  private:

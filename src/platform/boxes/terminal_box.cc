@@ -1,6 +1,7 @@
 #include "platform/boxes/terminal_box.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -96,10 +97,15 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Reads until the line ends. False when the terminal ends first.
-bool waitForEnter(int fd) {
+// Reads until the line ends. False when the terminal ends first, or `wake`
+// (when not -1) becomes readable.
+bool waitForEnter(int fd, int wake) {
   char buffer[64];
   for (;;) {
+    pollfd ready[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int polled = ::poll(ready, wake >= 0 ? 2 : 1, -1);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0 || (wake >= 0 && ready[1].revents != 0)) return false;
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
@@ -159,7 +165,7 @@ std::string terminalBoxPicture(std::string_view text, std::string_view title,
   return out;
 }
 
-int showTerminalBox(std::string_view text, std::string_view title) {
+int showTerminalBox(std::string_view text, std::string_view title, int wake) {
   const Terminal terminal;
   if (terminal.fd() < 0) return 0;
   // A key pressed before the box was there does not close it.
@@ -167,7 +173,7 @@ int showTerminalBox(std::string_view text, std::string_view title) {
   if (!writeAll(terminal.fd(), terminalBoxPicture(text, title, textWidth(terminal.fd())))) {
     return 0;
   }
-  return waitForEnter(terminal.fd()) ? 1 : 0;
+  return waitForEnter(terminal.fd(), wake) ? 1 : 0;
 }
 
 }  // namespace qn::platform

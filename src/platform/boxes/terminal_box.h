@@ -16,12 +16,13 @@ namespace qn::platform {
 // terminal. A title wider than the frame is cut. Lines end with LF.
 std::string terminalBoxPicture(std::string_view text, std::string_view title, std::size_t maxWidth);
 
-// Shows the box on the controlling terminal and waits for Enter. The
-// terminal (/dev/tty) is opened for this box only and closed before the call
-// returns; what was typed before the box appeared is discarded. Returns 1
-// when Enter was pressed, 0 when the box could not be shown (no controlling
-// terminal, or no descriptor left to open it) or the terminal ended before
-// Enter.
-int showTerminalBox(std::string_view text, std::string_view title);
+// Shows the box on the controlling terminal and waits for Enter, or until
+// `wake` (a descriptor, -1 for none) is readable. The terminal (/dev/tty) is
+// opened for this box only and closed before the call returns; what was
+// typed before the box appeared is discarded. Returns 1 when Enter was
+// pressed, 0 when the box could not be shown (no controlling terminal, or no
+// descriptor left to open it), the terminal ended before Enter, or `wake`
+// ended the wait.
+int showTerminalBox(std::string_view text, std::string_view title, int wake = -1);
 
 }  // namespace qn::platform

@@ -15,6 +15,7 @@
 
 #include "platform/boxes/posix_boxes.h"
 #include "platform/platform.h"
+#include "platform/posix/quit_signals.h"
 
 namespace qn::platform {
 namespace {
@@ -142,6 +143,40 @@ TEST(TerminalBox, AutoModeAsksTheTerminalAndWaitsForEnter) {
     if (pressEnter) ::close(master);
     EXPECT_EQ(status, pressEnter ? 1 : 0);
   }
+}
+
+// A quit asked while a box waits ends the box, unanswered (0), and the box
+// asked for after it is recorded but never drawn.
+TEST(TerminalBox, AQuitSignalEndsTheWaitingBoxAndNoOtherIsDrawn) {
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  std::string after;
+  const int status = exitStatusOf(
+      child,
+      [] {
+        // A box that never ends fails the test instead of hanging it.
+        ::alarm(60);
+        if (!catchQuitSignals()) return 10;
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QN_MSGBOX_LOG");
+        ::setenv("QN_MSGBOX", "auto", 1);
+        PosixMessageBoxes boxes;
+        const int first = boxes.show("1", "First", kMbIconInformation);
+        const int second = boxes.show("2", "Second", kMbIconInformation);
+        return first * 2 + second + (caughtQuitSignal() == SIGTERM ? 0 : 4);
+      },
+      [&] {
+        const std::string seen = readUntil(master, "[ OK ]");
+        EXPECT_NE(seen.find("- First -"), std::string::npos) << seen;
+        ::kill(child, SIGTERM);
+        // Until the child is gone and its terminal with it.
+        after = readUntil(master, "Second");
+      });
+  ::close(master);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(after.find("Second"), std::string::npos) << after;
 }
 
 // Without a controlling terminal no box can be shown.

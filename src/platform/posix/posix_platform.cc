@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/quit_signals.h"
+
 namespace qn::platform {
 namespace {
 
@@ -767,6 +769,15 @@ std::uint64_t PosixPlatform::availableMemory() {
 void PosixPlatform::exitProcess(int code) {
   std::fflush(nullptr);
   std::exit(code);
+}
+
+int PosixPlatform::quitSignal() {
+  return caughtQuitSignal();
+}
+
+void PosixPlatform::exitBySignal(int signal) {
+  std::fflush(nullptr);
+  endBySignal(signal);
 }
 
 WindowHandle PosixPlatform::activeWindow() {

@@ -122,6 +122,8 @@ class PosixPlatform : public Platform {
   std::uint64_t availableMemory() override;
   bool hasConsole() override { return true; }
   [[noreturn]] void exitProcess(int code) override;
+  int quitSignal() override;
+  [[noreturn]] void exitBySignal(int signal) override;
   WindowHandle activeWindow() override;
   int messageBox(WindowHandle owner, const char* text, const char* title,
                  std::uint32_t style) override;

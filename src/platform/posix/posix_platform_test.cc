@@ -15,7 +15,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "testing/special_files.h"
+#include "platform/testing/special_files.h"
 #include "testing/temp_dir.h"
 
 namespace qn::platform {

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/posix/quit_signals.h"
+
 namespace qn::platform {
 namespace {
 
@@ -45,7 +47,8 @@ bool prepareProcess() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ignore.sa_flags = 0;
-  return ::sigaction(SIGPIPE, &ignore, nullptr) == 0 && ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+  return ::sigaction(SIGPIPE, &ignore, nullptr) == 0 &&
+         ::sigaction(SIGXFSZ, &ignore, nullptr) == 0 && catchQuitSignals();
 }
 
 }  // namespace qn::platform

@@ -15,10 +15,14 @@ namespace qn::platform {
 // - SIGPIPE and SIGXFSZ are ignored, so that a write to a pipe without a
 //   reader, or beyond the file-size limit, fails (EPIPE, EFBIG) and goes the
 //   ordinary way of a failed write instead of killing the process halfway.
+// - SIGINT, SIGTERM and SIGHUP are caught (catchQuitSignals,
+//   quit_signals.h), unless they were ignored: they ask the run to quit
+//   instead of killing it halfway through a table.
 //
-// Returns false when a missing descriptor could not be replaced; the process
-// should then end at once, since every file it opens could be taken for a
-// standard stream.
+// Returns false when a missing descriptor could not be replaced, or a
+// signal's action could not be set; the process should then end at once,
+// since every file it opens could be taken for a standard stream, or a
+// signal could kill it halfway.
 bool prepareProcess();
 
 }  // namespace qn::platform

@@ -548,6 +548,11 @@ void Win32Platform::exitProcess(int code) {
   ExitProcess(static_cast<UINT>(code));
 }
 
+void Win32Platform::exitBySignal(int) {
+  std::fflush(nullptr);
+  ExitProcess(3);
+}
+
 WindowHandle Win32Platform::activeWindow() {
   return reinterpret_cast<WindowHandle>(GetActiveWindow());
 }

@@ -86,6 +86,11 @@ class Win32Platform : public Platform {
 
   // Flushes the C runtime's streams, then ExitProcess.
   [[noreturn]] void exitProcess(int code) override;
+  // No request to quit ever comes from outside (see Platform::quitSignal).
+  int quitSignal() override { return 0; }
+  // Never asked for; ends the process as the C runtime ends it for a raised
+  // signal, with exit code 3.
+  [[noreturn]] void exitBySignal(int signal) override;
 
   WindowHandle activeWindow() override;
   int messageBox(WindowHandle owner, const char* text, const char* title,

@@ -1,7 +1,7 @@
-#include "testing/special_files.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/testing/special_files.h"
 
 namespace qn::test_support {
 

@@ -1,4 +1,4 @@
-#include "platform/heap_fault.h"
+#include "testing/heap_fault.h"
 
 #include <cstdlib>
 
