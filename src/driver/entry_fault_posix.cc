@@ -120,7 +120,7 @@ void planSignal(FaultPlatform& platform, const std::optional<std::string>& plan)
 
 int main(int argc, char** argv) {
   // Before anything opens a file; a process that cannot be made safe ends
-  // at once, having written nowhere.
+  // at once, having said why on the standard error stream.
   if (!qn::platform::prepareProcess()) return 1;
   const std::string line = qn::driver::commandLineOf(argc, argv);
   PosixPlatform system;

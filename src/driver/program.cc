@@ -11,6 +11,7 @@
 #include "core/quit_request.h"
 #include "driver/command_line.h"
 #include "driver/memory_report.h"
+#include "driver/standard_error.h"
 #include "driver/test_driver.h"
 #include "driver/trace_output.h"
 #include "driver/usage.h"
@@ -174,6 +175,11 @@ int runProgram(platform::Platform& platform, std::string_view commandLine) {
       platform.exitProcess(kUsageErrorExitCode);
     }
     const bool shown = showText(platform, request);
+    // A text that could not be written is told on the standard error
+    // stream, as the standard tools do.
+    if (!shown && platform.hasConsole())
+      tellOnStandardError(platform,
+                          "tablecount: write error: " + platform.errorText(platform.lastError()));
     endProcess(platform, shown ? 0 : 1);
   }
 

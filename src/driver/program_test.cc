@@ -206,6 +206,17 @@ TEST_F(ProgramRun, AHelpWordShowsTheUsageAndTouchesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
 }
 
+// A usage that cannot be written is told on the standard error stream, as
+// the standard tools do, and the run ends with 1.
+TEST_F(ProgramRun, AUsageThatCannotBeWrittenIsToldAndEndsWithOne) {
+  if (!system_.hasConsole()) GTEST_SKIP() << "the usage is a box on this system";
+  fault_.failCall(platform::Call::kWriteFile, 1, platform::Win32Error::kDiskFull);
+  EXPECT_EQ(run("--help"), 1);
+  EXPECT_EQ(fault_.errorStream, "tablecount: write error: " +
+                                    system_.errorText(platform::Win32Error::kDiskFull) + "\r\n");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
+}
+
 TEST_F(ProgramRun, AnUnknownOptionIsAUsageErrorAndTouchesNoFile) {
   core::CoreScope counted;
   const auto countsBefore = core::memoryCounts();

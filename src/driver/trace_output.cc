@@ -1,7 +1,9 @@
 #include "driver/trace_output.h"
 
 #include <array>
+#include <string>
 
+#include "driver/standard_error.h"
 #include "files/diagnostics.h"
 #include "platform/ascii.h"
 
@@ -10,6 +12,20 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kLevelNames = {
     "QN_TR_ALWAYS", "QN_TR_FATAL", "QN_TR_ERROR", "QN_TR_WARNING", "QN_TR_INFO", "QN_TR_DEBUG"};
+
+// Why the file layer could not make `name`: the system's words for the
+// error that the platform met, or for what made the layer refuse the name
+// itself before asking it (a name too long for the layer, no free slot).
+std::string failureReason(platform::Platform& platform, const files::FileLayer& files,
+                          const std::string& name) {
+  namespace error = platform::Win32Error;
+  if (name.size() > files::FileLayer::kMaxName) return platform.errorText(error::kFilenameTooLong);
+  if (files.lastError() == files::Code::kTooManyOpen)
+    return platform.errorText(error::kTooManyOpenFiles);
+  // A file of a type the system has no name for is refused as access denied.
+  const std::uint32_t met = platform.lastError();
+  return platform.errorText(met != error::kSuccess ? met : error::kAccessDenied);
+}
 
 }  // namespace
 
@@ -28,6 +44,9 @@ TraceOutput::TraceOutput(platform::Platform& platform, files::FileLayer& files) 
     // The user names the file, and may point the name anywhere: a link is
     // followed.
     file_ = files.createThroughLink(*name, files::AttrNormal);
+    if (file_ == files::kNoHandle)
+      tellOnStandardError(platform, "QN_TR_OUTPUT: cannot open " + *name + ": " +
+                                        failureReason(platform, files, *name));
     files.setLastError(saved);
   }
 }

@@ -3,7 +3,9 @@
 // Read once, at start-up, from the environment: QN_TR_OUTPUT names a file
 // that is created (or truncated) through the file layer and held open for the
 // whole run, taking one slot; without it, or when it cannot be made, trace
-// lines go to the standard error stream. QN_TR_LEVEL is one of the level
+// lines go to the standard error stream. A file that cannot be made is told
+// there once, as "QN_TR_OUTPUT: cannot open NAME: REASON" with the system's
+// reason, past the file layer (see driver/standard_error.h). QN_TR_LEVEL is one of the level
 // names below, compared without regard to case; anything else leaves 3.
 #pragma once
 

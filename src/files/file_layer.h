@@ -196,13 +196,14 @@ class FileLayer {
   std::uint16_t lastError() const { return lastError_; }
   void setLastError(std::uint16_t code) { lastError_ = code; }
 
+  // The longest name, in bytes, that the layer passes on.
+  static constexpr std::size_t kMaxName = 1023;
+
  private:
   struct Slot {
     std::uint32_t mode = 0;  // 0: free
     platform::OsHandle os = platform::kInvalidHandle;
   };
-  // The longest name, in bytes, that the layer passes on.
-  static constexpr std::size_t kMaxName = 1023;
   using NameBuffer = std::array<char, kMaxName + 1>;
 
   // Copies `name` up to its first NUL byte into `out`, NUL-terminated; false

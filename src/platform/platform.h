@@ -228,6 +228,12 @@ class Platform {
   // GetLastError: the Win32 error number left by the last failed call.
   virtual std::uint32_t lastError() = 0;
 
+  // The system's own words for `error`, a Win32 error number that a call of
+  // this platform left, for a message to the user: without a line end or a
+  // final full stop. Not a call of the system that can fail: "error N" where
+  // the system has no words for the number.
+  virtual std::string errorText(std::uint32_t error);
+
   // ---- Process (KERNEL32) ----
 
   // GetStdHandle. May return kInvalidHandle or 0 when the stream is missing.

@@ -188,6 +188,8 @@ class FaultPlatform : public Platform {
                   std::uint32_t lengthLow, std::uint32_t lengthHigh) override;
   bool duplicateHandle(OsHandle handle, OsHandle* duplicate) override;
   std::uint32_t lastError() override;
+  // Not a call of the system: answered by the wrapped platform, unrecorded.
+  std::string errorText(std::uint32_t error) override { return inner_.errorText(error); }
   OsHandle getStdHandle(StdStream stream) override;
   std::span<const std::uint8_t> inheritedBlock() override;
   std::uint32_t setHandleCount(std::uint32_t count) override;

@@ -318,6 +318,103 @@ class E2E(unittest.TestCase):
         self.assertTrue(os.path.isfile(self.path("trace.log")))
         self.assertEqual(run.stderr, b"")
 
+    def test_what_cannot_be_used_is_said_once_and_the_run_goes_on(self):
+        """A setting or a stream that cannot be used is named once on the
+        standard error stream with the system's reason; nothing waits for
+        a FIFO's reader."""
+        import resource
+        fifo = os.path.join(self.root, "fifo")
+        os.mkfifo(fifo)
+        os.mkdir(os.path.join(self.root, "folder"))
+        box_log = os.path.join(self.root, "run.boxes")
+        long_name = "t" * 5000
+        # The box log's messages are the platform's, which ends them as its
+        # standard error stream does; the program's own end with CR LF.
+        platform_end = "\r\n" if RUNNER else "\n"
+
+        def standard_output_on(path):
+            def preexec():
+                os.dup2(os.open(path, os.O_WRONLY), 1)
+            return preexec
+
+        def standard_output_a_pipe_without_a_reader():
+            reader, writer = os.pipe()
+            os.close(reader)
+            os.dup2(writer, 1)
+
+        def file_size_limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (259, 259))
+
+        def no_descriptor_to_spare():
+            # Below the three standard ones: the process cannot be prepared.
+            os.close(0)
+            os.close(1)
+            resource.setrlimit(resource.RLIMIT_NOFILE, (1, 1))
+
+        cases = [
+            # name, run options, exit code, boxes on record (None: not
+            # looked at), what standard error says: the start of its one
+            # line, the reason on Linux (other systems have their own
+            # words), the line end; POSIX only
+            ("the box log a FIFO with no reader", dict(env={"QN_MSGBOX_LOG": fifo}), 0, None,
+             "QN_MSGBOX_LOG: cannot open %s: " % fifo, "no reader", "\n", True),
+            ("the box log a full device", dict(env={"QN_MSGBOX_LOG": "/dev/full"}), 0, None,
+             "QN_MSGBOX_LOG: cannot write /dev/full: ", "No space left on device",
+             platform_end, False),
+            ("the box log under a file-size limit of 259 bytes", dict(preexec=file_size_limit),
+             0, 5, "QN_MSGBOX_LOG: cannot write %s: " % box_log, "File too large", "\n", True),
+            ("the trace output in a missing folder",
+             dict(env={"QN_TR_OUTPUT": "missing/trace.log"}), 0, 48,
+             "QN_TR_OUTPUT: cannot open missing/trace.log: ", "No such file or directory",
+             "\r\n", False),
+            ("the trace output a folder", dict(env={"QN_TR_OUTPUT": "../folder"}), 0, 48,
+             "QN_TR_OUTPUT: cannot open ../folder: ", "Is a directory", "\r\n", False),
+            ("the trace output a 5000-character name", dict(env={"QN_TR_OUTPUT": long_name}),
+             0, 48, "QN_TR_OUTPUT: cannot open %s: " % long_name, "File name too long", "\r\n",
+             False),
+            # Opened for reading and writing, a FIFO has a reader in the
+            # program itself: it is used, and its open does not wait.
+            ("the trace output a FIFO with no reader", dict(env={"QN_TR_OUTPUT": fifo}), 0, 47,
+             None, None, None, False),
+            ("the usage to a full device", dict(args=["--help"],
+                                                preexec=standard_output_on("/dev/full")),
+             1, 0, "tablecount: write error: ", "No space left on device", "\r\n", True),
+            ("the version to a pipe without a reader",
+             dict(args=["--version"], preexec=standard_output_a_pipe_without_a_reader),
+             1, 0, "tablecount: write error: ", "Broken pipe", "\r\n", True),
+            ("no descriptor for the standard streams", dict(preexec=no_descriptor_to_spare),
+             1, 0, "tablecount: cannot prepare the process: ", None, "\n", True),
+        ]
+        for name, options, code, on_record, start, reason, end, posix_only in cases:
+            if posix_only and RUNNER:
+                continue
+            with self.subTest(name):
+                for file in os.listdir(self.folder):
+                    os.remove(self.path(file))
+                run = run_program(self.folder, **options)
+                self.assertEqual(run.code, code)
+                self.assertEqual(run.stdout, b"")
+                err = run.stderr.decode("latin-1")
+                if start is None:
+                    self.assertEqual(err, "")
+                else:
+                    self.assertTrue(err.startswith(start), err[:300])
+                    self.assertTrue(err.endswith(end), err[-300:])
+                    self.assertEqual(err.count("\n"), 1, err[:300])
+                    if reason is not None and not RUNNER:
+                        self.assertEqual(err[len(start):-len(end)], reason)
+                    self.assertGreater(len(err), len(start) + len(end))
+                if on_record is not None:
+                    self.assertEqual(len(run.boxes), on_record)
+                    self.assertTrue(run.box_log.endswith(b"\n") or run.box_log == b"")
+                if on_record and on_record >= 47:
+                    self.assert_counted_to(run, on_record - 1)
+                    self.assert_stop_box(run, OPEN_REPORT)
+                if code == 0:
+                    self.assert_tables(run, range(1, 256))
+                else:
+                    self.assertEqual(os.listdir(self.folder), [])
+
     def test_failed_creation(self):
         os.mkdir(self.path("A7.dbf"))
         run = run_program(self.folder)
@@ -545,8 +642,9 @@ class E2E(unittest.TestCase):
         cases = [
             # name, files set up (name -> bytes, "dir", or ("link", target)),
             # run options, exit code, boxes counted (None: some), the report
-            # in the stop box (None: no stop box; "cut": the box log itself
-            # is cut short by the limit), the tables that must be whole
+            # in the stop box (None: no stop box; "cut": the stop box's line
+            # would cross the limit, so the box log is left empty and says
+            # so), the tables that must be whole
             ("standard streams closed", {}, dict(preexec=close_standard_streams),
              0, 47, OPEN_REPORT, range(1, 256)),
             ("standard streams closed, memory runs out with tables open", {},
@@ -599,8 +697,10 @@ class E2E(unittest.TestCase):
                     self.assertGreater(counted, 0)
                 self.assert_counted_to(run, counted)
                 if report == "cut":
-                    self.assertTrue(run.box_log.startswith(
-                        b'{"title": "' + STOP_TITLE.encode("ascii") + b'"'))
+                    self.assertEqual(run.box_log, b"")
+                    self.assertEqual(run.stderr.decode("latin-1"),
+                                     "QN_MSGBOX_LOG: cannot write %s: File too large\n"
+                                     % os.path.join(self.root, "run.boxes"))
                 elif report is not None:
                     self.assert_stop_box(run, report)
                 else:

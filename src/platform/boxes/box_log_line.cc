@@ -48,6 +48,16 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+std::string boxLogFailure(std::string_view what, std::string_view name, std::string_view reason) {
+  std::string message = "QN_MSGBOX_LOG: cannot ";
+  message += what;
+  message += ' ';
+  message += name;
+  message += ": ";
+  message += reason;
+  return message;
+}
+
 }  // namespace
 
 std::string boxLogLine(std::string_view title, std::string_view text, std::uint32_t style) {
@@ -62,10 +72,12 @@ std::string boxLogLine(std::string_view title, std::string_view text, std::uint3
 }
 
 std::string boxLogOpenFailure(std::string_view name, std::string_view reason) {
-  std::string message = "QN_MSGBOX_LOG: cannot open ";
-  message += name;
-  message += ": ";
-  message += reason;
+  return boxLogFailure("open", name, reason);
+}
+
+std::string boxLogWriteFailure(std::string_view name, std::string_view reason, bool cutShort) {
+  std::string message = boxLogFailure("write", name, reason);
+  if (cutShort) message += "; its last line is cut short";
   return message;
 }
 

@@ -25,4 +25,11 @@ std::string boxLogLine(std::string_view title, std::string_view text, std::uint3
 // as its standard error stream does.
 std::string boxLogOpenFailure(std::string_view name, std::string_view reason);
 
+// What both platforms write on standard error, once, when a write to the
+// open box log fails (the log is then closed, and later boxes are shown
+// without being recorded): "QN_MSGBOX_LOG: cannot write NAME: REASON", and
+// "; its last line is cut short" after it when part of the line was
+// written. Without a line end, as boxLogOpenFailure.
+std::string boxLogWriteFailure(std::string_view name, std::string_view reason, bool cutShort);
+
 }  // namespace qn::platform

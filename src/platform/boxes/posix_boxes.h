@@ -17,7 +17,8 @@
 // in every mode, as one JSON line (see boxes/box_log_line.h). That file is opened
 // once, when the object is made, appended to with one write per box and kept
 // open until the object goes, so that recording needs no descriptor later,
-// even when the process has none left.
+// even when the process has none left; neither its open nor its writes wait
+// for another process (see boxes/posix_box_log.h).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <string_view>
 
 #include "platform/boxes/box_mode.h"
+#include "platform/boxes/posix_box_log.h"
 
 namespace qn::platform {
 
@@ -36,8 +38,9 @@ class PosixMessageBoxes {
   using Mode = BoxMode;
 
   // Reads QN_MSGBOX and QN_MSGBOX_LOG and opens the log file, if one is
-  // named. A log that cannot be opened is reported on standard error, once,
-  // and the boxes are then shown without being recorded.
+  // named. A log that cannot be opened, or whose write fails, is reported on
+  // standard error, once, and the boxes are then shown without being
+  // recorded.
   PosixMessageBoxes();
   ~PosixMessageBoxes();
   PosixMessageBoxes(const PosixMessageBoxes&) = delete;
@@ -63,7 +66,7 @@ class PosixMessageBoxes {
   int showBox(std::string_view text, std::string_view title, std::uint32_t style);
 
   Mode mode_ = Mode::kAuto;
-  int logFd_ = -1;  // owned; closed by the destructor
+  PosixBoxLog log_;
   // The desktop, looked for at the first box in "auto" mode: what is found
   // then (or that none is) holds for every later box.
   bool desktopLooked_ = false;

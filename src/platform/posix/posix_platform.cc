@@ -103,6 +103,44 @@ std::uint32_t badDescriptorError(int fd) {
   return ::fcntl(fd, F_GETFD) != -1 ? Win32Error::kAccessDenied : Win32Error::kInvalidHandle;
 }
 
+// The errno that stands for a Win32 error number the platform leaves, for
+// its text; 0 for a number with none.
+int errnoFor(std::uint32_t error) {
+  switch (error) {
+    case Win32Error::kFileNotFound:
+    case Win32Error::kPathNotFound:
+      return ENOENT;
+    case Win32Error::kTooManyOpenFiles:
+      return EMFILE;
+    case Win32Error::kAccessDenied:
+      return EACCES;
+    case Win32Error::kInvalidHandle:
+      return EBADF;
+    case Win32Error::kNotEnoughMemory:
+      return ENOMEM;
+    case Win32Error::kWriteProtect:
+      return EROFS;
+    case Win32Error::kFileExists:
+    case Win32Error::kAlreadyExists:
+      return EEXIST;
+    case Win32Error::kInvalidParameter:
+    case Win32Error::kInvalidName:
+      return EINVAL;
+    case Win32Error::kDiskFull:
+      return ENOSPC;
+    case Win32Error::kDirNotEmpty:
+      return ENOTEMPTY;
+    case Win32Error::kFilenameTooLong:
+      return ENAMETOOLONG;
+    case Win32Error::kDirectory:
+      return ENOTDIR;
+    case Win32Error::kReadFault:
+      return EIO;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 std::uint32_t win32ErrorFromErrno(int error) {
@@ -148,7 +186,10 @@ std::uint32_t win32ErrorFromErrno(int error) {
 PosixPlatform::PosixPlatform() : privileged_(::geteuid() == 0) {}
 
 bool PosixPlatform::failWithErrno() {
-  return fail(win32ErrorFromErrno(errno));
+  const int error = errno;
+  fail(win32ErrorFromErrno(error));
+  lastErrno_ = error;
+  return false;
 }
 
 bool PosixPlatform::failWithErrno(const std::string& path) {
@@ -158,7 +199,14 @@ bool PosixPlatform::failWithErrno(const std::string& path) {
 
 bool PosixPlatform::fail(std::uint32_t error) {
   lastError_ = error;
+  lastErrno_ = 0;
   return false;
+}
+
+std::string PosixPlatform::errorText(std::uint32_t error) {
+  const int cause = error == lastError_ && lastErrno_ != 0 ? lastErrno_ : errnoFor(error);
+  if (cause == 0) return Platform::errorText(error);
+  return std::strerror(cause);
 }
 
 int PosixPlatform::descriptor(OsHandle handle) {

@@ -120,6 +120,9 @@ class PosixPlatform : public Platform {
   // The physical memory available now: MemAvailable of /proc/meminfo (free
   // memory and what caches give back), else the free pages from sysconf.
   std::uint64_t availableMemory() override;
+  // strerror's text for the errno behind the last failure when `error` is
+  // what it left, else for the errno that stands for `error`.
+  std::string errorText(std::uint32_t error) override;
   bool hasConsole() override { return true; }
   [[noreturn]] void exitProcess(int code) override;
   int quitSignal() override;
@@ -185,6 +188,9 @@ class PosixPlatform : public Platform {
   bool lockInSystem(int fd, LockedRange range);
 
   std::uint32_t lastError_ = Win32Error::kSuccess;
+  // The errno behind lastError_, or 0 when the platform failed the call
+  // itself.
+  int lastErrno_ = 0;
   // By descriptor of this platform's opens and duplicates; a duplicate shares
   // its original's list. An entry goes with the close of its descriptor, and
   // the list with the last of them, as the system drops the locks.

@@ -301,6 +301,29 @@ TEST(Win32ErrorFromErrno, MapsTheKnownNumbersAndTheRestToReadFault) {
   for (const auto& [error, win32] : cases) EXPECT_EQ(win32ErrorFromErrno(error), win32) << error;
 }
 
+// The words for a failure are the system's own for the errno behind it,
+// which a Win32 number alone cannot tell (a folder opened for writing is
+// access denied, and "Is a directory"); other numbers get the words of the
+// errno that stands for them.
+TEST_F(PosixPlatformTest, ErrorTextsAreTheSystemsWordsForWhatFailed) {
+  const std::pair<std::uint32_t, std::string> cases[] = {
+      {Win32Error::kAccessDenied, std::strerror(EACCES)},
+      {Win32Error::kPathNotFound, std::strerror(ENOENT)},
+      {Win32Error::kDiskFull, std::strerror(ENOSPC)},
+      {Win32Error::kFilenameTooLong, std::strerror(ENAMETOOLONG)},
+      {9999, "error 9999"},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(platform.errorText(error), text) << error;
+  fs::create_directory("folder");
+  EXPECT_EQ(make("folder"), kInvalidHandle);
+  EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+  EXPECT_EQ(platform.errorText(platform.lastError()), std::strerror(EISDIR));
+  // A missing folder on the way, which the platform names itself, has the
+  // words of the errno that stands for its number.
+  EXPECT_EQ(make("no-such-folder/x"), kInvalidHandle);
+  EXPECT_EQ(platform.errorText(platform.lastError()), std::strerror(ENOENT));
+}
+
 TEST_F(PosixPlatformTest, FilePointerSizeAndEnd) {
   const OsHandle h = make("p.bin");
   std::uint32_t done = 0;

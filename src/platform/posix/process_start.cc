@@ -6,10 +6,29 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/posix/quit_signals.h"
 
 namespace qn::platform {
 namespace {
+
+// Tells why the process could not be prepared, on the standard error
+// stream if it is open (a closed one loses the message), and returns false.
+bool refuse(const char* step, int error) {
+  char line[256];
+  const int length =
+      std::snprintf(line, sizeof line, "tablecount: cannot prepare the process: %s: %s\n", step,
+                    std::strerror(error));
+  if (length > 0) {
+    const auto size = std::min(static_cast<std::size_t>(length), sizeof line - 1);
+    while (::write(STDERR_FILENO, line, size) < 0 && errno == EINTR) {
+    }
+  }
+  return false;
+}
 
 // Opens /dev/null on the lowest free descriptor, which must be `fd`.
 bool openNullOn(int fd) {
@@ -19,8 +38,9 @@ bool openNullOn(int fd) {
     opened = ::open("/dev/null", flags);
   } while (opened < 0 && errno == EINTR);
   if (opened == fd) return true;
-  if (opened >= 0) ::close(opened);
-  return false;
+  if (opened < 0) return refuse("cannot open /dev/null for a closed standard descriptor", errno);
+  ::close(opened);
+  return refuse("cannot open /dev/null for a closed standard descriptor", EBADF);
 }
 
 }  // namespace
@@ -38,7 +58,7 @@ bool prepareProcess() {
   do {
     polled = ::poll(standard, 3, 0);
   } while (polled < 0 && errno == EINTR);
-  if (polled < 0) return false;
+  if (polled < 0) return refuse("cannot look at the standard descriptors", errno);
   // Lowest first, so that each open lands on the descriptor it stands for.
   for (int fd = 0; fd < 3; ++fd)
     if ((standard[fd].revents & POLLNVAL) != 0 && !openNullOn(fd)) return false;
@@ -47,8 +67,10 @@ bool prepareProcess() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ignore.sa_flags = 0;
-  return ::sigaction(SIGPIPE, &ignore, nullptr) == 0 &&
-         ::sigaction(SIGXFSZ, &ignore, nullptr) == 0 && catchQuitSignals();
+  if (::sigaction(SIGPIPE, &ignore, nullptr) != 0 || ::sigaction(SIGXFSZ, &ignore, nullptr) != 0)
+    return refuse("cannot ignore SIGPIPE and SIGXFSZ", errno);
+  if (!catchQuitSignals()) return refuse("cannot catch SIGINT, SIGTERM and SIGHUP", errno);
+  return true;
 }
 
 }  // namespace qn::platform

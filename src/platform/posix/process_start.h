@@ -20,7 +20,9 @@ namespace qn::platform {
 //   instead of killing it halfway through a table.
 //
 // Returns false when a missing descriptor could not be replaced, or a
-// signal's action could not be set; the process should then end at once,
+// signal's action could not be set, having said which and why on the
+// standard error stream (when that one is open): "tablecount: cannot prepare
+// the process: STEP: REASON" and LF. The process should then end at once,
 // since every file it opens could be taken for a standard stream, or a
 // signal could kill it halfway.
 bool prepareProcess();

@@ -61,9 +61,8 @@ std::optional<std::string> readEnv(const char* name) {
   }
 }
 
-// Tells on standard error, once, that the box log could not be opened; the
-// boxes are then shown without being recorded.
-void reportUnopenedLog(const std::string& name, DWORD error) {
+// The system's text for `error`, without its line end and final full stop.
+std::string systemText(DWORD error) {
   char text[256];
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 error, 0, text, sizeof text, nullptr);
@@ -73,7 +72,11 @@ void reportUnopenedLog(const std::string& name, DWORD error) {
   }
   std::string reason(text, length);
   if (reason.empty()) reason = "error " + std::to_string(error);
-  std::string message = boxLogOpenFailure(name, reason);
+  return reason;
+}
+
+// Writes one message, a line of its own, on standard error.
+void tellOnStandardError(std::string message) {
   message += "\r\n";
   const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
   if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
@@ -104,8 +107,10 @@ Win32Platform::Win32Platform(BoxLogOpening boxLog) {
                     create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       boxLog_ = fromHandle(file);
+      boxLogName_ = *log;
     } else if (create) {
-      reportUnopenedLog(*log, GetLastError());
+      // The boxes are then shown without being recorded.
+      tellOnStandardError(boxLogOpenFailure(*log, systemText(GetLastError())));
     }
   }
 }
@@ -475,6 +480,10 @@ std::uint32_t Win32Platform::lastError() {
   return lastError_;
 }
 
+std::string Win32Platform::errorText(std::uint32_t error) {
+  return systemText(error);
+}
+
 OsHandle Win32Platform::getStdHandle(StdStream stream) {
   DWORD which = STD_INPUT_HANDLE;
   if (stream == StdStream::kOutput) which = STD_OUTPUT_HANDLE;
@@ -562,9 +571,16 @@ int Win32Platform::messageBox(WindowHandle owner, const char* text, const char* 
   return recordThenDispatch(
       boxMode_, boxLog_ != kInvalidHandle, text, title, style,
       [this](const std::string& line) {
-        // The line is short; one write puts it at the end as a whole.
+        // The line is short; one write puts it at the end as a whole. The
+        // first that fails is told, and the log is closed.
         DWORD put = 0;
-        WriteFile(toHandle(boxLog_), line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
+        const bool written = WriteFile(toHandle(boxLog_), line.data(),
+                                       static_cast<DWORD>(line.size()), &put, nullptr) != 0;
+        if (written && put == line.size()) return;
+        const DWORD error = written ? ERROR_DISK_FULL : GetLastError();
+        tellOnStandardError(boxLogWriteFailure(boxLogName_, systemText(error), put != 0));
+        CloseHandle(toHandle(boxLog_));
+        boxLog_ = kInvalidHandle;
       },
       [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); },
       [](const std::string& unshown) {

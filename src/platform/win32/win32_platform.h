@@ -11,8 +11,8 @@
 // (made when missing, except in a run that only shows a text), appended to, and kept open to
 // the end; it is not inherited by child
 // processes and takes no slot of the program's own descriptor table. A log
-// that cannot be opened is reported on standard error, once, and the boxes
-// are then shown without being recorded.
+// that cannot be opened, or whose write fails, is reported on standard
+// error, once, and the boxes are then shown without being recorded.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,8 @@ class Win32Platform : public Platform {
   // The error number that GetLastError gave right after the last failed call
   // of this platform, so that no call in between can change it.
   std::uint32_t lastError() override;
+  // FormatMessageA's text for the number.
+  std::string errorText(std::uint32_t error) override;
 
   OsHandle getStdHandle(StdStream stream) override;
 
@@ -109,6 +111,7 @@ class Win32Platform : public Platform {
   std::span<const std::uint8_t> inherited_;
   BoxMode boxMode_ = BoxMode::kAuto;
   OsHandle boxLog_ = kInvalidHandle;
+  std::string boxLogName_;
 };
 
 }  // namespace qn::platform

@@ -182,6 +182,20 @@ TEST_F(Win32PlatformTest, FailuresLeaveTheirWin32ErrorNumber) {
   EXPECT_EQ(os.lastError(), Win32Error::kInvalidHandle);
 }
 
+// The words for a number are the system's, as one line without its full
+// stop; a number the system has no words for is named as such.
+TEST_F(Win32PlatformTest, ErrorTextsAreTheSystemsWords) {
+  for (const std::uint32_t error : {Win32Error::kFileNotFound, Win32Error::kPathNotFound,
+                                    Win32Error::kDiskFull, Win32Error::kFilenameTooLong}) {
+    const std::string text = os.errorText(error);
+    ASSERT_FALSE(text.empty()) << error;
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), '.') << text;
+    EXPECT_NE(text, "error " + std::to_string(error));
+  }
+  EXPECT_EQ(os.errorText(0x20000001u), "error 536870913");
+}
+
 TEST_F(Win32PlatformTest, DirectoriesAndBothSeparatorsAreSeen) {
   const std::string sub = dir.file("sub");
   ASSERT_TRUE(std::filesystem::create_directory(sub));
