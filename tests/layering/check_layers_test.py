@@ -8,30 +8,39 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
+                       "check_layers.py")
+sys.path.insert(0, os.path.dirname(CHECKER))
 import check_layers  # noqa: E402
 
-CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
-
-# Three layers, each declaring only the one below it; a test target of the
-# top one; and a platform folder that may include OS headers.
+# A platform and three layers, each declaring only the one below it, and a
+# program on top; a test of the top layer and test support that it links;
+# the platform may include OS headers.
 TABLE = """\
-target qn_low
+order qn_platform qn_low qn_mid qn_top prog
+testonly qn_support
+target qn_low STATIC_LIBRARY
 file low/low.h
 file low/low.cc
-target qn_platform
+target qn_platform STATIC_LIBRARY
 file platform/os.h
 file platform/os.cc
-target qn_mid
+target qn_mid STATIC_LIBRARY
 deps qn_low qn_platform
 file mid/mid.h
 file mid/mid.cc
-target qn_top
+target qn_top STATIC_LIBRARY
 deps qn_mid
 file top/top.h
 file top/top.cc
-target top_test
+target prog EXECUTABLE
 deps qn_top
+file top/main.cc
+target qn_support STATIC_LIBRARY
+deps qn_platform
+file support/support.h
+target top_test EXECUTABLE
+deps qn_top qn_support
 file top/top_test.cc
 """
 
@@ -44,7 +53,10 @@ FILES = {
     "mid/mid.cc": '#include "mid/mid.h"\n#include "platform/os.h"\n',
     "top/top.h": '#pragma once\n#include "mid/mid.h"\n',
     "top/top.cc": '#include "top/top.h"\n#include "gtest/not_ours.h"\n',
-    "top/top_test.cc": '#include "top/top.h"\n#include <gtest/gtest.h>\n',
+    "top/main.cc": '#include "top/top.h"\n',
+    "top/top_test.cc": ('#include "top/top.h"\n#include <gtest/gtest.h>\n'
+                        '#include "support/support.h"\n'),
+    "support/support.h": '#pragma once\n#include "platform/os.h"\n',
 }
 
 
@@ -105,14 +117,73 @@ class LayerCheck(unittest.TestCase):
              "src/mid/mid.h:2: tests _WIN32, which only the platform and the process entries do"),
             ("a listed file that is gone", {"top/top.cc": None},
              "src/top/top.cc: listed by qn_top, but there is no such file"),
+            ("a layer above, in angle brackets", {"low/low.cc": "#include <mid/mid.h>\n"},
+             "src/low/low.cc:1: <mid/mid.h> belongs to qn_mid, which qn_low does not declare"),
+            ("a layer above, by a path from the including file",
+             {"low/low.cc": '#include "../mid/mid.h"\n'},
+             'src/low/low.cc:1: "../mid/mid.h" belongs to qn_mid, which qn_low does not '
+             "declare"),
+            ("a file of a layer folder that does not exist, in angle brackets",
+             {"mid/mid.cc": "#include <low/gone.h>\n"},
+             "src/mid/mid.cc:1: <low/gone.h> names no file under src/"),
+            ("a file outside src/", {"mid/mid.cc": '#include "../../outside.h"\n'},
+             'src/mid/mid.cc:1: "../../outside.h" names a file outside src/'),
+            ("an OS header in quotes outside the platform",
+             {"mid/mid.cc": '#include "unistd.h"\n'},
+             'src/mid/mid.cc:1: "unistd.h" is an OS header, which only the platform and the '
+             "process entries include"),
         ]
         for what, changes, expected in cases:
             with self.subTest(what):
                 self.assertIn(expected, self.breaks(changes))
 
+    def test_each_break_of_the_links_is_found(self):
+        cases = [
+            ("a layer linking one above it", ("target qn_low STATIC_LIBRARY\n",
+                                              "target qn_low STATIC_LIBRARY\ndeps qn_mid\n"),
+             ["qn_low: links qn_mid, which is not below it in the layer order",
+              "a cycle of links: qn_low -> qn_mid -> qn_low"]),
+            ("a cycle through the test support",
+             ("deps qn_platform\nfile support", "deps qn_platform top_test\nfile support"),
+             ["a cycle of links: qn_support -> top_test -> qn_support",
+              "qn_support: links top_test, which is neither a layer nor test support"]),
+            ("a layer linking test support", ("deps qn_mid\n", "deps qn_mid qn_support\n"),
+             ["qn_top: links qn_support, which is test support"]),
+            ("the program linking test support", ("deps qn_top\nfile top/main.cc",
+                                                  "deps qn_top qn_support\nfile top/main.cc"),
+             ["prog: links qn_support, which is test support"]),
+            ("a library out of the order", ("target top_test", "target qn_extra STATIC_LIBRARY\n"
+                                            "target top_test"),
+             ["qn_extra: a library that the layer order does not place"]),
+            ("a layer linking a library out of the order",
+             ("deps qn_mid\nfile top/top.h\nfile top/top.cc\n",
+              "deps qn_mid qn_extra\nfile top/top.h\nfile top/top.cc\n"
+              "target qn_extra STATIC_LIBRARY\n"),
+             ["qn_top: links qn_extra, which the layer order does not place"]),
+            ("a name of the order that is no target", ("order qn_platform", "order qn_gone "
+                                                       "qn_platform"),
+             ["qn_gone: named by the layer order, but no target of src/"]),
+            ("a file of the test support listed by a layer",
+             ("file top/top.h\n", "file top/top.h\nfile support/support.h\n"),
+             ["src/support/support.h: test support (qn_support), but listed by qn_top too"]),
+        ]
+        for what, (old, new), expected in cases:
+            with self.subTest(what):
+                self.assertIn(old, TABLE)
+                breaks = self.breaks(table=TABLE.replace(old, new, 1))
+                for line in expected:
+                    self.assertIn(line, breaks)
+
     def test_a_header_that_no_target_lists_is_a_break_though_nothing_includes_it(self):
         self.assertEqual(self.breaks({"low/stray.h": "#pragma once\n"}),
                          ["src/low/stray.h: a header that no target lists"])
+
+    def test_a_build_without_the_tests_lists_not_every_header(self):
+        table = TABLE.replace("testonly qn_support\n", "testonly qn_support\ntests off\n")
+        self.assertEqual(self.breaks({"low/stray.h": "#pragma once\n"}, table), [])
+        self.assertEqual(self.breaks({"low/low.cc": '#include "low/stray.h"\n',
+                                      "low/stray.h": "#pragma once\n"}, table),
+                         ['src/low/low.cc:1: "low/stray.h" is listed by no target'])
 
     def test_the_script_fails_on_a_break_and_names_it(self):
         src, table_path = self.tree({"top/top.cc": '#include "platform/os.h"\n'})

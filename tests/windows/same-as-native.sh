@@ -81,10 +81,16 @@ streams() {
     sed 's/^Total memory allocated: [0-9]* bytes/Total memory allocated: N bytes/'
 }
 
+scenarios="normal none trace failed-create words info info-stdout"
+# Every run at once, each in its own folder; then the comparisons in order.
+for scenario in $scenarios; do
+  run $scenario "$scenario-posix" "$native" &
+  run $scenario "$scenario-win" "$here/wine-run.sh" "$windows" &
+done
+wait
+
 failed=0
-for scenario in normal none trace failed-create words info info-stdout; do
-  run $scenario "$scenario-posix" "$native"
-  run $scenario "$scenario-win" "$here/wine-run.sh" "$windows"
+for scenario in $scenarios; do
   for part in out err; do
     streams "$work/$scenario-posix.$part" >"$work/$scenario-posix.$part-seen" || true
     streams "$work/$scenario-win.$part" >"$work/$scenario-win.$part-seen" || true
