@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/procedure_table.h"
-#include "core/quit_request.h"
 #include "driver/command_line.h"
 #include "driver/memory_report.h"
 #include "driver/standard_error.h"

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "core/quit_request.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"

@@ -23,8 +23,9 @@
 //   a catch that cleans up must rethrow;
 // - nothing on the path is noexcept, since the exception would end the
 //   process through std::terminate instead; destructors are noexcept, so a
-//   destructor that can raise (the run's release, releaseRun) runs its steps
-//   through runShutdownStep, which keeps the exception inside;
+//   destructor that can raise (the runtime's release, through
+//   TablesScope::closeAreas) runs its steps through runShutdownStep, which
+//   keeps the exception inside;
 // - no state is left half changed across a launch in a way the later
 //   shutdown (closeAll) cannot handle: a work area is either listed, and
 //   closed at shutdown, or released.
