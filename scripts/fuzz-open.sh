@@ -15,7 +15,7 @@ cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang+
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_FUZZ=ON -DQN_BUILD_TESTS=OFF -DQN_BUILD_BENCHMARKS=OFF \
   -DQN_WITH_GTK=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-cmake --build "$build" --target tables_open_fuzz -j"$(nproc)"
+cmake --build "$build" --target tables_open_fuzz -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 corpus="$build/open-corpus"
 mkdir -p "$corpus" "$build/open-crashes"

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Builds tablecount as a user would (a plain build in build/run, warnings
-# shown but never stopping it) and runs it in a fresh scratch folder there.
-# Words given to the script go to the program.
+# Builds tablecount as a user would (a plain build of the program alone in
+# build/run, warnings shown but never stopping it) and runs it in a fresh
+# scratch folder there. Words given to the script go to the program.
 #
 # On a terminal (or a desktop, where GTK boxes are built in) the boxes are
 # shown for real and each waits for you. Where neither can be shown, the run
 # is unattended and its transcript of boxes is printed afterwards.
+#
+# Needs CMake, Make and a C++20 compiler, and Python 3 for the transcript;
+# GTK 3 (libgtk-3-dev) is optional. CMAKE_BUILD_PARALLEL_LEVEL sets the
+# number of build jobs (every core when unset).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build/run}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 if [ -x "$build/src/driver/tablecount" ]; then
   echo "Bringing tablecount up to date in $build..."
 else
   echo "Building tablecount in $build (the first build takes a while)..."
 fi
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target tablecount -j"$(nproc)" >/dev/null
+mkdir -p "$build"
+if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_BUILD_TESTS=OFF &&
+  cmake --build "$build" --target tablecount; } >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log"
+  echo "The build failed; its whole output is in $build/build.log." >&2
+  exit 1
+fi
 scratch="$build/scratch"
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -29,26 +39,36 @@ elif { : >/dev/tty; } 2>/dev/null; then
   interactive=yes
 fi
 
+# The unattended run's box log, beside the scratch folder; one that an
+# interrupted run left is no transcript of this one.
+boxes=$build/scratch.boxes
+rm -f "$boxes"
+trap 'rm -f "$boxes"' EXIT
+
 status=0
 if [ "$interactive" = yes ] && [ "${QN_MSGBOX:-auto}" != ok ]; then
   echo "Running tablecount in $scratch; close each box (Enter on a terminal) to go on."
   "$exe" "$@" || status=$?
 else
   echo "No terminal or desktop to show boxes on: running unattended in $scratch."
-  QN_MSGBOX=ok QN_MSGBOX_LOG="$build/scratch.boxes" "$exe" "$@" || status=$?
-  python3 - "$build/scratch.boxes" <<'PY'
+  QN_MSGBOX=ok QN_MSGBOX_LOG="$boxes" "$exe" "$@" || status=$?
+  # A help or version run shows its text and makes no box log.
+  if [ -f "$boxes" ]; then
+    python3 - "$boxes" <<'PY'
 import json, sys
 with open(sys.argv[1], encoding="utf-8") as f:
     for line in f:
         box = json.loads(line)
         print("[%s] %s" % (box["title"], box["text"].replace("\r", "\n    ").rstrip()))
 PY
-  rm -f "$build/scratch.boxes"
+  fi
 fi
 echo "tablecount ended with exit code $status."
+tables=$(find "$scratch" -maxdepth 1 -name '*.dbf' | wc -l)
 if [ -f "$scratch/qnerror.log" ]; then
-  log="qnerror.log of $(stat -c %s "$scratch/qnerror.log") bytes"
+  echo "Left in $scratch: $tables tables, qnerror.log of $(stat -c %s "$scratch/qnerror.log") bytes."
+elif [ "$tables" -gt 0 ]; then
+  echo "Left in $scratch: $tables tables, no qnerror.log (no file slot was free to write it)."
 else
-  log="no qnerror.log (no file slot was free to write it)"
+  echo "Left nothing in $scratch."
 fi
-echo "Left in $scratch: $(ls "$scratch" | grep -c '\.dbf$') tables, $log."

@@ -16,7 +16,9 @@
 #   - the exit code 0 and nothing on standard output or standard error.
 # With DESCRIPTOR-LIMIT the program runs under `ulimit -n DESCRIPTOR-LIMIT`.
 # Leaves in ARTIFACT-DIR: info-box.png (the first information box),
-# stop-box.png, boxes.jsonl (the log) and titles.txt.
+# stop-box.png, boxes.jsonl (the log) and titles.txt. Exits 77 (skipped)
+# when Xvfb, xdotool or ImageMagick's import, found when the build was
+# configured, is missing now.
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ $# -gt 4 ]; then
@@ -29,6 +31,12 @@ artifacts=$(realpath "$2")
 infoBoxes=${3:-47}
 limit=${4:-}
 stopTitle="Corvel for Quillon Error"
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "desktop-run: $tool is missing; skipped" >&2
+    exit 77
+  fi
+done
 
 fail() {
   echo "desktop-run: $*" >&2
@@ -69,7 +77,7 @@ if command -v openbox >/dev/null; then
   openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
   children+=($!)
   # A window manager that is up tells the current desktop.
-  waitFor 10 xdotool get_desktop >/dev/null 2>&1 || fail "openbox did not start"
+  waitFor 10 xdotool get_desktop >/dev/null 2>&1 || fail "openbox did not start: $(cat "$tmp/openbox.log")"
   windowManager=yes
 fi
 

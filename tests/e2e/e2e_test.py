@@ -854,7 +854,12 @@ def main():
     EXE = os.path.abspath(options.exe)
     FAULT_EXE = os.path.abspath(options.fault_exe) if options.fault_exe else None
     RUNNER = shlex.split(options.runner)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # Every case asked for skipped itself: 77 tells CTest that it was skipped.
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(77)
 
 
 if __name__ == "__main__":

@@ -275,9 +275,14 @@ def parse_options():
     """The options of a sweep: --exe (made absolute), --every K, --jobs J
     (by default one job for each CPU the sweep may run on)."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--every", type=int, default=1)
-    parser.add_argument("--jobs", type=int, default=usable_cpus())
+    parser.add_argument("--exe", required=True,
+                        help="the fault-injecting build of the program, tablecount-fault")
+    parser.add_argument("--every", type=int, default=1, metavar="K",
+                        help="run only every Kth run of the sweep, a sample (default: 1, "
+                             "every run)")
+    parser.add_argument("--jobs", type=int, default=usable_cpus(), metavar="J",
+                        help="runs at a time (default: one for each CPU the sweep may run "
+                             "on, %(default)s here)")
     options = parser.parse_args()
     options.exe = os.path.abspath(options.exe)
     return options

@@ -7,9 +7,9 @@
 # of the failed open; then exit code 0. Leaves screenshots of the first
 # information box and of the stop box, and the transcript, in the artifact
 # folder. Exits 77 (skipped) when Xvfb, xdotool or ImageMagick's import is
-# missing. The run takes the user's one desktop wine prefix,
-# tablecount/wineprefix-desktop in the cache folder, or the one that
-# QN_DESKTOP_WINEPREFIX names.
+# missing. The run takes the user's one desktop wine prefix, the one that
+# QN_DESKTOP_WINEPREFIX names, else one made from the tests' prefix beside it
+# (tablecount/wineprefix-boxes in the cache folder).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: real-box-run.sh TABLECOUNT.exe ARTIFACT-FOLDER" >&2; exit 2; }
@@ -70,18 +70,36 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 unset WAYLAND_DISPLAY QN_TR_OUTPUT QN_TR_LEVEL
 
-# Real boxes need a prefix of their own, and a wine server of their own for
-# each run: a server keeps the display of the first program that opened a
-# window, and the unattended runs have none. The one desktop prefix of this
-# user is held by one run at a time (of any build), and its server is ended
-# before and after, so that each run's server takes that run's display.
-QN_WINEPREFIX=${QN_DESKTOP_WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:?}/.cache}/tablecount/wineprefix-desktop}
-export QN_WINEPREFIX
-mkdir -p "$(dirname "$QN_WINEPREFIX")"
-exec 8>"$QN_WINEPREFIX.run-lock"
+# Real boxes need a wine server of their own for each run, and so a prefix
+# of their own: a server keeps the display of the first program that opened
+# a window, and the unattended runs have none. The one desktop prefix of
+# this user is held by one run at a time (of any build), and its server is
+# ended before and after, so that each run's server takes that run's
+# display.
+if [ -n "${QN_DESKTOP_WINEPREFIX:-}" ]; then
+  desktop=$QN_DESKTOP_WINEPREFIX
+  base=
+else
+  base=$("$here/wine-run.sh" --prefix)
+  desktop=$base-boxes
+fi
+mkdir -p "$(dirname "$desktop")"
+exec 8>"$desktop.run-lock"
 flock 8
-held_prefix=$QN_WINEPREFIX
+held_prefix=$desktop
 end_server
+# Made from the tests' prefix, it costs a few megabytes: a registry and
+# drive letters of its own, and the tests' drive C: (the Windows folder,
+# over a gigabyte), which neither server writes to, through a link.
+if [ -n "$base" ] && [ ! -f "$desktop/.qn-ready-2" ]; then
+  rm -rf "$desktop"
+  mkdir "$desktop"
+  cp -a "$base"/*.reg "$base/.update-timestamp" "$base/dosdevices" "$desktop/"
+  ln -s "$base/drive_c" "$desktop/drive_c"
+  touch "$desktop/.qn-ready-2"
+fi
+QN_WINEPREFIX=$desktop
+export QN_WINEPREFIX
 
 (
   cd "$work/run"

@@ -7,6 +7,9 @@
 # midnight), the identification lines naming the system, its memory and the
 # compiler, and the byte count of the memory report, which holds the
 # program's own path.
+# Symbolic links in the folder are left out: there the builds differ by
+# design (the Windows build under wine stops at a link with "Create error",
+# the POSIX build replaces it; links-run.sh checks the Windows side).
 #   same-as-native.sh NATIVE-TABLECOUNT TABLECOUNT.exe
 # Exits 77 (skipped) when the POSIX build's program has not been built.
 set -eu
@@ -78,10 +81,16 @@ streams() {
     sed 's/^Total memory allocated: [0-9]* bytes/Total memory allocated: N bytes/'
 }
 
+scenarios="normal none trace failed-create words info info-stdout"
+# Every run at once, each in its own folder; then the comparisons in order.
+for scenario in $scenarios; do
+  run $scenario "$scenario-posix" "$native" &
+  run $scenario "$scenario-win" "$here/wine-run.sh" "$windows" &
+done
+wait
+
 failed=0
-for scenario in normal none trace failed-create words info info-stdout; do
-  run $scenario "$scenario-posix" "$native"
-  run $scenario "$scenario-win" "$here/wine-run.sh" "$windows"
+for scenario in $scenarios; do
   for part in out err; do
     streams "$work/$scenario-posix.$part" >"$work/$scenario-posix.$part-seen" || true
     streams "$work/$scenario-win.$part" >"$work/$scenario-win.$part-seen" || true

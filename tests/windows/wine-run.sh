@@ -1,7 +1,8 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs a Windows program of the cross build under wine:
 #   wine-run.sh PROGRAM.exe [ARGS...]
 #   wine-run.sh --winepath PATH     prints PATH as Windows programs see it
+#   wine-run.sh --prefix            prints the wine prefix, made if need be
 # The exit code, standard input, output and error are the program's own
 # (but for a GoogleTest list of tests, whose line ends become LF).
 #
@@ -17,23 +18,26 @@
 set -eu
 
 usage() {
-  echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | wine-run.sh --winepath PATH" >&2
+  echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | wine-run.sh --winepath PATH |" \
+    "wine-run.sh --prefix" >&2
   exit 2
 }
 
 mode=run
-if [ "${1:-}" = --winepath ]; then
-  mode=winepath
-  shift
-fi
-[ $# -ge 1 ] || usage
-
-program=$1
-shift
-case $program in
-  /*) ;;
-  *) program=$(pwd)/$program ;;
+case ${1:-} in
+  --winepath) mode=winepath; shift; [ $# -ge 1 ] || usage ;;
+  --prefix) mode=prefix; shift; [ $# -eq 0 ] || usage ;;
+  *) [ $# -ge 1 ] || usage ;;
 esac
+
+if [ $mode != prefix ]; then
+  program=$1
+  shift
+  case $program in
+    /*) ;;
+    *) program=$(pwd)/$program ;;
+  esac
+fi
 
 if [ -n "${QN_WINEPREFIX:-}" ]; then
   prefix=$QN_WINEPREFIX
@@ -71,6 +75,10 @@ if [ ! -f "$ready" ] && [ -z "${touch_nothing:-}" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
+if [ $mode = prefix ]; then
+  echo "$prefix"
+  exit 0
+fi
 
 # One wine server for a whole run of tests, kept for a minute after its last
 # program ends: by default it ends three seconds after that, and a program
@@ -82,16 +90,22 @@ fi
 # the server lives. Neither gets a descriptor of ours beyond /dev/null. The
 # lock keeps the tests that start together from starting their programs
 # while one of them is still starting the server and its wineboot: a program
-# started then may fail to start ("ShellExecuteEx failed").
+# started then may fail to start ("ShellExecuteEx failed"). Every test takes
+# the lock in turn, so what it does there is kept to the shell and a
+# wineserver call of a few milliseconds (a Python start there made the
+# Windows tests run one at a time).
 (
   flock 8
-  python3 - <<'PY' || true
-import subprocess
-quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-             close_fds=True)
-if subprocess.run(["wineserver", "-p60"], **quiet).returncode == 0:
-    subprocess.run(["wine", "wineboot"], **quiet)
-PY
+  # Not a descriptor but the lock's and /dev/null as the standard three.
+  for fd in /proc/$BASHPID/fd/*; do
+    fd=${fd##*/}
+    case $fd in *[!0-9]*) continue ;; esac
+    [ "$fd" -le 2 ] || [ "$fd" -eq 8 ] || eval "exec $fd>&-"
+  done
+  exec </dev/null >/dev/null 2>&1
+  if wineserver -p60 8>&-; then
+    wine wineboot 8>&- || true
+  fi
 ) 8>"$prefix.server.lock"
 
 if [ "$mode" = winepath ]; then
