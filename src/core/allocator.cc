@@ -24,36 +24,31 @@ namespace {
 
 using detail::BlockHeader;
 
-// The installed scope's allocator state, or null.
+// The installed scope's allocator state, or null. The allocator is the one
+// part of the core that cannot be handed its state: every allocation of the
+// program, the standard library's included, comes through it.
 AllocatorState* installedState() noexcept {
-  return platform::Installed<CoreScope>::present()
-             ? &platform::Installed<CoreScope>::get().allocator()
-             : nullptr;
+  using Core = platform::Installed<CoreScope>;
+  return Core::present() ? &Core::get().allocator() : nullptr;
 }
 
-[[noreturn]] void exhausted() {
-  if (AllocatorState* s = installedState(); s != nullptr && s->exhausted != nullptr) s->exhausted();
+// No memory for an allocation made while `s` (null: none) is installed.
+[[noreturn]] void exhausted(const AllocatorState* s) {
+  if (s != nullptr && s->exhausted != nullptr) s->exhausted();
   throw std::bad_alloc();
 }
 
 }  // namespace
 
-void setExhaustionHandler(ExhaustionHandler handler) {
-  platform::Installed<CoreScope>::get().allocator().exhausted = handler;
-}
-
-void setLocator(Locator locator) {
-  platform::Installed<CoreScope>::get().allocator().locator = locator;
-}
-
 void* allocate(std::size_t size) {
+  AllocatorState* const state = installedState();
   if (size == 0) size = 1;
-  if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) exhausted();
+  if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) exhausted(state);
   void* raw = platform::heapAllocate(sizeof(BlockHeader) + size);
-  if (raw == nullptr) exhausted();
+  if (raw == nullptr) exhausted(state);
   auto* h = static_cast<BlockHeader*>(raw);
   h->size = size;
-  h->owner = installedState();
+  h->owner = state;
   if (h->owner == nullptr) {
     h->prev = h->next = nullptr;
     h->location = Location{};
@@ -88,16 +83,7 @@ void release(void* block) noexcept {
   platform::heapRelease(h);
 }
 
-MemoryCounts memoryCounts() {
-  const AllocatorState* s = installedState();
-  return s != nullptr ? s->counts : MemoryCounts{};
-}
-
 namespace detail {
-const BlockHeader* firstBlock() noexcept {
-  const AllocatorState* s = installedState();
-  return s != nullptr ? s->first : nullptr;
-}
 const BlockHeader* nextBlock(const BlockHeader* block) noexcept {
   return block->next;
 }

@@ -36,19 +36,17 @@ struct Location {
 };
 
 // The upper layer that keeps the call trace hands the allocator a function
-// that tells the current location; until then blocks are remembered without
-// one. Set on the installed CoreScope, which must be there.
+// that tells the current location (AllocatorState::locator); until then
+// blocks are remembered without one.
 using Locator = Location (*)();
-void setLocator(Locator locator);
 
 // What happens when no memory is left. The upper layer that reports errors
-// hands the allocator a function that ends the program and never returns; it
-// is called at the allocation that failed, so that whatever is reported then
-// still sees the program as it stood. Until one is handed in (or after null),
-// the failed allocation throws std::bad_alloc instead. Set on the installed
-// CoreScope, which must be there.
+// hands the allocator a function that ends the program and never returns
+// (AllocatorState::exhausted); it is called at the allocation that failed,
+// so that whatever is reported then still sees the program as it stood.
+// Until one is handed in (or after null), the failed allocation throws
+// std::bad_alloc instead.
 using ExhaustionHandler = void (*)();
-void setExhaustionHandler(ExhaustionHandler handler);
 
 // Allocates `size` bytes (at least 1), aligned for any type. When the system
 // has no memory left, calls the exhaustion handler; without one (or should
@@ -58,20 +56,18 @@ void* allocate(std::size_t size);
 // Releases a block from allocate. Null is ignored.
 void release(void* block) noexcept;
 
-// The installed CoreScope's counts; all 0 when none is installed.
-MemoryCounts memoryCounts();
-
 // One block still allocated, as the memory report lists it.
 struct BlockInfo {
   std::size_t size;
   Location location;
 };
 
-// Calls `visit` for every block of the installed CoreScope still allocated,
-// oldest first. `visit` must
-// not allocate or release through this allocator.
+struct AllocatorState;
+
+// Calls `visit` for every block of `state` still allocated, oldest first.
+// `visit` must not allocate or release through this allocator.
 template <class Visit>
-void forEachBlock(Visit&& visit);
+void forEachBlock(const AllocatorState& state, Visit&& visit);
 
 // The standard allocator interface over allocate/release.
 template <class T>
@@ -99,8 +95,8 @@ inline String toString(std::string_view text) {
   return String(text.data(), text.size());
 }
 
-// The counts and the blocks of the installed CoreScope, which holds this for
-// the allocator.
+// The counts and the blocks of a CoreScope, which holds this for the
+// allocator, and the functions the upper layers hand it.
 namespace detail {
 struct BlockHeader;
 }
@@ -114,14 +110,13 @@ struct AllocatorState {
 
 // ---- implementation detail of forEachBlock ----
 namespace detail {
-const BlockHeader* firstBlock() noexcept;
 const BlockHeader* nextBlock(const BlockHeader* block) noexcept;
 BlockInfo blockInfo(const BlockHeader* block) noexcept;
 }  // namespace detail
 
 template <class Visit>
-void forEachBlock(Visit&& visit) {
-  for (auto* b = detail::firstBlock(); b != nullptr; b = detail::nextBlock(b))
+void forEachBlock(const AllocatorState& state, Visit&& visit) {
+  for (const detail::BlockHeader* b = state.first; b != nullptr; b = detail::nextBlock(b))
     visit(detail::blockInfo(b));
 }
 

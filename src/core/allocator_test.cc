@@ -12,11 +12,17 @@
 namespace qn::core {
 namespace {
 
+// The counts of the installed scope.
+MemoryCounts memoryCounts() {
+  return platform::Installed<CoreScope>::get().allocator().counts;
+}
+
 // The sizes and locations of the `n` most recently allocated live blocks,
 // oldest first.
 std::vector<BlockInfo> newestBlocks(std::size_t n) {
   std::vector<BlockInfo> all;
-  forEachBlock([&](const BlockInfo& b) { all.push_back(b); });
+  forEachBlock(platform::Installed<CoreScope>::get().allocator(),
+               [&](const BlockInfo& b) { all.push_back(b); });
   if (all.size() < n) return all;
   return std::vector<BlockInfo>(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
 }
@@ -24,8 +30,8 @@ std::vector<BlockInfo> newestBlocks(std::size_t n) {
 class AllocatorTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    setLocator(nullptr);
-    setExhaustionHandler(nullptr);
+    counted_.allocator().locator = nullptr;
+    counted_.allocator().exhausted = nullptr;
     platform::planHeapFailure(0, false);
   }
 
@@ -71,12 +77,12 @@ TEST_F(AllocatorTest, PeaksKeepTheHighestCounts) {
 
 TEST_F(AllocatorTest, BlocksAreVisitedOldestFirstAndRememberTheirLocation) {
   static std::uint16_t line = 0;
-  setLocator([] { return Location{"TESTPROC", line}; });
+  counted_.allocator().locator = [] { return Location{"TESTPROC", line}; };
   line = 7;
   void* a = allocate(11);
   line = 8;
   void* b = allocate(22);
-  setLocator(nullptr);
+  counted_.allocator().locator = nullptr;
   void* c = allocate(33);
   release(b);  // a block from the middle leaves the order of the others
   const std::vector<BlockInfo> blocks = newestBlocks(2);
@@ -110,11 +116,11 @@ TEST_F(AllocatorTest, NoMemoryLeftCallsTheExhaustionHandlerAtTheFailedAllocation
   static int calls;
   static MemoryCounts seen;
   calls = 0;
-  setExhaustionHandler([] {
+  counted_.allocator().exhausted = [] {
     ++calls;
     seen = memoryCounts();
     throw Exhausted{};
-  });
+  };
   void* kept = allocate(5);
   const MemoryCounts before = memoryCounts();
   platform::planHeapFailure(2, false);
@@ -130,7 +136,7 @@ TEST_F(AllocatorTest, NoMemoryLeftCallsTheExhaustionHandlerAtTheFailedAllocation
   release(kept);
 
   // Without a handler the allocation throws.
-  setExhaustionHandler(nullptr);
+  counted_.allocator().exhausted = nullptr;
   platform::planHeapFailure(1, true);
   EXPECT_THROW(allocate(1), std::bad_alloc);
   EXPECT_THROW(Vector<int>(3), std::bad_alloc);

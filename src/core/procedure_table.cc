@@ -1,7 +1,5 @@
 #include "core/procedure_table.h"
 
-#include "core/core_scope.h"
-
 namespace qn::core {
 
 void ProcedureTable::put(const char* name, Erased fn, const std::type_info& type) {
@@ -23,10 +21,6 @@ ProcedureTable::Erased ProcedureTable::get(std::string_view name,
 
 void ProcedureTable::clear() {
   Vector<Entry>().swap(entries_);
-}
-
-ProcedureTable& procedures() {
-  return platform::Installed<CoreScope>::get().procedures();
 }
 
 }  // namespace qn::core

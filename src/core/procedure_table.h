@@ -43,7 +43,4 @@ class ProcedureTable {
   Vector<Entry> entries_;
 };
 
-// The installed CoreScope's table, for the code that is not handed it.
-ProcedureTable& procedures();
-
 }  // namespace qn::core

@@ -48,18 +48,18 @@ TEST(ProcedureTableTest, AddingANameAgainReplacesItsEntry) {
 
 TEST(ProcedureTableTest, ClearEmptiesTheTableAndReleasesItsMemory) {
   CoreScope counted;
-  const MemoryCounts before = memoryCounts();
+  const MemoryCounts before = counted.allocator().counts;
   {
     ProcedureTable table;
     table.add("MAIN", &first);
-    EXPECT_GT(memoryCounts().blocks, before.blocks);
+    EXPECT_GT(counted.allocator().counts.blocks, before.blocks);
     table.clear();
     EXPECT_EQ(table.find<Procedure>("MAIN"), nullptr);
-    EXPECT_EQ(memoryCounts().blocks, before.blocks);
+    EXPECT_EQ(counted.allocator().counts.blocks, before.blocks);
     table.add("MAIN", &second);  // usable again after clear
     EXPECT_NE(table.find<Procedure>("MAIN"), nullptr);
   }
-  EXPECT_EQ(memoryCounts().blocks, before.blocks);
+  EXPECT_EQ(counted.allocator().counts.blocks, before.blocks);
 }
 
 }  // namespace

@@ -4,16 +4,8 @@
 
 namespace qn::core {
 
-bool quitRequested() {
-  return platform::Installed<CoreScope>::get().quitRequested();
-}
-
-void setQuitRequest(bool on) {
-  platform::Installed<CoreScope>::get().setQuitRequest(on);
-}
-
 Value QUIT__(Args) {
-  setQuitRequest(true);
+  platform::Installed<CoreScope>::get().setQuitRequest(true);
   return Value();
 }
 

@@ -1,17 +1,15 @@
-// The quit request: a flag of the installed CoreScope. Setting it asks every running
-// procedure to stop after its current step; the error launcher, finding it
-// set after the error hook has run, enters shutdown instead of returning.
+// The quit request, a flag of the CoreScope (quitRequested, setQuitRequest).
+// Setting it asks every running procedure to stop after its current step;
+// the error launcher, finding it set after the error hook has run, enters
+// shutdown instead of returning.
 #pragma once
 
 #include "core/value.h"
 
 namespace qn::core {
 
-bool quitRequested();
-void setQuitRequest(bool on);
-
-// __QUIT: sets the quit request and returns at once; it does not end the
-// program by itself. Gives nothing.
+// __QUIT: sets the installed CoreScope's quit request and returns at once;
+// it does not end the program by itself. Gives nothing.
 Value QUIT__(Args args);
 
 }  // namespace qn::core

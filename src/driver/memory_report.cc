@@ -28,8 +28,9 @@ void appendAmount(Text& out, std::int64_t bytes, std::int64_t blocks) {
 
 }  // namespace
 
-void writeMemoryReport(bool always, const TraceOutput& trace) {
-  const core::MemoryCounts counts = core::memoryCounts();
+void writeMemoryReport(const core::AllocatorState& memory, files::FilesScope& files, bool always,
+                       const TraceOutput& trace) {
+  const core::MemoryCounts counts = memory.counts;
   if (counts.blocks == 0 && !always) return;
   Text report;
   report += files::kCrLf;
@@ -43,11 +44,11 @@ void writeMemoryReport(bool always, const TraceOutput& trace) {
     appendAmount(report, counts.bytes, counts.blocks);
   }
   report += files::kCrLf;
-  files::writeDiagnostic(report);
+  files::writeDiagnostic(files, report);
 
   if (trace.level() < kTraceError) return;
   std::int64_t position = 0;
-  core::forEachBlock([&](const core::BlockInfo& block) {
+  core::forEachBlock(memory, [&](const core::BlockInfo& block) {
     Text line = "core/allocator.cc: QN_TR_ERROR Block ";
     appendNumber(line, ++position);
     line += " (size ";

@@ -17,7 +17,13 @@ namespace {
 // The report written to a file that stands in for the error stream.
 class MemoryReport : public ::testing::Test {
  protected:
-  MemoryReport() { files::setDiagnosticHandle(layer_.create("stderr.txt", files::AttrNormal)); }
+  MemoryReport() {
+    stack_.files.setDiagnosticHandle(layer_.create("stderr.txt", files::AttrNormal));
+  }
+  // The report of the stack's memory, as shutdown writes it.
+  void report(bool always, const TraceOutput& trace) {
+    writeMemoryReport(stack_.core.allocator(), stack_.files, always, trace);
+  }
   std::string written() {
     std::ifstream in(stack_.dir.path() / "stderr.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -25,7 +31,7 @@ class MemoryReport : public ::testing::Test {
   TraceOutput traceAt(const char* level) {
     fault_.setEnv("QN_TR_OUTPUT", std::nullopt);
     fault_.setEnv("QN_TR_LEVEL", std::string(level));
-    return TraceOutput(fault_, layer_);
+    return TraceOutput(fault_, stack_.files);
   }
 
   errors::testing::ErrorTestStack stack_;
@@ -39,26 +45,26 @@ std::string header(const core::MemoryCounts& c) {
 }
 
 TEST_F(MemoryReport, SilentWhenNothingIsLeft) {
-  writeMemoryReport(false, traceAt("QN_TR_DEBUG"));
+  report(false, traceAt("QN_TR_DEBUG"));
   EXPECT_EQ(written(), "");
 }
 
 TEST_F(MemoryReport, InfoSwitchGivesTheTotalsWithoutWarning) {
-  writeMemoryReport(true, traceAt("QN_TR_WARNING"));
+  report(true, traceAt("QN_TR_WARNING"));
   EXPECT_EQ(written(), header(core::memoryCounts()) + "\r\n");
 }
 
 TEST_F(MemoryReport, ABlockLeftGivesTheWarningAndItsTraceLine) {
   void* block = nullptr;
   {
-    errors::Frame frame("MAIN");
+    errors::Frame frame(errors::callTrace(), "MAIN");
     errors::callTrace().setLine(27);
     block = core::allocate(24);
   }
   errors::callTrace().clear();
   const core::MemoryCounts c = core::memoryCounts();
   ASSERT_EQ(c.blocks, 1);
-  writeMemoryReport(false, traceAt("qn_tr_error"));
+  report(false, traceAt("qn_tr_error"));
   core::release(block);
   EXPECT_EQ(written(), header(c) +
                            "\r\nWARNING! Memory allocated but not released: 24 bytes (1 blocks)\r\n"
@@ -67,7 +73,7 @@ TEST_F(MemoryReport, ABlockLeftGivesTheWarningAndItsTraceLine) {
 
 TEST_F(MemoryReport, TraceLinesOnlyFromLevelTwo) {
   void* block = core::allocate(8);
-  writeMemoryReport(false, traceAt("QN_TR_FATAL"));
+  report(false, traceAt("QN_TR_FATAL"));
   core::release(block);
   EXPECT_EQ(written().find("QN_TR_ERROR Block"), std::string::npos);
   EXPECT_NE(written().find("WARNING!"), std::string::npos);

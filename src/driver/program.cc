@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/procedure_table.h"
-#include "core/quit_request.h"
 #include "driver/command_line.h"
 #include "driver/memory_report.h"
 #include "driver/standard_error.h"
@@ -30,39 +29,16 @@ constexpr int kErrorLevel = 0;
 
 using Procedure = void(core::Args);
 
-void writeLines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text += line;
-    text += files::kCrLf;
-  }
-  files::writeDiagnostic(text);
-}
-
 // The STDERR switch: the number selects the handle of the standard error
 // stream; 0, no number, or anything that is not a number selects the
 // standard output.
-void applyStderrSwitch(const CommandLine& cl) {
+void applyStderrSwitch(files::FilesScope& files, const CommandLine& cl) {
   auto value = cl.switchValue("STDERR");
   if (!value) return;
   int handle = 0;
   auto r = std::from_chars(value->data(), value->data() + value->size(), handle);
   if (r.ec != std::errc() || handle <= 0) handle = 1;
-  files::setDiagnosticHandle(handle);
-}
-
-void writeIdentification(platform::Platform& platform) {
-  std::string memory = "Available memory: ";
-  std::uint64_t bytes = platform.availableMemory();
-  if (bytes == 0) {
-    memory += "unknown";
-  } else {
-    memory += std::to_string(bytes / 1024);
-    memory += " KB";
-  }
-  writeLines({"Terminal: no console (windowed program, message boxes only)",
-              "Version: Quillon tablecount " QN_VERSION,
-              "Operating system: " + platform.systemName(), memory});
+  files.setDiagnosticHandle(handle);
 }
 
 // The compiler's name and version in one form for every build: "GCC 12.2.0"
@@ -80,44 +56,6 @@ void writeIdentification(platform::Platform& platform) {
 #define QN_COMPILER "an unknown compiler"
 #endif
 
-void writeBuildInfo() {
-  writeLines({"Build: tablecount " QN_VERSION ", C++ " + std::to_string(__cplusplus),
-              "Compiler: " QN_COMPILER});
-}
-
-// The start-up steps that run procedures, with MAIN run in its frame at the
-// end. The runtime has already cleared the quit request, the error hook and
-// the call trace, and given the settings their defaults; the terminal layer
-// finds no console and changes nothing, and the English message table is the
-// only one, built into errorDescription.
-void startAndRun(Runtime& runtime, std::string_view commandLine) {
-  CommandLine cl = parseCommandLine(runtime.platform().moduleFileName(), commandLine);
-  applyStderrSwitch(cl);
-  const bool infoSwitch = cl.hasSwitch("INFO");
-  runtime.setInfoSwitch(infoSwitch);
-
-  // The identification and build lines the switches ask for.
-  if (infoSwitch) writeIdentification(runtime.platform());
-  if (cl.hasSwitch("BUILD")) writeBuildInfo();
-
-  // The program's procedures: the test driver and the table providers.
-  core::procedures().add<Procedure>("MAIN", &MAIN);
-  tables::addProcedures();
-
-  core::Vector<core::Value> arguments = cl.procedureArguments();
-  core::Args args(arguments);
-
-  // The initialisation steps: the error hook first, so that it is in place
-  // before any table operation runs, then the table drivers.
-  errors::call("ERRORSYS", errors::ERRORSYS, args);
-  tables::registerStartupDrivers();
-
-  // The starting procedure.
-  Procedure* main = core::procedures().find<Procedure>("MAIN");
-  if (main == nullptr) errors::errorInternal(errors::kNoStartingProcedure);
-  errors::call("MAIN", main, args);
-}
-
 // The standard process exit with `code`; but a process asked from outside
 // to quit (a signal) ends as that signal ends it, so that whoever sent it
 // sees it obeyed.
@@ -133,12 +71,73 @@ Runtime::Runtime(platform::Platform& platform)
     : platform_(platform),
       installedPlatform_(platform),
       files_(platform),
-      errors_(&errors::unwindToShutdown),
-      tables_(files_.layer(), platform),
-      trace_(platform, files_.layer()) {}
+      errors_(core_, files_, platform, &errors::unwindToShutdown),
+      tables_(files_.layer(), platform, errors_, core_.procedures()),
+      trace_(platform, files_) {}
 
 Runtime::~Runtime() {
   release();
+}
+
+void Runtime::writeLines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += files::kCrLf;
+  }
+  files::writeDiagnostic(files_, text);
+}
+
+void Runtime::writeIdentification() {
+  std::string memory = "Available memory: ";
+  std::uint64_t bytes = platform_.availableMemory();
+  if (bytes == 0) {
+    memory += "unknown";
+  } else {
+    memory += std::to_string(bytes / 1024);
+    memory += " KB";
+  }
+  writeLines({"Terminal: no console (windowed program, message boxes only)",
+              "Version: Quillon tablecount " QN_VERSION,
+              "Operating system: " + platform_.systemName(), memory});
+}
+
+void Runtime::writeBuildInfo() {
+  writeLines({"Build: tablecount " QN_VERSION ", C++ " + std::to_string(__cplusplus),
+              "Compiler: " QN_COMPILER});
+}
+
+// The runtime's construction has already cleared the quit request, the error
+// hook and the call trace, and given the settings their defaults; the
+// terminal layer finds no console and changes nothing, and the English
+// message table is the only one, built into errorDescription.
+void Runtime::startAndRun(std::string_view commandLine) {
+  CommandLine cl = parseCommandLine(platform_.moduleFileName(), commandLine);
+  applyStderrSwitch(files_, cl);
+  infoSwitch_ = cl.hasSwitch("INFO");
+
+  // The identification and build lines the switches ask for.
+  if (infoSwitch_) writeIdentification();
+  if (cl.hasSwitch("BUILD")) writeBuildInfo();
+
+  // The program's procedures: the test driver and the table providers.
+  core::ProcedureTable& procedures = core_.procedures();
+  procedures.add<Procedure>("MAIN", &MAIN);
+  tables::addProcedures(procedures);
+
+  core::Vector<core::Value> arguments = cl.procedureArguments();
+  core::Args args(arguments);
+
+  // The initialisation steps: the error hook first, so that it is in place
+  // before any table operation runs, then the table drivers.
+  errors::CallTrace& trace = errors_.callTrace();
+  errors::call(trace, "ERRORSYS", errors::ERRORSYS, args);
+  tables::registerStartupDrivers();
+
+  // The starting procedure.
+  Procedure* main = procedures.find<Procedure>("MAIN");
+  if (main == nullptr) errors::errorInternal(errors_, errors::kNoStartingProcedure);
+  errors::call(trace, "MAIN", main, args);
 }
 
 // Not the reverse of start-up: the hook, filled in by ERRORSYS after the
@@ -154,11 +153,24 @@ void Runtime::release() {
   errors_.releaseCallTrace();
 }
 
+void Runtime::run(std::string_view commandLine) {
+  try {
+    startAndRun(commandLine);
+  } catch (const errors::ShutdownRequest&) {
+    // The error hook asked to end the program; the stack is unwound.
+  } catch (const std::bad_alloc&) {
+    // An allocation too large for any heap to hold (the exhaustion exit
+    // handles every other failure where it happens).
+    errors::errorInternal(errors_, errors::kMemoryAllocationFailure);
+  }
+  shutdown();
+}
+
 void Runtime::shutdown() {
   // The quit request is cleared; the program has no exit procedures.
   core_.setQuitRequest(false);
   release();
-  writeMemoryReport(infoSwitch_, trace_);
+  writeMemoryReport(core_.allocator(), files_, infoSwitch_, trace_);
   endProcess(platform_, kErrorLevel);
 }
 
@@ -187,16 +199,7 @@ int runProgram(platform::Platform& platform, std::string_view commandLine) {
   // finds no memory ends the program with the unrecoverable error 9009, at
   // the point where it failed.
   Runtime runtime(platform);
-  try {
-    startAndRun(runtime, commandLine);
-  } catch (const errors::ShutdownRequest&) {
-    // The error hook asked to end the program; the stack is unwound.
-  } catch (const std::bad_alloc&) {
-    // An allocation too large for any heap to hold (the exhaustion exit
-    // handles every other failure where it happens).
-    errors::errorInternal(errors::kMemoryAllocationFailure);
-  }
-  runtime.shutdown();
+  runtime.run(commandLine);
 }
 
 }  // namespace qn::driver

@@ -2,6 +2,7 @@
 // shutdown path that every ending goes through.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "core/core_scope.h"
@@ -14,9 +15,9 @@
 namespace qn::driver {
 
 // Owns the run. Its members are the parts of the run in start-up order; each
-// is built with what it needs from the parts above it. The process normally
-// ends in shutdown; the destructor, which only a test sees, gives the same
-// back as shutdown does.
+// is built with what it needs from the parts above it, and the run's steps
+// are its methods. The process normally ends in shutdown; the destructor,
+// which only a test sees, gives the same back as shutdown does.
 class Runtime {
  public:
   explicit Runtime(platform::Platform& platform);
@@ -24,11 +25,11 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  platform::Platform& platform() { return platform_; }
-
-  // What the INFO switch asked for: the memory report even when nothing is
-  // left allocated.
-  void setInfoSwitch(bool on) { infoSwitch_ = on; }
+  // The run of the words `commandLine`: the start-up steps that run
+  // procedures, MAIN, and shutdown, which every ending goes through. An
+  // allocation too large for any heap ends the program with 9009. Never
+  // returns.
+  [[noreturn]] void run(std::string_view commandLine);
 
   // Shutdown: clears the quit request, gives back the run's state (see
   // release), writes the memory report when it is due and ends the process
@@ -37,6 +38,14 @@ class Runtime {
   [[noreturn]] void shutdown();
 
  private:
+  // The start-up steps that run procedures, with MAIN run in its frame at
+  // the end.
+  void startAndRun(std::string_view commandLine);
+  // Diagnostic lines, each ended by CR LF.
+  void writeLines(std::initializer_list<std::string_view> lines);
+  void writeIdentification();
+  void writeBuildInfo();
+
   // The run's state given back, each layer's part in shutdown's order; the
   // file layer, the trace output and the platform stay for the memory report
   // and the exit. Doing it again changes nothing.
@@ -55,7 +64,7 @@ class Runtime {
   tables::TablesScope tables_;  // every setting at its default; no area, driver or alias
   TraceOutput trace_;           // the trace level and file, read from the environment
                                 // here, the file made through the file layer
-  bool infoSwitch_ = false;
+  bool infoSwitch_ = false;     // the INFO switch: the memory report even with nothing left
 };
 
 // The meeting point of the process entries (main on POSIX, WinMain on

@@ -20,6 +20,7 @@
 #include "driver/usage.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
+#include "errors/error_test_stack.h"
 #include "errors/launcher.h"
 #include "files/diagnostics.h"
 #include "files/file_layer.h"
@@ -27,6 +28,7 @@
 #include "platform/testing/system_platform.h"
 #include "tables/driver_registry.h"
 #include "tables/table_driver.h"
+#include "tables/tables_scope.h"
 #include "testing/fault_platform.h"
 #include "testing/heap_fault.h"
 #include "testing/temp_dir.h"
@@ -82,7 +84,7 @@ class WatchedPlatform : public FaultPlatform {
  private:
   void noteState() {
     if (platform::Installed<errors::ErrorScope>::present())
-      atExit = {core::quitRequested(), errors::ERRORBLOCK().has_value(),
+      atExit = {core::quitRequested(), errors::ERRORBLOCK(errors::installedErrors()).has_value(),
                 errors::callTrace().depth(), core::memoryCounts().blocks};
   }
 
@@ -289,7 +291,7 @@ bool closeThatRaises(tables::WorkArea& area) {
 TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdownGoesOn) {
   fault_.onBox = [](const std::string& text, const std::string&) {
     if (text != "1") return;
-    tables::DriverRegistry& registry = tables::driverRegistry();
+    tables::DriverRegistry& registry = platform::Installed<tables::TablesScope>::get().drivers();
     tables::DriverEntry& entry = registry.entry(*registry.find("DBFCDX"));
     g_close = entry.table.close;
     entry.table.close = &closeThatRaises;

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "core/quit_request.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/file_procedures.h"
 #include "platform/platform.h"
@@ -47,20 +47,20 @@ Value fieldDef(const FieldDefinition& f) {
 // program during the step before (a signal, see Platform::quitSignal)
 // becomes the quit request here instead, and the driver stops without
 // running the step: the shutdown path unwinds it, as the launcher's does.
-void setLine(std::uint16_t line) {
-  if (platform::current().quitSignal() != 0) {
-    core::setQuitRequest(true);
+void setLine(errors::ErrorScope& errors, std::uint16_t line) {
+  if (errors.platform().quitSignal() != 0) {
+    errors.core().setQuitRequest(true);
     errors::unwindToShutdown();
   }
-  errors::callTrace().setLine(line);
+  errors.callTrace().setLine(line);
 }
 
 // The count text: the counter right-aligned in ten characters, trimmed.
-core::String countText(int counter) {
+core::String countText(errors::CallTrace& trace, int counter) {
   std::array<Value, 1> number = {Value::integer(counter)};
-  Value padded = errors::call("STR", STR, core::Args(number));
+  Value padded = errors::call(trace, "STR", STR, core::Args(number));
   std::array<Value, 1> text = {padded};
-  return core::toString(errors::call("ALLTRIM", ALLTRIM, core::Args(text)).asText());
+  return core::toString(errors::call(trace, "ALLTRIM", ALLTRIM, core::Args(text)).asText());
 }
 
 }  // namespace
@@ -71,52 +71,54 @@ core::String countText(int counter) {
 // before each step (setLine); the step in progress, a table's creation
 // included, is always finished.
 void MAIN(core::Args) {
-  setLine(7);
+  errors::ErrorScope& errors = platform::Installed<errors::ErrorScope>::get();
+  errors::CallTrace& trace = errors.callTrace();
+  setLine(errors, 7);
   {
     std::array<Value, 1> a = {Value::integer(200)};
-    errors::call("SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
+    errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
   }
 
-  setLine(9);
+  setLine(errors, 9);
   Value structure = Value::list({});
   for (std::size_t i = 0; i < kFields.size(); ++i) {
-    setLine(static_cast<std::uint16_t>(10 + i));
-    errors::call("AADD", AADD, structure, fieldDef(kFields[i]));
+    setLine(errors, static_cast<std::uint16_t>(10 + i));
+    errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
   }
 
-  setLine(18);
+  setLine(errors, 18);
   int counter = 1;
   while (counter <= kTableCount) {
-    setLine(19);
+    setLine(errors, 19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
-    std::array<Value, 1> name = {Value::text("A" + countText(counter) + ".dbf")};
-    bool found = errors::call("FILE", files::FILE, core::Args(name)).asLogical();
+    std::array<Value, 1> name = {Value::text("A" + countText(trace, counter) + ".dbf")};
+    bool found = errors::call(trace, "FILE", files::FILE, core::Args(name)).asLogical();
     if (found) {
-      setLine(20);
-      errors::call("FERASE", files::FERASE, core::Args(name));
+      setLine(errors, 20);
+      errors::call(trace, "FERASE", files::FERASE, core::Args(name));
     }
-    setLine(22);
+    setLine(errors, 22);
     std::array<Value, 2> create = {name[0], structure};
-    errors::call("DBCREATE", tables::DBCREATE, core::Args(create));
+    errors::call(trace, "DBCREATE", tables::DBCREATE, core::Args(create));
     ++counter;
   }
 
-  setLine(26);
+  setLine(errors, 26);
   counter = 1;
   while (counter <= kTableCount) {
-    setLine(27);
-    const core::String countString = countText(counter);
+    setLine(errors, 27);
+    const core::String countString = countText(trace, counter);
     std::array<Value, 1> count = {Value::text(countString)};
     std::array<Value, 6> use = {Value::logical(true),           Value(),
                                 Value::text("A" + countString), Value(),
                                 Value::logical(true),           Value::logical(false)};
-    errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(use));
-    setLine(29);
-    errors::call("MSGINFO", ui::MSGINFO, core::Args(count));
+    errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, core::Args(use));
+    setLine(errors, 29);
+    errors::call(trace, "MSGINFO", ui::MSGINFO, core::Args(count));
     ++counter;
   }
-  setLine(36);
+  setLine(errors, 36);
 }
 
 }  // namespace qn::driver

@@ -35,30 +35,31 @@ int traceLevelFromName(std::string_view name) {
   return kTraceWarning;
 }
 
-TraceOutput::TraceOutput(platform::Platform& platform, files::FileLayer& files) : files_(files) {
+TraceOutput::TraceOutput(platform::Platform& platform, files::FilesScope& files) : files_(files) {
   if (auto level = platform.getEnv("QN_TR_LEVEL")) level_ = traceLevelFromName(*level);
   auto name = platform.getEnv("QN_TR_OUTPUT");
   if (name && !name->empty()) {
     // The open must not disturb the last-error code that the program sees.
-    std::uint16_t saved = files.lastError();
+    files::FileLayer& layer = files.layer();
+    std::uint16_t saved = layer.lastError();
     // The user names the file, and may point the name anywhere: a link is
     // followed.
-    file_ = files.createThroughLink(*name, files::AttrNormal);
+    file_ = layer.createThroughLink(*name, files::AttrNormal);
     if (file_ == files::kNoHandle)
       tellOnStandardError(platform, "QN_TR_OUTPUT: cannot open " + *name + ": " +
-                                        failureReason(platform, files, *name));
-    files.setLastError(saved);
+                                        failureReason(platform, layer, *name));
+    layer.setLastError(saved);
   }
 }
 
 void TraceOutput::write(std::string_view text) const {
   if (file_ == files::kNoHandle) {
-    files::writeDiagnostic(text);
+    files::writeDiagnostic(files_, text);
     return;
   }
   while (!text.empty()) {
     auto piece = static_cast<std::uint16_t>(text.size() > 0xFFFF ? 0xFFFF : text.size());
-    std::uint16_t done = files_.write(file_, text.data(), piece);
+    std::uint16_t done = files_.layer().write(file_, text.data(), piece);
     if (done == 0) return;
     text.remove_prefix(done);
   }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "files/file_layer.h"
+#include "files/files_scope.h"
 #include "platform/platform.h"
 
 namespace qn::driver {
@@ -29,9 +30,10 @@ int traceLevelFromName(std::string_view name);
 
 class TraceOutput {
  public:
-  // Reads the two variables from `platform` and opens the file on `files`,
-  // which the trace lines then go through and which must outlive this.
-  TraceOutput(platform::Platform& platform, files::FileLayer& files);
+  // Reads the two variables from `platform` and opens the file on the file
+  // layer of `files`, which the trace lines then go through (without the
+  // file: its diagnostics) and which must outlive this.
+  TraceOutput(platform::Platform& platform, files::FilesScope& files);
 
   int level() const { return level_; }
   // The file's handle, or kNoHandle when lines go to the standard error.
@@ -41,7 +43,7 @@ class TraceOutput {
   void write(std::string_view text) const;
 
  private:
-  files::FileLayer& files_;
+  files::FilesScope& files_;
   files::Handle file_ = files::kNoHandle;
   int level_ = kTraceWarning;
 };

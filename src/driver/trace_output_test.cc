@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/file_layer.h"
+#include "files/files_scope.h"
 #include "platform/testing/system_platform.h"
 #include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
@@ -57,9 +58,10 @@ TEST(TraceOutput, AFileThatCannotBeMadeIsToldOnceAndLeavesTheLayerAsItWas) {
     platform::SystemPlatform system;
     ErrorStreamPlatform os(system);
     os.setEnv("QN_TR_OUTPUT", c.name);
-    files::FileLayer files(os);
+    files::FilesScope scope(os);
+    files::FileLayer& files = scope.layer();
     files.setLastError(7);
-    const TraceOutput trace(os, files);
+    const TraceOutput trace(os, scope);
     EXPECT_EQ(trace.file(), files::kNoHandle);
     EXPECT_EQ(files.lastError(), 7);
     const std::string start = "QN_TR_OUTPUT: cannot open " + c.name + ": ";

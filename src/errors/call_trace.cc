@@ -1,10 +1,5 @@
 #include "errors/call_trace.h"
 
-#include <cstdint>
-#include <limits>
-
-#include "errors/error_scope.h"
-
 namespace qn::errors {
 
 void CallTrace::enter(const char* name) {
@@ -41,40 +36,6 @@ const TraceFrame* CallTrace::walk(std::uint32_t level) const {
 void CallTrace::clear() {
   core::Vector<TraceFrame>().swap(frames_);
   top_ = {nullptr, 0};
-}
-
-CallTrace& callTrace() {
-  return platform::Installed<ErrorScope>::get().callTrace();
-}
-
-void installTraceLocator() {
-  core::setLocator([]() -> core::Location {
-    const TraceFrame top = callTrace().innermost();
-    return {top.name, top.line};
-  });
-}
-
-namespace {
-
-// The frame a query asks for: level 0 when the argument is left out or not a
-// number; none for a negative level.
-const TraceFrame* queried(core::Args args) {
-  const core::Value& level = core::arg(args, 0);
-  const std::int64_t n = level.isNumber() ? level.asInteger() : 0;
-  if (n < 0 || n > std::numeric_limits<std::uint32_t>::max()) return nullptr;
-  return callTrace().walk(static_cast<std::uint32_t>(n));
-}
-
-}  // namespace
-
-core::Value PROCNAME(core::Args args) {
-  const TraceFrame* f = queried(args);
-  return core::Value::text(f != nullptr && f->name != nullptr ? f->name : "");
-}
-
-core::Value PROCLINE(core::Args args) {
-  const TraceFrame* f = queried(args);
-  return core::Value::integer(f != nullptr ? f->line : 0);
 }
 
 }  // namespace qn::errors

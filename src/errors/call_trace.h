@@ -4,7 +4,8 @@
 // operation's name (line 0) and leaves it when the call returns; a procedure
 // sets its own frame's line at each numbered step. The error report and the
 // unrecoverable-error exit print the chain. Frame names must have static
-// storage duration (they are the operations' names).
+// storage duration (they are the operations' names). The procedures that
+// query the trace are in trace_procedures.h.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,6 @@
 #include <utility>
 
 #include "core/allocator.h"
-#include "core/value.h"
 
 namespace qn::errors {
 
@@ -56,35 +56,23 @@ class CallTrace {
   TraceFrame top_{nullptr, 0};
 };
 
-// The installed ErrorScope's trace, for the code that is not handed it.
-CallTrace& callTrace();
-
-// Hands the allocator (core::setLocator) a locator that reports the name and
-// line of the innermost frame of the installed trace, so that every block
-// remembers where it was allocated.
-void installTraceLocator();
-
-// Enters a frame for its lifetime.
+// Enters a frame of `trace` for its lifetime.
 class Frame {
  public:
-  explicit Frame(const char* name) { callTrace().enter(name); }
-  ~Frame() { callTrace().leave(); }
+  Frame(CallTrace& trace, const char* name) : trace_(trace) { trace_.enter(name); }
+  ~Frame() { trace_.leave(); }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
+
+ private:
+  CallTrace& trace_;
 };
 
-// Calls `fn(args...)` in a frame named `name`.
+// Calls `fn(args...)` in a frame of `trace` named `name`.
 template <class Fn, class... A>
-decltype(auto) call(const char* name, Fn&& fn, A&&... args) {
-  Frame frame(name);
+decltype(auto) call(CallTrace& trace, const char* name, Fn&& fn, A&&... args) {
+  Frame frame(trace, name);
   return std::forward<Fn>(fn)(std::forward<A>(args)...);
 }
-
-// PROCNAME(level) and PROCLINE(level), to be called in their own frames (see
-// call()). Level 0, also when left out or not a number, is the frame of the
-// procedure that asks; level 1 its caller, and so on. Beyond the bottom
-// frame, and for a negative level: empty text and 0.
-core::Value PROCNAME(core::Args args);
-core::Value PROCLINE(core::Args args);
 
 }  // namespace qn::errors

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/core_scope.h"
-#include "errors/error_scope.h"
+#include "errors/error_test_stack.h"
+#include "errors/trace_procedures.h"
 
 namespace qn::errors {
 namespace {
@@ -20,15 +20,14 @@ class CallTraceTest : public ::testing::Test {
   // PROCNAME and PROCLINE asked as a procedure asks them: in their own frames.
   static std::string name(const Value& level) {
     const Value args[] = {level};
-    return std::string(call("PROCNAME", PROCNAME, core::Args(args)).asText());
+    return std::string(call(callTrace(), "PROCNAME", PROCNAME, core::Args(args)).asText());
   }
   static std::int64_t line(const Value& level) {
     const Value args[] = {level};
-    return call("PROCLINE", PROCLINE, core::Args(args)).asInteger();
+    return call(callTrace(), "PROCLINE", PROCLINE, core::Args(args)).asInteger();
   }
 
-  core::CoreScope core_;
-  ErrorScope errors_{nullptr};
+  testing::ErrorTestStack stack_;
 };
 
 TEST_F(CallTraceTest, LevelsCountFromTheAskingFrameDownToTheBottom) {
@@ -61,7 +60,7 @@ TEST_F(CallTraceTest, LevelsCountFromTheAskingFrameDownToTheBottom) {
     EXPECT_EQ(name(c.level), c.name) << c.name;
     EXPECT_EQ(line(c.level), c.line) << c.name;
   }
-  EXPECT_EQ(call("PROCNAME", PROCNAME, core::Args()).asText(), "_ERROR");
+  EXPECT_EQ(call(callTrace(), "PROCNAME", PROCNAME, core::Args()).asText(), "_ERROR");
   EXPECT_EQ(callTrace().depth(), 4u);  // the queries left their frames
 }
 
@@ -88,7 +87,7 @@ TEST_F(CallTraceTest, LinesBelongToTheInnermostFrame) {
   trace.enter("MAIN");
   trace.setLine(22);
   {
-    Frame f("DBCREATE");
+    Frame f(callTrace(), "DBCREATE");
     EXPECT_STREQ(trace.innermost().name, "DBCREATE");
     EXPECT_EQ(trace.innermost().line, 0);
     trace.setLine(3);
@@ -110,10 +109,11 @@ TEST_F(CallTraceTest, ClearReleasesTheTrace) {
 }
 
 TEST_F(CallTraceTest, LocatorReportsTheInnermostFrame) {
-  installTraceLocator();
-  auto newest = [] {
+  installTraceLocator(stack_.core);
+  auto newest = [this] {
     core::Location last;
-    core::forEachBlock([&](const core::BlockInfo& b) { last = b.location; });
+    core::forEachBlock(stack_.core.allocator(),
+                       [&](const core::BlockInfo& b) { last = b.location; });
     return last;
   };
   void* outside = core::allocate(8);

@@ -2,20 +2,22 @@
 
 #include <new>
 
-#include "core/allocator.h"
+#include "errors/trace_procedures.h"
 
 QN_DEFINE_INSTALLED(qn::errors::ErrorScope);
 
 namespace qn::errors {
 
-ErrorScope::ErrorScope(ShutdownPath shutdownPath) : shutdownPath_(shutdownPath) {
-  installExhaustionExit();
-  installTraceLocator();
+ErrorScope::ErrorScope(core::CoreScope& core, files::FilesScope& files,
+                       platform::Platform& platform, ShutdownPath shutdownPath)
+    : core_(core), files_(files), platform_(platform), shutdownPath_(shutdownPath) {
+  installExhaustionExit(core_);
+  installTraceLocator(core_);
 }
 
 ErrorScope::~ErrorScope() {
-  core::setLocator(nullptr);
-  core::setExhaustionHandler(nullptr);
+  core_.allocator().locator = nullptr;
+  core_.allocator().exhausted = nullptr;
   std::set_new_handler(nullptr);
 }
 

@@ -39,7 +39,7 @@ class ErrorFixture : public ::testing::Test {
     fault_.setExitThrows(true);
     fault_.setMessageBoxAnswer(1);
     diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
-    files::setDiagnosticHandle(diagnostics_);
+    stack_.files.setDiagnosticHandle(diagnostics_);
     hookBehaviour() = [](Error&) { return core::Value(); };
     blocksBefore_ = core::memoryCounts().blocks;
   }
@@ -51,13 +51,15 @@ class ErrorFixture : public ::testing::Test {
     hookBehaviour() = nullptr;
     // Every record, answer and text of the test has been released.
     EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
-    EXPECT_EQ(launchDepth(), 0);
+    EXPECT_EQ(installedErrors().launchDepth(), 0);
     for (files::Handle h : held_) layer_.close(h);
     layer_.close(diagnostics_);
   }
 
   // Installs the test hook, its frame showing `line`.
-  void installTestHook(std::uint16_t line = 0) { ERRORBLOCK(Hook{testHook, line}); }
+  void installTestHook(std::uint16_t line = 0) {
+    ERRORBLOCK(installedErrors(), Hook{testHook, line});
+  }
 
   // Runs `fn`; the exit code it ended the process with, or -1 when it
   // returned.

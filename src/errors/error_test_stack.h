@@ -4,6 +4,8 @@
 // directory, made first and removed last, so that the files of the test are
 // closed before it goes; the core, the file layer over the FaultPlatform and
 // the error layer. The stacks of the layers above are built on this one.
+// Below it, the installed scopes' parts for the test code that is not handed
+// a scope (hooks, helpers).
 #pragma once
 
 #include "core/core_scope.h"
@@ -19,7 +21,8 @@ namespace qn::errors::testing {
 
 struct ErrorTestStack {
   // The error layer with `shutdownPath` (null: none).
-  explicit ErrorTestStack(ShutdownPath shutdownPath = nullptr) : errors(shutdownPath) {}
+  explicit ErrorTestStack(ShutdownPath shutdownPath = nullptr)
+      : errors(core, files, fault, shutdownPath) {}
 
   test_support::TempDir dir;
   platform::SystemPlatform system;
@@ -31,3 +34,24 @@ struct ErrorTestStack {
 };
 
 }  // namespace qn::errors::testing
+
+namespace qn::core {
+inline MemoryCounts memoryCounts() {
+  return platform::Installed<CoreScope>::get().allocator().counts;
+}
+inline bool quitRequested() {
+  return platform::Installed<CoreScope>::get().quitRequested();
+}
+inline void setQuitRequest(bool on) {
+  platform::Installed<CoreScope>::get().setQuitRequest(on);
+}
+}  // namespace qn::core
+
+namespace qn::errors {
+inline ErrorScope& installedErrors() {
+  return platform::Installed<ErrorScope>::get();
+}
+inline CallTrace& callTrace() {
+  return installedErrors().callTrace();
+}
+}  // namespace qn::errors

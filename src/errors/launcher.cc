@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/allocator.h"
+#include "core/core_scope.h"
 #include "core/number_text.h"
-#include "core/quit_request.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
 #include "files/diagnostics.h"
@@ -21,15 +21,11 @@ namespace {
 
 constexpr int kMaxLaunchDepth = 8;
 
-ErrorScope& scope() {
-  return platform::Installed<ErrorScope>::get();
-}
-
 // Ends the process through the platform. A platform's exit never returns;
 // should one come back all the same, the process is aborted rather than let
 // run on.
-[[noreturn]] void endProcess(int code) {
-  platform::current().exitProcess(code);
+[[noreturn]] void endProcess(ErrorScope& errors, int code) {
+  errors.platform().exitProcess(code);
   std::abort();
 }
 
@@ -37,10 +33,13 @@ ErrorScope& scope() {
 // work unwinds the stack.
 class LaunchDepthGuard {
  public:
-  LaunchDepthGuard() { ++scope().launchDepth(); }
-  ~LaunchDepthGuard() { --scope().launchDepth(); }
+  explicit LaunchDepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~LaunchDepthGuard() { --depth_; }
   LaunchDepthGuard(const LaunchDepthGuard&) = delete;
   LaunchDepthGuard& operator=(const LaunchDepthGuard&) = delete;
+
+ private:
+  int& depth_;
 };
 
 // Destroys the contents of a record so that its memory goes back before the
@@ -53,25 +52,24 @@ void releaseRecord(Error& error) {
 // Steps shared by both launches: checks the slot and the depth, runs the hook
 // in its "__EVAL" frame and, when the hook asked to quit, releases the hook's
 // answer and the record and enters the shutdown path.
-core::Value runHook(Error& error) {
-  ErrorScope& errors = scope();
-  if (!errors.hook()) errorInternal(kNoErrorBlock);
-  if (errors.launchDepth() >= kMaxLaunchDepth) errorInternal(kTooManyRecursive);
+core::Value runHook(ErrorScope& errors, Error& error) {
+  if (!errors.hook()) errorInternal(errors, kNoErrorBlock);
+  if (errors.launchDepth() >= kMaxLaunchDepth) errorInternal(errors, kTooManyRecursive);
   const Hook hook = *errors.hook();
   std::optional<core::Value> answer;
   {
-    LaunchDepthGuard depth;
-    Frame frame("__EVAL");
-    callTrace().setLine(hook.line);
+    LaunchDepthGuard depth(errors.launchDepth());
+    Frame frame(errors.callTrace(), "__EVAL");
+    errors.callTrace().setLine(hook.line);
     answer.emplace(hook.fn(error));
   }
-  if (core::quitRequested()) {
+  if (errors.core().quitRequested()) {
     answer.reset();
     releaseRecord(error);
     if (ShutdownPath path = errors.shutdownPath(); path != nullptr) path();
     // No shutdown path handed in (or one that came back): end the process
     // as shutdown would, with exit code 0.
-    endProcess(0);
+    endProcess(errors, 0);
   }
   return std::move(*answer);
 }
@@ -81,7 +79,7 @@ core::Value runHook(Error& error) {
 // message longer than the buffer goes out in more than one write.
 class FixedMessage {
  public:
-  FixedMessage() = default;
+  explicit FixedMessage(files::FilesScope& files) : files_(files) {}
   FixedMessage(const FixedMessage&) = delete;
   FixedMessage& operator=(const FixedMessage&) = delete;
 
@@ -101,11 +99,12 @@ class FixedMessage {
   }
 
   void flush() {
-    files::writeDiagnostic(std::string_view(buffer_.data(), used_));
+    files::writeDiagnostic(files_, std::string_view(buffer_.data(), used_));
     used_ = 0;
   }
 
  private:
+  files::FilesScope& files_;
   std::array<char, 2048> buffer_;
   std::size_t used_ = 0;
 };
@@ -158,47 +157,43 @@ std::string_view internalText(std::uint32_t code) {
 
 }  // namespace
 
-std::optional<Hook> ERRORBLOCK(std::optional<Hook> hook) {
-  std::optional<Hook>& slot = scope().hook();
+std::optional<Hook> ERRORBLOCK(ErrorScope& errors, std::optional<Hook> hook) {
+  std::optional<Hook>& slot = errors.hook();
   std::optional<Hook> previous = slot;
   if (hook && hook->fn != nullptr) slot = hook;
   return previous;
-}
-
-void setShutdownPath(ShutdownPath path) {
-  scope().shutdownPath() = path;
 }
 
 void unwindToShutdown() {
   throw ShutdownRequest{};
 }
 
-int launchDepth() {
-  return scope().launchDepth();
+void clearQuitRequest(ErrorScope& errors) {
+  errors.core().setQuitRequest(false);
 }
 
-ErrorAction errorLaunch(Error& error) {
-  const core::Value answer = runHook(error);
-  if (error.CanSubstitute || !answer.isLogical()) errorInternal(kRecoveryFailure);
+ErrorAction errorLaunch(ErrorScope& errors, Error& error) {
+  const core::Value answer = runHook(errors, error);
+  if (error.CanSubstitute || !answer.isLogical()) errorInternal(errors, kRecoveryFailure);
   if (answer.asLogical()) {
-    if (!error.CanRetry) errorInternal(kRecoveryFailure);
+    if (!error.CanRetry) errorInternal(errors, kRecoveryFailure);
     // The count stops at its largest value rather than wrapping to 0.
     if (error.Tries < std::numeric_limits<std::uint16_t>::max()) ++error.Tries;
     return ErrorAction::Retry;
   }
-  if (!error.CanDefault) errorInternal(kRecoveryFailure);
+  if (!error.CanDefault) errorInternal(errors, kRecoveryFailure);
   return ErrorAction::Default;
 }
 
-core::Value errorLaunchSubstitute(Error& error) {
-  core::Value answer = runHook(error);
-  if (!error.CanSubstitute) errorInternal(kRecoveryFailure);
+core::Value errorLaunchSubstitute(ErrorScope& errors, Error& error) {
+  core::Value answer = runHook(errors, error);
+  if (!error.CanSubstitute) errorInternal(errors, kRecoveryFailure);
   return answer;
 }
 
-void errorInternal(std::uint32_t code, const char* message, std::string_view arg1,
-                   std::string_view arg2) {
-  FixedMessage text;
+void errorInternal(ErrorScope& errors, std::uint32_t code, const char* message,
+                   std::string_view arg1, std::string_view arg2) {
+  FixedMessage text(errors.files());
   text.append(files::kCrLf);
   text.append("Unrecoverable error ");
   text.appendNumber(code);
@@ -209,7 +204,7 @@ void errorInternal(std::uint32_t code, const char* message, std::string_view arg
     text.append(internalText(code));
   text.append(files::kCrLf);
   // The frames below the current one, from its caller to the bottom.
-  const CallTrace& trace = callTrace();
+  const CallTrace& trace = errors.callTrace();
   for (std::size_t i = trace.depth(); i >= 2; --i) {
     const TraceFrame& f = trace.frame(i - 2);
     text.append("Called from ");
@@ -220,55 +215,58 @@ void errorInternal(std::uint32_t code, const char* message, std::string_view arg
     text.append(files::kCrLf);
   }
   text.flush();
-  endProcess(1);
+  endProcess(errors, 1);
 }
 
 void memoryExhausted() {
-  errorInternal(kMemoryAllocationFailure);
+  errorInternal(platform::Installed<ErrorScope>::get(), kMemoryAllocationFailure);
 }
 
-void installExhaustionExit() {
-  core::setExhaustionHandler(&memoryExhausted);
+void installExhaustionExit(core::CoreScope& core) {
+  core.allocator().exhausted = &memoryExhausted;
   std::set_new_handler(&memoryExhausted);
 }
 
 namespace {
 
-ErrorAction raise(const char* subSystem, std::uint16_t genCode, std::uint16_t subCode,
-                  const char* description, const char* operation, std::uint16_t osCode,
-                  std::uint32_t flags) {
+ErrorAction raise(ErrorScope& errors, const char* subSystem, std::uint16_t genCode,
+                  std::uint16_t subCode, const char* description, const char* operation,
+                  std::uint16_t osCode, std::uint32_t flags) {
   Error error = errorNewRuntime(kSeverityError, subSystem, genCode, subCode, description, operation,
                                 osCode, flags);
-  return errorLaunch(error);
+  return errorLaunch(errors, error);
 }
 
 }  // namespace
 
-ErrorAction raiseBaseError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
-                           const char* operation) {
-  return raise("BASE", genCode, subCode, description, operation, 0, 0);
+ErrorAction raiseBaseError(ErrorScope& errors, std::uint16_t genCode, std::uint16_t subCode,
+                           const char* description, const char* operation) {
+  return raise(errors, "BASE", genCode, subCode, description, operation, 0, 0);
 }
 
-ErrorAction raiseBaseErrorEx(std::uint16_t genCode, std::uint16_t subCode, const char* description,
-                             const char* operation, std::uint16_t osCode, std::uint32_t flags) {
-  return raise("BASE", genCode, subCode, description, operation, osCode, flags);
+ErrorAction raiseBaseErrorEx(ErrorScope& errors, std::uint16_t genCode, std::uint16_t subCode,
+                             const char* description, const char* operation, std::uint16_t osCode,
+                             std::uint32_t flags) {
+  return raise(errors, "BASE", genCode, subCode, description, operation, osCode, flags);
 }
 
-core::Value raiseBaseErrorSubstitute(std::uint16_t genCode, std::uint16_t subCode,
-                                     const char* description, const char* operation) {
+core::Value raiseBaseErrorSubstitute(ErrorScope& errors, std::uint16_t genCode,
+                                     std::uint16_t subCode, const char* description,
+                                     const char* operation) {
   Error error = errorNewRuntime(kSeverityError, "BASE", genCode, subCode, description, operation, 0,
                                 ErrorFlags::CanSubstitute);
-  return errorLaunchSubstitute(error);
+  return errorLaunchSubstitute(errors, error);
 }
 
-ErrorAction raiseTermError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
-                           const char* operation, std::uint16_t osCode, std::uint32_t flags) {
-  return raise("TERM", genCode, subCode, description, operation, osCode, flags);
+ErrorAction raiseTermError(ErrorScope& errors, std::uint16_t genCode, std::uint16_t subCode,
+                           const char* description, const char* operation, std::uint16_t osCode,
+                           std::uint32_t flags) {
+  return raise(errors, "TERM", genCode, subCode, description, operation, osCode, flags);
 }
 
-ErrorAction raiseDbCmdError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
-                            const char* operation) {
-  return raise("DBCMD", genCode, subCode, description, operation, 0, 0);
+ErrorAction raiseDbCmdError(ErrorScope& errors, std::uint16_t genCode, std::uint16_t subCode,
+                            const char* description, const char* operation) {
+  return raise(errors, "DBCMD", genCode, subCode, description, operation, 0, 0);
 }
 
 }  // namespace qn::errors

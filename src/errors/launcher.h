@@ -1,4 +1,5 @@
-// The error hook, the launcher and the raising functions.
+// The error hook, the launcher and the raising functions. Each works on the
+// ErrorScope it is handed: its hook slot, call trace and shutdown path.
 //
 // One hook is installed at a time. A raiser builds an Error and launches it;
 // the launcher calls the hook in an "__EVAL" frame and turns its answer into
@@ -22,8 +23,9 @@
 //   a catch that cleans up must rethrow;
 // - nothing on the path is noexcept, since the exception would end the
 //   process through std::terminate instead; destructors are noexcept, so a
-//   destructor that can raise (the run's release, releaseRun) runs its steps
-//   through runShutdownStep, which keeps the exception inside;
+//   destructor that can raise (the runtime's release, through
+//   TablesScope::closeAreas) runs its steps through runShutdownStep, which
+//   keeps the exception inside;
 // - no state is left half changed across a launch in a way the later
 //   shutdown (closeAll) cannot handle: a work area is either listed, and
 //   closed at shutdown, or released.
@@ -35,11 +37,16 @@
 #include <optional>
 #include <string_view>
 
-#include "core/quit_request.h"
 #include "core/value.h"
 #include "errors/error.h"
 
+namespace qn::core {
+class CoreScope;
+}
+
 namespace qn::errors {
+
+class ErrorScope;
 
 // A hook: a function that receives the record by reference and answers with
 // a value (true: retry, false: default, or a substitute value), and the line
@@ -49,16 +56,14 @@ struct Hook {
   std::uint16_t line = 0;
 };
 
-// Installs `hook` and returns the one installed before (or nothing). Without
-// a hook (nullopt), or with one that has no function, only returns the
-// installed one and leaves the slot as it is.
-std::optional<Hook> ERRORBLOCK(std::optional<Hook> hook = std::nullopt);
+// Installs `hook` in the slot of `errors` and returns the one installed
+// before (or nothing). Without a hook (nullopt), or with one that has no
+// function, only returns the installed one and leaves the slot as it is.
+std::optional<Hook> ERRORBLOCK(ErrorScope& errors, std::optional<Hook> hook = std::nullopt);
 
-// The shutdown path, handed in by the program at start-up; it never returns
-// to the launcher. Until one is handed in (or after null), the launcher ends
-// the process directly with exit code 0 in its place.
+// The shutdown path, handed in by the program at start-up (see ErrorScope);
+// it never returns to the launcher.
 using ShutdownPath = void (*)();
-void setShutdownPath(ShutdownPath path);
 
 // Thrown by unwindToShutdown; see the quit contract above.
 struct ShutdownRequest {};
@@ -66,61 +71,65 @@ struct ShutdownRequest {};
 // The program's shutdown path: throws ShutdownRequest.
 [[noreturn]] void unwindToShutdown();
 
+// Clears the quit request of the core that `errors` works with.
+void clearQuitRequest(ErrorScope& errors);
+
 // Runs one step of shutdown. An error that the step raises is reported like
 // any other; when its handler asks to end the program, the shutdown path
 // unwinds to here, since shutdown is already running: the quit request is
 // cleared again and false comes back, the step cut short. True when the step
 // ran to its end.
 template <class Step>
-bool runShutdownStep(Step&& step) {
+bool runShutdownStep(ErrorScope& errors, Step&& step) {
   try {
     step();
     return true;
   } catch (const ShutdownRequest&) {
-    core::setQuitRequest(false);
+    clearQuitRequest(errors);
     return false;
   }
 }
 
-// The number of hook calls in progress (0 at rest, at most 8). A hook call
-// that unwinds the stack is no longer counted.
-int launchDepth();
-
-// Calls the hook with `error` in an "__EVAL" frame whose line is the hook's.
+// Calls the hook of `errors` with `error` in an "__EVAL" frame whose line is
+// the hook's.
 // An empty slot ends the process with 9002, a ninth nested launch with 9003.
 // When the hook has set the quit request, its answer is dropped, the record
 // is emptied and the shutdown path runs: no return. Otherwise the answer
 // true gives Retry (Tries + 1) when CanRetry is set, false gives Default when
 // CanDefault is set; any other answer, or a record with CanSubstitute, ends
 // the process with 9001.
-ErrorAction errorLaunch(Error& error);
+ErrorAction errorLaunch(ErrorScope& errors, Error& error);
 
 // The same launch for a record with CanSubstitute: returns the hook's answer
 // unchanged, whatever its kind; Tries is not touched. A record without
 // CanSubstitute ends the process with 9001.
-core::Value errorLaunchSubstitute(Error& error);
+core::Value errorLaunchSubstitute(ErrorScope& errors, Error& error);
 
-// Writes the unrecoverable-error message to the standard error stream and
-// ends the process with status 1, without shutdown. The message, lines ended
+// Writes the unrecoverable-error message to the diagnostics of `errors` (the
+// standard error stream) and ends the process through its platform with
+// status 1, without shutdown. The message, lines ended
 // by CR LF, is an empty line, "Unrecoverable error CODE: " and the message
 // text, then "Called from NAME(LINE)" for every frame below the current one
 // down to the bottom. It is assembled in a fixed buffer, without allocating,
-// and written in one piece unless it is longer than that buffer. The first two "%s" of `message`
+// and written in one piece unless it is longer than that buffer. The frames are those of the
+// call trace of `errors`. The first two "%s" of `message`
 // are replaced by `arg1` and `arg2` (each up to its first NUL); everything else, further "%s" and
 // other "%" sequences included, is copied as it stands, so no text is ever used as a format. A null
 // message gives the table's text for the code (empty for a code without one).
-[[noreturn]] void errorInternal(std::uint32_t code, const char* message = nullptr,
-                                std::string_view arg1 = {}, std::string_view arg2 = {});
+[[noreturn]] void errorInternal(ErrorScope& errors, std::uint32_t code,
+                                const char* message = nullptr, std::string_view arg1 = {},
+                                std::string_view arg2 = {});
 
 // Ends the program with the unrecoverable error 9009, "Memory allocation
-// failure", where it is called: the frames that stand at the allocation that
-// failed are the ones written.
+// failure", where it is called, through the installed ErrorScope: the frames
+// that stand at the allocation that failed are the ones written. The
+// allocator's hook, which nothing can hand a scope.
 [[noreturn]] void memoryExhausted();
 
 // Makes memoryExhausted the answer to every allocation that finds no memory
-// left: the counting allocator's (core::setExhaustionHandler) and the
-// standard library's own (std::set_new_handler).
-void installExhaustionExit();
+// left: the counting allocator's of `core` (AllocatorState::exhausted) and
+// the standard library's own (std::set_new_handler).
+void installExhaustionExit(core::CoreScope& core);
 
 // Codes of errorInternal.
 inline constexpr std::uint32_t kRecoveryFailure = 9001;
@@ -130,17 +139,21 @@ inline constexpr std::uint32_t kRddFailed = 9004;
 inline constexpr std::uint32_t kMemoryAllocationFailure = 9009;
 inline constexpr std::uint32_t kNoStartingProcedure = 9013;
 
-// Each builds a record with errorNewRuntime and severity 2, launches it and
-// releases it. Null description or operation take the defaults.
-ErrorAction raiseBaseError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
-                           const char* operation);
-ErrorAction raiseBaseErrorEx(std::uint16_t genCode, std::uint16_t subCode, const char* description,
-                             const char* operation, std::uint16_t osCode, std::uint32_t flags);
-core::Value raiseBaseErrorSubstitute(std::uint16_t genCode, std::uint16_t subCode,
-                                     const char* description, const char* operation);
-ErrorAction raiseTermError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
-                           const char* operation, std::uint16_t osCode, std::uint32_t flags);
-ErrorAction raiseDbCmdError(std::uint16_t genCode, std::uint16_t subCode, const char* description,
-                            const char* operation);
+// Each builds a record with errorNewRuntime and severity 2, launches it
+// through `errors` and releases it. Null description or operation take the
+// defaults.
+ErrorAction raiseBaseError(ErrorScope& errors, std::uint16_t genCode, std::uint16_t subCode,
+                           const char* description, const char* operation);
+ErrorAction raiseBaseErrorEx(ErrorScope& errors, std::uint16_t genCode, std::uint16_t subCode,
+                             const char* description, const char* operation, std::uint16_t osCode,
+                             std::uint32_t flags);
+core::Value raiseBaseErrorSubstitute(ErrorScope& errors, std::uint16_t genCode,
+                                     std::uint16_t subCode, const char* description,
+                                     const char* operation);
+ErrorAction raiseTermError(ErrorScope& errors, std::uint16_t genCode, std::uint16_t subCode,
+                           const char* description, const char* operation, std::uint16_t osCode,
+                           std::uint32_t flags);
+ErrorAction raiseDbCmdError(ErrorScope& errors, std::uint16_t genCode, std::uint16_t subCode,
+                            const char* description, const char* operation);
 
 }  // namespace qn::errors

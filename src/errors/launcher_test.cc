@@ -25,17 +25,17 @@ std::string unrecoverable(std::uint32_t code, const std::string& text) {
 class LauncherTest : public ErrorFixture {};
 
 TEST_F(LauncherTest, ErrorblockSwapsHooksAndIgnoresNonHooks) {
-  EXPECT_FALSE(ERRORBLOCK().has_value());
-  EXPECT_FALSE(ERRORBLOCK(Hook{testing::testHook, 5}).has_value());
-  const auto installed = ERRORBLOCK();  // no argument: only reads
+  EXPECT_FALSE(ERRORBLOCK(installedErrors()).has_value());
+  EXPECT_FALSE(ERRORBLOCK(installedErrors(), Hook{testing::testHook, 5}).has_value());
+  const auto installed = ERRORBLOCK(installedErrors());  // no argument: only reads
   ASSERT_TRUE(installed.has_value());
   EXPECT_EQ(installed->fn, &testing::testHook);
   EXPECT_EQ(installed->line, 5);
-  const auto kept = ERRORBLOCK(Hook{nullptr, 9});  // not a hook: slot unchanged
+  const auto kept = ERRORBLOCK(installedErrors(), Hook{nullptr, 9});  // not a hook: slot unchanged
   ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(ERRORBLOCK()->line, 5);
+  EXPECT_EQ(ERRORBLOCK(installedErrors())->line, 5);
   errors_.releaseHook();
-  EXPECT_FALSE(ERRORBLOCK().has_value());
+  EXPECT_FALSE(ERRORBLOCK(installedErrors()).has_value());
 }
 
 TEST_F(LauncherTest, HookRunsInAnEvalFrameWithItsLine) {
@@ -46,14 +46,14 @@ TEST_F(LauncherTest, HookRunsInAnEvalFrameWithItsLine) {
     EXPECT_STREQ(top.name, "__EVAL");
     EXPECT_EQ(top.line, 33);
     EXPECT_EQ(callTrace().depth(), 3u);
-    EXPECT_EQ(launchDepth(), 1);
+    EXPECT_EQ(installedErrors().launchDepth(), 1);
     return Value::logical(false);
   };
   Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0, ErrorFlags::CanDefault);
-  EXPECT_EQ(errorLaunch(e), ErrorAction::Default);
+  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Default);
   EXPECT_EQ(callTrace().depth(), 2u);
   EXPECT_STREQ(callTrace().innermost().name, "DBUSEAREA");
-  EXPECT_EQ(launchDepth(), 0);
+  EXPECT_EQ(installedErrors().launchDepth(), 0);
 }
 
 TEST_F(LauncherTest, RetryCountsTriesAndDefaultLeavesThem) {
@@ -63,17 +63,17 @@ TEST_F(LauncherTest, RetryCountsTriesAndDefaultLeavesThem) {
   Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0,
                             ErrorFlags::CanRetry | ErrorFlags::CanDefault);
   answer = true;
-  EXPECT_EQ(errorLaunch(e), ErrorAction::Retry);
+  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Retry);
   EXPECT_EQ(e.Tries, 1);
-  EXPECT_EQ(errorLaunch(e), ErrorAction::Retry);
+  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Retry);
   EXPECT_EQ(e.Tries, 2);
   answer = false;
-  EXPECT_EQ(errorLaunch(e), ErrorAction::Default);
+  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Default);
   EXPECT_EQ(e.Tries, 2);
   // The count stops at its largest value.
   e.Tries = 65535;
   answer = true;
-  EXPECT_EQ(errorLaunch(e), ErrorAction::Retry);
+  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Retry);
   EXPECT_EQ(e.Tries, 65535);
 }
 
@@ -103,14 +103,14 @@ TEST_F(LauncherTest, AnswersTheRecordDoesNotAllowEndWith9001) {
     Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0, c.flags);
     EXPECT_EQ(exitCodeOf([&] {
                 if (c.substitute)
-                  errorLaunchSubstitute(e);
+                  errorLaunchSubstitute(installedErrors(), e);
                 else
-                  errorLaunch(e);
+                  errorLaunch(installedErrors(), e);
               }),
               1);
     EXPECT_EQ(takeDiagnostics(), unrecoverable(9001, "Error recovery failure") + kFromMain);
     EXPECT_EQ(e.Tries, 0);
-    EXPECT_EQ(launchDepth(), 0);
+    EXPECT_EQ(installedErrors().launchDepth(), 0);
     EXPECT_EQ(callTrace().depth(), 2u);
   }
 }
@@ -128,7 +128,7 @@ TEST_F(LauncherTest, SubstituteLaunchReturnsTheAnswerUnchanged) {
     answer = a;
     const Value expected = a();
     Error e = errorNewRuntime(2, nullptr, 3, 0, nullptr, nullptr, 0, ErrorFlags::CanSubstitute);
-    const Value got = errorLaunchSubstitute(e);
+    const Value got = errorLaunchSubstitute(installedErrors(), e);
     EXPECT_EQ(got.kind(), expected.kind());
     EXPECT_EQ(got.isDouble(), expected.isDouble());
     EXPECT_EQ(got.asDouble(), expected.asDouble());
@@ -147,22 +147,22 @@ TEST_F(LauncherTest, EightLaunchesMayNestAndTheNinthEndsWith9003) {
   enterFailingOpen();
   installTestHook();
   hookBehaviour() = [](Error&) {
-    g_deepest = std::max(g_deepest, launchDepth());
-    if (launchDepth() < g_nested) {
+    g_deepest = std::max(g_deepest, installedErrors().launchDepth());
+    if (installedErrors().launchDepth() < g_nested) {
       Error inner = errorNewRuntime(2, nullptr, 1, 0, nullptr, nullptr, 0, ErrorFlags::CanDefault);
-      EXPECT_EQ(errorLaunch(inner), ErrorAction::Default);
+      EXPECT_EQ(errorLaunch(installedErrors(), inner), ErrorAction::Default);
     }
     return Value::logical(false);
   };
   Error e = errorNewRuntime(2, nullptr, 1, 0, nullptr, nullptr, 0, ErrorFlags::CanDefault);
   g_nested = 8;
-  EXPECT_EQ(errorLaunch(e), ErrorAction::Default);
+  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Default);
   EXPECT_EQ(g_deepest, 8);
-  EXPECT_EQ(launchDepth(), 0);
+  EXPECT_EQ(installedErrors().launchDepth(), 0);
   EXPECT_EQ(takeDiagnostics(), "");
 
   g_nested = 9;
-  EXPECT_EQ(exitCodeOf([&] { errorLaunch(e); }), 1);
+  EXPECT_EQ(exitCodeOf([&] { errorLaunch(installedErrors(), e); }), 1);
   // The ninth launch comes from the eighth hook's frame, which is not
   // written; the seven below it are.
   std::string frames;
@@ -172,24 +172,24 @@ TEST_F(LauncherTest, EightLaunchesMayNestAndTheNinthEndsWith9003) {
   EXPECT_EQ(takeDiagnostics(),
             unrecoverable(9003, "Too many recursive error handler calls") + frames);
   // Unwinding out of the nested hooks restored the depth and the trace.
-  EXPECT_EQ(launchDepth(), 0);
+  EXPECT_EQ(installedErrors().launchDepth(), 0);
   EXPECT_EQ(callTrace().depth(), 2u);
 }
 
 TEST_F(LauncherTest, EmptyHookSlotEndsWith9002) {
   static bool shutdownRan = false;
-  setShutdownPath([] { shutdownRan = true; });
+  installedErrors().shutdownPath() = [] { shutdownRan = true; };
   enterFailingOpen();
   Error e = errorNewRuntime(2, "DBFCDX", 21, 1001, nullptr, nullptr, 0,
                             ErrorFlags::CanRetry | ErrorFlags::CanDefault);
   const std::size_t writesBefore = fault_.count(platform::Call::kWriteFile);
-  EXPECT_EQ(exitCodeOf([&] { errorLaunch(e); }), 1);
+  EXPECT_EQ(exitCodeOf([&] { errorLaunch(installedErrors(), e); }), 1);
   EXPECT_EQ(takeDiagnostics(),
             "\r\nUnrecoverable error 9002: No ERRORBLOCK() for error\r\nCalled from MAIN(27)\r\n");
   // The message goes out whole, in one write, and shutdown does not run.
   EXPECT_EQ(fault_.count(platform::Call::kWriteFile), writesBefore + 1);
   EXPECT_FALSE(shutdownRan);
-  EXPECT_EQ(exitCodeOf([&] { errorLaunchSubstitute(e); }), 1);
+  EXPECT_EQ(exitCodeOf([&] { errorLaunchSubstitute(installedErrors(), e); }), 1);
   EXPECT_EQ(takeDiagnostics(),
             "\r\nUnrecoverable error 9002: No ERRORBLOCK() for error\r\nCalled from MAIN(27)\r\n");
 }
@@ -201,27 +201,28 @@ TEST_F(LauncherTest, QuitRequestTakesTheShutdownPathWhateverTheAnswer) {
     core::setQuitRequest(true);
     return Value::text("an answer that would not be allowed");
   };
-  setShutdownPath(&unwindToShutdown);
+  installedErrors().shutdownPath() = &unwindToShutdown;
   for (bool substitute : {false, true}) {
     SCOPED_TRACE(substitute);
     core::setQuitRequest(false);
     Error e = errorNewRuntime(2, "DBFCDX", 21, 1001, nullptr, nullptr, 0, ErrorFlags::CanDefault);
     e.FileName = core::toString("A48.dbf");
-    EXPECT_THROW(substitute ? (void)errorLaunchSubstitute(e) : (void)errorLaunch(e),
+    EXPECT_THROW(substitute ? (void)errorLaunchSubstitute(installedErrors(), e)
+                            : (void)errorLaunch(installedErrors(), e),
                  ShutdownRequest);
     // The launcher released the record before the shutdown path ran.
     EXPECT_TRUE(e.Description.empty());
     EXPECT_TRUE(e.FileName.empty());
     EXPECT_TRUE(e.SubSystem.empty());
-    EXPECT_EQ(launchDepth(), 0);
+    EXPECT_EQ(installedErrors().launchDepth(), 0);
     EXPECT_EQ(callTrace().depth(), 2u);
   }
   EXPECT_EQ(takeDiagnostics(), "");
 
   // Without a shutdown path the process ends with exit code 0.
-  setShutdownPath(nullptr);
+  installedErrors().shutdownPath() = nullptr;
   Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0, 0);
-  EXPECT_EQ(exitCodeOf([&] { errorLaunch(e); }), 0);
+  EXPECT_EQ(exitCodeOf([&] { errorLaunch(installedErrors(), e); }), 0);
 }
 
 TEST_F(LauncherTest, RaisingFunctionsFillTheirRecords) {
@@ -250,26 +251,33 @@ TEST_F(LauncherTest, RaisingFunctionsFillTheirRecords) {
     Seen expected;
   } cases[] = {
       {"base",
-       [] { raiseBaseError(21, 1001, "Own text", nullptr); },
+       [] { raiseBaseError(installedErrors(), 21, 1001, "Own text", nullptr); },
        1,
        {"BASE", "Own text", "", 2, 21, 1001, 0, 0}},
       {"base ex",
        [] {
-         EXPECT_EQ(raiseBaseErrorEx(20, 1004, nullptr, "OP", 5, ErrorFlags::CanDefault),
+         EXPECT_EQ(raiseBaseErrorEx(installedErrors(), 20, 1004, nullptr, "OP", 5,
+                                    ErrorFlags::CanDefault),
                    ErrorAction::Default);
        },
        -1,
        {"BASE", "Create error", "OP", 2, 20, 1004, 5, 4}},
       {"term",
-       [] { EXPECT_EQ(raiseTermError(24, 7, nullptr, nullptr, 112, 5), ErrorAction::Default); },
+       [] {
+         EXPECT_EQ(raiseTermError(installedErrors(), 24, 7, nullptr, nullptr, 112, 5),
+                   ErrorAction::Default);
+       },
        -1,
        {"TERM", "Write error", "", 2, 24, 7, 112, 5}},
       {"dbcmd",
-       [] { raiseDbCmdError(1, 1001, nullptr, "DBUSEAREA"); },
+       [] { raiseDbCmdError(installedErrors(), 1, 1001, nullptr, "DBUSEAREA"); },
        1,
        {"DBCMD", "Argument error", "DBUSEAREA", 2, 1, 1001, 0, 0}},
       {"substitute",
-       [] { EXPECT_EQ(raiseBaseErrorSubstitute(3, 0, nullptr, nullptr).asText(), "sub"); },
+       [] {
+         EXPECT_EQ(raiseBaseErrorSubstitute(installedErrors(), 3, 0, nullptr, nullptr).asText(),
+                   "sub");
+       },
        -1,
        {"BASE", "String overflow", "", 2, 3, 0, 0, 2}},
   };
@@ -290,7 +298,7 @@ TEST_F(LauncherTest, RaisingFunctionsFillTheirRecords) {
 
 TEST_F(LauncherTest, InternalErrorPutsTextsOnlyInPlaceOfTheFirstTwoPercentS) {
   static bool shutdownRan = false;
-  setShutdownPath([] { shutdownRan = true; });
+  installedErrors().shutdownPath() = [] { shutdownRan = true; };
   callTrace().enter("A");
   callTrace().setLine(1);
   callTrace().enter("B");
@@ -315,17 +323,19 @@ TEST_F(LauncherTest, InternalErrorPutsTextsOnlyInPlaceOfTheFirstTwoPercentS) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(exitCodeOf([&] { errorInternal(c.code, c.message, c.arg1, c.arg2); }), 1);
+    EXPECT_EQ(
+        exitCodeOf([&] { errorInternal(installedErrors(), c.code, c.message, c.arg1, c.arg2); }),
+        1);
     EXPECT_EQ(takeDiagnostics(), unrecoverable(c.code, c.text) + frames);
   }
   EXPECT_FALSE(shutdownRan);
 
   // With the bottom frame current, or no frame at all, no frame is written.
   callTrace().clear();
-  EXPECT_EQ(exitCodeOf([] { errorInternal(9001); }), 1);
+  EXPECT_EQ(exitCodeOf([] { errorInternal(installedErrors(), 9001); }), 1);
   EXPECT_EQ(takeDiagnostics(), unrecoverable(9001, "Error recovery failure"));
   callTrace().enter("MAIN");
-  EXPECT_EQ(exitCodeOf([] { errorInternal(9001); }), 1);
+  EXPECT_EQ(exitCodeOf([] { errorInternal(installedErrors(), 9001); }), 1);
   EXPECT_EQ(takeDiagnostics(), unrecoverable(9001, "Error recovery failure"));
 }
 
@@ -334,12 +344,12 @@ TEST_F(LauncherTest, InternalErrorPutsTextsOnlyInPlaceOfTheFirstTwoPercentS) {
 class NoMemoryLeft {
  public:
   NoMemoryLeft() {
-    installExhaustionExit();
+    installExhaustionExit(installedErrors().core());
     platform::planHeapFailure(1, true);
   }
   ~NoMemoryLeft() {
     platform::planHeapFailure(0, false);
-    core::setExhaustionHandler(nullptr);
+    installedErrors().core().allocator().exhausted = nullptr;
     std::set_new_handler(nullptr);
   }
   NoMemoryLeft(const NoMemoryLeft&) = delete;
@@ -350,7 +360,7 @@ class NoMemoryLeft {
 // failed, while its frames still stand; the message itself needs no memory.
 TEST_F(LauncherTest, ExhaustedMemoryEndsWith9009WithTheFramesThatStand) {
   static bool shutdownRan = false;
-  setShutdownPath([] { shutdownRan = true; });
+  installedErrors().shutdownPath() = [] { shutdownRan = true; };
   callTrace().enter("MAIN");
   callTrace().setLine(22);
   callTrace().enter("DBCREATE");
@@ -393,7 +403,8 @@ TEST_F(LauncherTest, ALongUnrecoverableMessageNeedsNoMemory) {
     frames += "Called from DEEP(" + std::to_string(i) + ")\r\n";
   const std::string message(5000, 'm');
   NoMemoryLeft exhausted;
-  EXPECT_EQ(exitCodeOf([&] { errorInternal(9009, message.c_str(), "a", "b"); }), 1);
+  EXPECT_EQ(exitCodeOf([&] { errorInternal(installedErrors(), 9009, message.c_str(), "a", "b"); }),
+            1);
   EXPECT_EQ(takeDiagnostics(), unrecoverable(9009, message) + frames);
 }
 

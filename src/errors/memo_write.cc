@@ -5,6 +5,7 @@
 
 #include "core/allocator.h"
 #include "files/file_layer.h"
+#include "files/files_scope.h"
 
 namespace qn::errors {
 namespace {
@@ -30,7 +31,7 @@ core::Value MEMOWRIT(core::Args args) {
   const core::Value& name = core::arg(args, 0);
   const core::Value& text = core::arg(args, 1);
   if (!name.isText() || !text.isText()) return core::Value::logical(false);
-  files::FileLayer& layer = files::fileLayer();
+  files::FileLayer& layer = platform::Installed<files::FilesScope>::get().layer();
   // The layer ends a name at its first NUL byte; the temporary name is
   // built from the same part.
   std::string_view target = name.asText();

@@ -5,8 +5,10 @@
 
 #include "core/quit_request.h"
 #include "errors/call_trace.h"
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "errors/memo_write.h"
+#include "errors/trace_procedures.h"
 #include "ui/message_boxes.h"
 #include "ui/value_text.h"
 
@@ -26,13 +28,13 @@ bool isBlank(std::string_view name) {
 
 // "Called from NAME(LINE)" for each trace level from 2 on, each line ended by
 // a carriage return.
-core::String traceLines() {
+core::String traceLines(CallTrace& trace) {
   core::String lines;
   for (std::int64_t level = 2;; ++level) {
     const std::array<core::Value, 1> args = {core::Value::integer(level)};
-    const core::Value name = call("PROCNAME", PROCNAME, core::Args(args));
+    const core::Value name = call(trace, "PROCNAME", PROCNAME, core::Args(args));
     if (isBlank(name.asText())) break;
-    const core::Value line = call("PROCLINE", PROCLINE, core::Args(args));
+    const core::Value line = call(trace, "PROCLINE", PROCLINE, core::Args(args));
     lines.append("Called from ");
     lines.append(name.asText());
     lines.push_back('(');
@@ -55,29 +57,31 @@ core::String reportText(const Error& error, std::string_view logLine, std::strin
 }
 
 core::Value reportHook(Error& error) {
-  return call("_ERROR", ERROR_, error);
+  CallTrace& trace = platform::Installed<ErrorScope>::get().callTrace();
+  return call(trace, "_ERROR", ERROR_, trace, error);
 }
 
 }  // namespace
 
 core::Value ERRORSYS(core::Args) {
-  const std::uint16_t line = callTrace().innermost().line;
-  ERRORBLOCK(Hook{reportHook, line});
+  ErrorScope& errors = platform::Installed<ErrorScope>::get();
+  const std::uint16_t line = errors.callTrace().innermost().line;
+  ERRORBLOCK(errors, Hook{reportHook, line});
   return {};
 }
 
-core::Value ERROR_(Error& error) {
-  const core::String trace = traceLines();
+core::Value ERROR_(CallTrace& calls, Error& error) {
+  const core::String trace = traceLines(calls);
   const std::array<core::Value, 2> log = {core::Value::text(kLogName),
                                           core::Value::text(reportText(error, kLogSaved, trace))};
-  const core::Value saved = call("MEMOWRIT", MEMOWRIT, core::Args(log));
+  const core::Value saved = call(calls, "MEMOWRIT", MEMOWRIT, core::Args(log));
   // The box tells the truth about the log: when it could not be written, its
   // third line says so.
   const std::array<core::Value, 2> box = {
       saved.asLogical() ? log[1] : core::Value::text(reportText(error, kLogNotSaved, trace)),
       core::Value::text(kTitle)};
-  call("MSGSTOP", ui::MSGSTOP, core::Args(box));
-  call("__QUIT", core::QUIT__, core::Args());
+  call(calls, "MSGSTOP", ui::MSGSTOP, core::Args(box));
+  call(calls, "__QUIT", core::QUIT__, core::Args());
   return {};
 }
 

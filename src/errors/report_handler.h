@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/value.h"
+#include "errors/call_trace.h"
 #include "errors/error.h"
 
 namespace qn::errors {
@@ -26,8 +27,8 @@ core::Value ERRORSYS(core::Args args);
 // go to "qnerror.log"; when that file cannot be written, the stop box's third
 // line reads "Error log could not be saved to qnerror.log file" instead.
 // Each call it makes (PROCNAME, PROCLINE, MEMOWRIT, MSGSTOP, __QUIT) runs in
-// a frame of that name. Ends by setting the quit request (in its "__QUIT"
-// frame) and answers nothing.
-core::Value ERROR_(Error& error);
+// a frame of that name, on `trace`. Ends by setting the quit request (in its
+// "__QUIT" frame) and answers nothing.
+core::Value ERROR_(CallTrace& trace, Error& error);
 
 }  // namespace qn::errors

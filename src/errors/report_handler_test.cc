@@ -39,14 +39,14 @@ class ReportHandlerTest : public testing::ErrorFixture {
   // fault_.
   ReportHandlerTest() {
     tracing_.setMessageBoxAnswer(1);
-    setShutdownPath(&unwindToShutdown);
-    call("ERRORSYS", ERRORSYS, core::Args());
+    installedErrors().shutdownPath() = &unwindToShutdown;
+    call(callTrace(), "ERRORSYS", ERRORSYS, core::Args());
   }
 
   // Launches `e` as a failing table step does and expects the report to end
   // in the shutdown path.
   void launch(Error& e) {
-    EXPECT_THROW(errorLaunch(e), ShutdownRequest);
+    EXPECT_THROW(errorLaunch(installedErrors(), e), ShutdownRequest);
     EXPECT_TRUE(core::quitRequested());
   }
 
@@ -161,7 +161,7 @@ TEST_F(ReportHandlerTest, ABlankFrameNameEndsTheTrace) {
 
 TEST_F(ReportHandlerTest, HookAnswersNothingAndRequestsTheEnd) {
   enterFailingOpen();
-  const auto hook = ERRORBLOCK();
+  const auto hook = ERRORBLOCK(installedErrors());
   ASSERT_TRUE(hook.has_value());
   Error e = openError();
   // Called directly, not through the launcher: the answer can be seen.

@@ -3,19 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "files/files_scope.h"
-
 namespace qn::files {
-Handle diagnosticHandle() {
-  return platform::Installed<FilesScope>::get().diagnosticHandle();
-}
 
-void setDiagnosticHandle(Handle handle) {
-  platform::Installed<FilesScope>::get().setDiagnosticHandle(handle);
-}
-
-void writeDiagnostic(std::string_view text) {
-  FilesScope& files = platform::Installed<FilesScope>::get();
+void writeDiagnostic(FilesScope& files, std::string_view text) {
   FileLayer& layer = files.layer();
   // Diagnostics leave the program's last-error code as it was.
   const std::uint16_t kept = layer.lastError();

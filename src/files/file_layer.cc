@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/files_scope.h"
 #include "platform/ascii.h"
 
 namespace qn::files {
@@ -586,10 +585,6 @@ void FileLayer::setDeviceMode(Handle handle, std::uint16_t mode) {
   } else {
     lastError_ = Code::kInvalid;
   }
-}
-
-FileLayer& fileLayer() {
-  return platform::Installed<FilesScope>::get().layer();
 }
 
 }  // namespace qn::files

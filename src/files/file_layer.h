@@ -254,8 +254,4 @@ class FileLayer {
   std::uint16_t lastError_ = 0;
 };
 
-// The installed FilesScope's file layer, for the procedures that are not
-// handed it. Must be installed.
-FileLayer& fileLayer();
-
 }  // namespace qn::files

@@ -42,8 +42,10 @@ class FileLayerTest : public ::testing::Test {
     if (!files_) files_.emplace(fault);
     return files_->layer();
   }
-  // Ends the layer's scope: no layer is installed any more.
-  void endLayer() { files_.reset(); }
+  FilesScope& scope() {
+    layer();
+    return *files_;
+  }
   // Takes every free slot with opens of one file; returns the handles.
   std::vector<Handle> fillSlots() {
     writeBytes("filler", "");

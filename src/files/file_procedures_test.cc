@@ -50,20 +50,18 @@ TEST_F(FileProceduresTest, FeraseRemovesAndReportsTheCode) {
 
 TEST_F(FileProceduresTest, DiagnosticsGoToTheirHandleAndKeepTheCode) {
   const Handle log = layer().create("diag.txt", AttrNormal);
-  setDiagnosticHandle(log);
+  FilesScope& files = scope();
+  files.setDiagnosticHandle(log);
   layer().setLastError(35);
-  writeDiagnostic("line\r\n");
+  writeDiagnostic(files, "line\r\n");
   EXPECT_EQ(layer().lastError(), 35);
-  setDiagnosticHandle(40);  // a free slot: nothing written, nothing kept
-  writeDiagnostic("lost");
+  files.setDiagnosticHandle(40);  // a free slot: nothing written, nothing kept
+  writeDiagnostic(files, "lost");
   EXPECT_EQ(layer().lastError(), 35);
-  setDiagnosticHandle(2);
-  EXPECT_EQ(diagnosticHandle(), 2);
+  files.setDiagnosticHandle(2);
+  EXPECT_EQ(files.diagnosticHandle(), 2);
   layer().close(log);
   EXPECT_EQ(readBytes("diag.txt"), "line\r\n");
-
-  endLayer();
-  EXPECT_DEATH(writeDiagnostic("no layer"), "");
 }
 
 }  // namespace

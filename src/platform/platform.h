@@ -123,6 +123,9 @@ class Platform {
   // inheritable when `inheritable` is true. Names are 8-bit strings passed
   // unchanged; "\" and "/" both separate path parts; a name containing '*' or
   // '?' is refused with kInvalidName. Returns kInvalidHandle on failure.
+  // Where a link can be told from its target only once a file is made (wine
+  // shows a link as what it leads to), a file that kCreateAlways or
+  // kCreateNew made where a link led is removed again before the call fails.
   virtual OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
                               Disposition disposition, std::uint32_t attributes,
                               bool inheritable) = 0;
@@ -162,11 +165,13 @@ class Platform {
   // is a directory only when it leads to one.
   virtual std::uint32_t getFileAttributes(const char* name) = 0;
 
-  // DeleteFileA (a symbolic link is removed itself, never what it leads to),
-  // MoveFileA. False on failure. For MoveFileA a missing source gives
-  // kFileNotFound (kPathNotFound when a directory on its way is missing), an
-  // existing target kAlreadyExists, and a missing directory on the target's
-  // way kPathNotFound.
+  // DeleteFileA (a symbolic link is removed itself, never what it leads to;
+  // where the system cannot remove a link as itself it is not removed, and
+  // the call fails with kAccessDenied), MoveFileA (a source that is a link is
+  // moved itself or, the same way, not at all). False on failure. For
+  // MoveFileA a missing source gives kFileNotFound (kPathNotFound when a
+  // directory on its way is missing), an existing target kAlreadyExists, and
+  // a missing directory on the target's way kPathNotFound.
   virtual bool deleteFile(const char* name) = 0;
   virtual bool moveFile(const char* from, const char* to) = 0;
 
@@ -187,11 +192,13 @@ class Platform {
   // kPathNotFound.
   virtual bool createDirectory(const char* name) = 0;
 
-  // RemoveDirectoryA: removes an empty directory. False on failure: one that
-  // is not empty gives kDirNotEmpty; a name that is no directory kDirectory;
-  // a missing name kFileNotFound (kPathNotFound when a directory on its way
-  // is missing); an empty name kInvalidName; the process's current
-  // directory kSharingViolation (Windows holds it open).
+  // RemoveDirectoryA: removes an empty directory; a symbolic link to one is
+  // removed itself or not at all (kAccessDenied), never the directory it
+  // leads to. False on failure: one that is not empty gives kDirNotEmpty; a
+  // name that is no directory kDirectory; a missing name kFileNotFound
+  // (kPathNotFound when a directory on its way is missing); an empty name
+  // kInvalidName; the process's current directory kSharingViolation
+  // (Windows holds it open).
   virtual bool removeDirectory(const char* name) = 0;
 
   // SetCurrentDirectoryA: a relative name is taken from the current

@@ -40,7 +40,4 @@ class AliasRegistry {
   core::Vector<AliasEntry> entries_;
 };
 
-// The installed TablesScope's registry (tables_scope.cc).
-AliasRegistry& aliasRegistry();
-
 }  // namespace qn::tables

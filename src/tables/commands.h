@@ -2,8 +2,8 @@
 // start-up and shutdown.
 #pragma once
 
+#include "core/procedure_table.h"
 #include "core/value.h"
-#include "tables/table_settings.h"
 
 namespace qn::tables {
 
@@ -51,13 +51,14 @@ core::Value DBUSEAREA(core::Args args);
 core::Value DBCREATE(core::Args args);
 
 // Adds the drivers' table providers (DBF, DBFCDX, DELIM, SDF under
-// "<NAME>_GETFUNCTABLE") to the program's procedure table.
-void addProcedures();
+// "<NAME>_GETFUNCTABLE") to the program's procedure table `procedures`.
+void addProcedures(core::ProcedureTable& procedures);
 
-// The start-up registration, in this order: DBF (kind 1), DELIM (2), the
-// default driver name "DBFCDX" through __RDDSETDEFAULT, SDF (2), DBF again
-// (which does nothing), DBFCDX (1). Needs addProcedures first; a driver
-// that fails to register ends the program with 9004.
+// The start-up registration in the installed TablesScope's registry, in
+// this order, through RDDREGISTER and __RDDSETDEFAULT: DBF (kind 1), DELIM
+// (2), the default driver name "DBFCDX", SDF (2), DBF again (which does
+// nothing), DBFCDX (1). Needs addProcedures first; a driver that fails to
+// register ends the program with 9004.
 void registerStartupDrivers();
 
 }  // namespace qn::tables

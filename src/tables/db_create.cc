@@ -8,6 +8,8 @@
 #include "tables/open_info.h"
 #include "tables/table_command.h"
 #include "tables/table_driver.h"
+#include "tables/table_settings.h"
+#include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
 
 namespace qn::tables {
@@ -29,8 +31,8 @@ bool isStructure(const core::Value& structure) {
   return true;
 }
 
-core::Value fail(std::uint16_t genCode, std::uint16_t subCode) {
-  errors::raiseDbCmdError(genCode, subCode, nullptr, kOperation);
+core::Value fail(TableContext& context, std::uint16_t genCode, std::uint16_t subCode) {
+  errors::raiseDbCmdError(context.errors, genCode, subCode, nullptr, kOperation);
   return core::Value::logical(false);
 }
 
@@ -39,7 +41,7 @@ core::Value fail(std::uint16_t genCode, std::uint16_t subCode) {
 // here would leave that area's alias naming no area once the new table
 // closes.
 bool bindAlias(WorkAreaList& areas, WorkArea& area, std::string_view alias) {
-  AliasRegistry& aliases = aliasRegistry();
+  AliasRegistry& aliases = area.context->aliases;
   const std::size_t entry = aliases.lookUp(alias);
   if (aliases.entry(entry).area != 0) {
     areas.releaseCurrent();
@@ -68,13 +70,15 @@ bool reopen(WorkAreaList& areas, WorkArea& area, OpenInfo info) {
   const TableDriver& driver = tableOf(area);
   driver.close(area);
   driver.release(area);
+  TableContext& context = *area.context;
   const std::uint16_t number = area.number;
   const std::uint16_t driverNumber = area.driver;
   area = WorkArea();
+  area.context = &context;
   area.driver = driverNumber;
   driver.newArea(area);
   area.number = number;
-  info.shared = !tableSettings().exclusive;
+  info.shared = !context.settings.exclusive;
   if (driver.open(area, info)) return true;
   areas.releaseCurrent();
   return false;
@@ -83,7 +87,9 @@ bool reopen(WorkAreaList& areas, WorkArea& area, OpenInfo info) {
 }  // namespace
 
 core::Value DBCREATE(core::Args args) {
-  WorkAreaList& areas = workAreas();
+  TablesScope& tables = platform::Installed<TablesScope>::get();
+  TableContext& context = tables.context();
+  WorkAreaList& areas = tables.workAreas();
   const core::Value& file = core::arg(args, 0);
   const core::Value& structure = core::arg(args, 1);
 
@@ -91,7 +97,7 @@ core::Value DBCREATE(core::Args args) {
   // ("data\") gives no alias when none is given, and no file worth making.
   const CommandName name = checkCommandName(file, core::arg(args, 4));
   if (name.fault == CommandName::Fault::kBadName || !isStructure(structure))
-    return fail(Codes::kArgumentError, Codes::kSubCreateArgument);
+    return fail(context, Codes::kArgumentError, Codes::kSubCreateArgument);
 
   // The work area: the lowest free number, except that a table kept open
   // in the current area (false) first closes the table open there.
@@ -101,23 +107,24 @@ core::Value DBCREATE(core::Args args) {
   selectCommandArea(areas, !keepOpen || keepArg.asLogical());
 
   // The driver and the alias.
-  core::String driverName = commandDriverName(core::arg(args, 2));
+  core::String driverName = commandDriverName(context.drivers, core::arg(args, 2));
   if (name.fault == CommandName::Fault::kRefusedAlias)
-    return fail(Codes::kAliasInUse, Codes::kSubAlias);
+    return fail(context, Codes::kAliasInUse, Codes::kSubAlias);
 
   // The new area, with the driver's table state and the data file name with
   // the driver's extension when it has none; an unknown driver fails.
   std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
-  if (!made) return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
+  if (!made) return fail(context, Codes::kArgumentError, Codes::kSubDriverFailed);
   WorkArea& area = made->area;
-  if (!bindAlias(areas, area, name.alias)) return fail(Codes::kAliasInUse, Codes::kSubAlias);
+  if (!bindAlias(areas, area, name.alias))
+    return fail(context, Codes::kAliasInUse, Codes::kSubAlias);
 
   OpenInfo info;
   info.area = areas.currentNumber();
   info.fileName = made->fileName;
   info.alias = name.alias;
   if (!makeTable(areas, area, structure.asList(), info))
-    return fail(Codes::kArgumentError, Codes::kSubDriverFailed);
+    return fail(context, Codes::kArgumentError, Codes::kSubDriverFailed);
 
   // Not kept open: the table is closed and the area given back.
   if (!keepOpen) {

@@ -7,34 +7,40 @@
 #include "tables/open_info.h"
 #include "tables/table_command.h"
 #include "tables/table_driver.h"
+#include "tables/table_settings.h"
+#include "tables/tables_scope.h"
 #include "tables/work_area_list.h"
 
 namespace qn::tables {
 
 core::Value DBUSEAREA(core::Args args) {
   constexpr const char* kOperation = "DBUSEAREA";
-  WorkAreaList& areas = workAreas();
+  TablesScope& tables = platform::Installed<TablesScope>::get();
+  TableContext& context = tables.context();
+  WorkAreaList& areas = tables.workAreas();
 
   const core::Value& newArea = core::arg(args, 0);
   selectCommandArea(areas, newArea.isLogical() && newArea.asLogical());
 
-  core::String driverName = commandDriverName(core::arg(args, 1));
+  core::String driverName = commandDriverName(context.drivers, core::arg(args, 1));
 
   const core::Value& file = core::arg(args, 2);
   const CommandName name = checkCommandName(file, core::arg(args, 3));
   if (name.fault != CommandName::Fault::kNone) {
     if (name.fault == CommandName::Fault::kRefusedAlias) {
-      errors::raiseDbCmdError(Codes::kAliasInUse, Codes::kSubAlias, nullptr, kOperation);
-    } else {
-      errors::raiseDbCmdError(Codes::kArgumentError, Codes::kSubUseAreaArgument, nullptr,
+      errors::raiseDbCmdError(context.errors, Codes::kAliasInUse, Codes::kSubAlias, nullptr,
                               kOperation);
+    } else {
+      errors::raiseDbCmdError(context.errors, Codes::kArgumentError, Codes::kSubUseAreaArgument,
+                              nullptr, kOperation);
     }
     return core::Value();
   }
 
   std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
   if (!made) {
-    errors::raiseDbCmdError(Codes::kArgumentError, Codes::kSubDriverFailed, nullptr, kOperation);
+    errors::raiseDbCmdError(context.errors, Codes::kArgumentError, Codes::kSubDriverFailed, nullptr,
+                            kOperation);
     return core::Value();
   }
   WorkArea& area = made->area;
@@ -47,7 +53,7 @@ core::Value DBUSEAREA(core::Args args) {
   info.area = areas.currentNumber();
   info.fileName = fileName;
   info.alias = name.alias;
-  info.shared = shared.isLogical() ? shared.asLogical() : !tableSettings().exclusive;
+  info.shared = shared.isLogical() ? shared.asLogical() : !context.settings.exclusive;
   info.readOnly = readOnly.isLogical() && readOnly.asLogical();
 
   area.number = areas.currentNumber();

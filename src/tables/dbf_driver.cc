@@ -21,10 +21,6 @@ const TableDriver& parent() {
   return genericDriver();
 }
 
-files::FileLayer& layer() {
-  return tableFiles();
-}
-
 // The records a file of `size` bytes holds after its header, rounded down.
 std::uint32_t countFromSize(const TableState& table, std::uint32_t size) {
   if (size < table.headerLength || table.recordLength == 0) return 0;
@@ -33,9 +29,9 @@ std::uint32_t countFromSize(const TableState& table, std::uint32_t size) {
 
 // The length of the open file, from a seek to its end; nothing when the seek
 // fails, which must not pass for an empty file.
-std::optional<std::uint32_t> fileSize(files::Handle handle) {
-  const std::uint32_t size = layer().seek(handle, 0, files::SeekEnd);
-  if (layer().lastError() != files::Code::kNone) return std::nullopt;
+std::optional<std::uint32_t> fileSize(files::FileLayer& files, files::Handle handle) {
+  const std::uint32_t size = files.seek(handle, 0, files::SeekEnd);
+  if (files.lastError() != files::Code::kNone) return std::nullopt;
   return size;
 }
 
@@ -43,7 +39,7 @@ std::optional<std::uint32_t> fileSize(files::Handle handle) {
 // "Corruption detected" raised, when the length cannot be had.
 bool countFromFile(WorkArea& area) {
   TableState& table = area.table;
-  const std::optional<std::uint32_t> size = fileSize(table.dataFile);
+  const std::optional<std::uint32_t> size = fileSize(filesOf(area), table.dataFile);
   if (!size) {
     raiseCorruption(area, table.dataFileName);
     return false;
@@ -85,13 +81,13 @@ bool close(WorkArea& area) {
   TableState& table = area.table;
   if (table.dataFile != files::kNoHandle) {
     if (table.rewriteHeader) tableOf(area).writeHeader(area);
-    layer().commit(table.dataFile);
-    layer().close(table.dataFile);
+    filesOf(area).commit(table.dataFile);
+    filesOf(area).close(table.dataFile);
     table.dataFile = files::kNoHandle;
   }
   if (table.memoFile != files::kNoHandle) {
-    layer().commit(table.memoFile);
-    layer().close(table.memoFile);
+    filesOf(area).commit(table.memoFile);
+    filesOf(area).close(table.memoFile);
     table.memoFile = files::kNoHandle;
   }
   core::Vector<std::uint32_t>().swap(table.fieldOffsets);
@@ -137,7 +133,7 @@ bool create(WorkArea& area, const OpenInfo& info) {
   }
 
   auto makeFile = [&] {
-    table.dataFile = createTableFile(table.dataFileName);
+    table.dataFile = createTableFile(filesOf(area), table.dataFileName);
     return table.dataFile != files::kNoHandle;
   };
   auto make = [&] {
@@ -152,13 +148,13 @@ bool create(WorkArea& area, const OpenInfo& info) {
     table.hasMemo = memo;
     if (!tableOf(area).writeHeader(area)) return false;
     const auto blockSize = static_cast<std::uint16_t>(block.size());
-    if (blockSize > 0 && layer().write(table.dataFile, block.data(), blockSize) != blockSize)
+    if (blockSize > 0 && filesOf(area).write(table.dataFile, block.data(), blockSize) != blockSize)
       return false;
-    return layer().write(table.dataFile, kNewTableTail.data(), kNewTableTail.size()) ==
+    return filesOf(area).write(table.dataFile, kNewTableTail.data(), kNewTableTail.size()) ==
            kNewTableTail.size();
   };
   auto discard = [&] {
-    layer().close(table.dataFile);
+    filesOf(area).close(table.dataFile);
     table.dataFile = files::kNoHandle;
   };
   if (!makeAndWrite(area, table.dataFileName, make, write, discard)) return false;
@@ -184,11 +180,12 @@ bool info(WorkArea&, InfoCode code, std::string_view* answer) {
 // Binds the alias to the area; an alias that another area holds raises
 // 18/1011 with the alias as Operation.
 bool bindAlias(WorkArea& area, const OpenInfo& info) {
-  AliasRegistry& aliases = aliasRegistry();
+  AliasRegistry& aliases = area.context->aliases;
   area.alias = aliases.lookUp(info.alias);
   if (aliases.entry(area.alias).area != 0) {
     core::String operation = core::toString(info.alias);
-    errors::raiseDbCmdError(Codes::kAliasInUse, Codes::kSubAlias, nullptr, operation.c_str());
+    errors::raiseDbCmdError(area.context->errors, Codes::kAliasInUse, Codes::kSubAlias, nullptr,
+                            operation.c_str());
     return false;
   }
   aliases.entry(area.alias).area = info.area;
@@ -203,7 +200,7 @@ bool openDataFile(WorkArea& area, const OpenInfo& info) {
   table.readOnly = info.readOnly;
   const std::uint16_t mode = openMode(info);
   auto openData = [&] {
-    table.dataFile = openTableFile(table.dataFileName, mode);
+    table.dataFile = openTableFile(filesOf(area), table.dataFileName, mode);
     return table.dataFile != files::kNoHandle;
   };
   return retryFileStep(area, openData, Codes::kOpenError, Codes::kSubOpen, table.dataFileName,
@@ -224,8 +221,8 @@ bool readFields(WorkArea& area) {
   core::Vector<std::uint8_t> bytes(kDescriptorSize * n);
   const auto size = static_cast<std::uint16_t>(bytes.size());
   auto readDescriptors = [&] {
-    return seekFromStart(table.dataFile, kHeaderSize) &&
-           layer().read(table.dataFile, bytes.data(), size) == size;
+    return seekFromStart(filesOf(area), table.dataFile, kHeaderSize) &&
+           filesOf(area).read(table.dataFile, bytes.data(), size) == size;
   };
   if (n > 0 && !retryFileStep(area, readDescriptors, Codes::kCorruption, Codes::kSubCorruption,
                               table.dataFileName, kOpenFlags)) {
@@ -296,8 +293,8 @@ bool readHeaderAccepting(WorkArea& area, std::uint8_t memoVersion) {
   TableState& table = area.table;
   std::array<std::uint8_t, kHeaderSize> bytes{};
   auto read = [&] {
-    if (!seekFromStart(table.dataFile, 0)) return false;
-    if (layer().read(table.dataFile, bytes.data(), kHeaderSize) != kHeaderSize) return false;
+    if (!seekFromStart(filesOf(area), table.dataFile, 0)) return false;
+    if (filesOf(area).read(table.dataFile, bytes.data(), kHeaderSize) != kHeaderSize) return false;
     return bytes[0] == kVersionPlain || bytes[0] == memoVersion;
   };
   if (!retryFileStep(area, read, Codes::kCorruption, Codes::kSubCorruption, table.dataFileName,
@@ -316,7 +313,7 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   TableState& table = area.table;
   TableHeader header;
   header.version = table.hasMemo ? memoVersion : kVersionPlain;
-  platform::LocalTime now = tablePlatform().localTime();
+  platform::LocalTime now = area.context->platform.localTime();
   header.year = static_cast<std::uint8_t>(((now.year - 1900) % 256 + 256) % 256);
   header.month = static_cast<std::uint8_t>(now.month);
   header.day = static_cast<std::uint8_t>(now.day);
@@ -329,13 +326,13 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   std::array<std::uint8_t, kHeaderSize> bytes = encodeHeader(header);
   // A header that did not reach its place is reported, so that a table
   // whose first bytes are missing or misplaced is never taken as made.
-  if (!seekFromStart(table.dataFile, 0)) return false;
-  if (layer().write(table.dataFile, bytes.data(), kHeaderSize) != kHeaderSize) return false;
+  if (!seekFromStart(filesOf(area), table.dataFile, 0)) return false;
+  if (filesOf(area).write(table.dataFile, bytes.data(), kHeaderSize) != kHeaderSize) return false;
   table.rewriteHeader = false;
   return true;
 }
 
-bool DBF_GETFUNCTABLE(DriverEntry& entry) {
+bool DBF_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
   TableDriver& table = entry.table;
   table = parent();
   table.addField = addField;

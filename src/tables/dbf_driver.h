@@ -13,10 +13,11 @@
 namespace qn::tables {
 
 struct DriverEntry;
+class DriverRegistry;
 
 // The provider registered as "DBF_GETFUNCTABLE": fills the entry's table with the
 // generic base and the DBF operations. Always succeeds.
-bool DBF_GETFUNCTABLE(DriverEntry& entry);
+bool DBF_GETFUNCTABLE(const DriverRegistry& registry, DriverEntry& entry);
 
 // The DBF steps that a derived driver shares with its own version number.
 

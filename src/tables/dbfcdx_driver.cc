@@ -18,16 +18,12 @@ namespace {
 // The DBF table as it was registered when DBFCDX was: the parent whose
 // operations the replaced ones call, kept in the area's driver entry.
 const TableDriver& parentOf(const WorkArea& area) {
-  return driverRegistry().entry(area.driver).parent;
+  return area.context->drivers.entry(area.driver).parent;
 }
 
 // The stamp written into a new memo file's header on its first open.
 constexpr std::string_view kMemoStamp{"Quillon\0", 8};
 constexpr std::size_t kMemoStampOffset = 8;
-
-files::FileLayer& layer() {
-  return tableFiles();
-}
 
 // Drops the area's index orders (it never has any), then the DBF close.
 bool close(WorkArea& area) {
@@ -48,14 +44,14 @@ bool info(WorkArea& area, InfoCode code, std::string_view* answer) {
 // the command that made it, as the DBF open does.
 bool open(WorkArea& area, const OpenInfo& info) {
   OpenInfo own = info;
-  if (tableSettings().autoShare == 2) own.shared = false;
+  if (area.context->settings.autoShare == 2) own.shared = false;
   if (!parentOf(area).open(area, own)) return false;
 
   TableState& table = area.table;
   if (!table.hasMemo) return true;
   MemoHeader header{};
-  if (!seekFromStart(table.memoFile, 0) ||
-      layer().read(table.memoFile, header.data(), kMemoHeaderSize) != kMemoHeaderSize) {
+  if (!seekFromStart(filesOf(area), table.memoFile, 0) ||
+      filesOf(area).read(table.memoFile, header.data(), kMemoHeaderSize) != kMemoHeaderSize) {
     raiseCorruption(area, table.memoFileName);
     return false;
   }
@@ -68,8 +64,8 @@ bool open(WorkArea& area, const OpenInfo& info) {
   // open already, so there is nothing to make and nothing to discard.
   auto present = [] { return true; };
   auto write = [&] {
-    return seekFromStart(table.memoFile, 0) &&
-           layer().write(table.memoFile, header.data(), kMemoHeaderSize) == kMemoHeaderSize;
+    return seekFromStart(filesOf(area), table.memoFile, 0) &&
+           filesOf(area).write(table.memoFile, header.data(), kMemoHeaderSize) == kMemoHeaderSize;
   };
   auto keep = [] {};
   return makeAndWrite(area, table.memoFileName, present, write, keep);
@@ -82,8 +78,7 @@ bool sysName(WorkArea&, std::string_view* name) {
 
 }  // namespace
 
-bool DBFCDX_GETFUNCTABLE(DriverEntry& entry) {
-  DriverRegistry& registry = driverRegistry();
+bool DBFCDX_GETFUNCTABLE(const DriverRegistry& registry, DriverEntry& entry) {
   std::optional<std::uint16_t> dbf = registry.find("DBF");
   if (!dbf) return false;
   entry.parent = registry.entry(*dbf).table;

@@ -9,10 +9,11 @@
 namespace qn::tables {
 
 struct DriverEntry;
+class DriverRegistry;
 
 // The provider registered as "DBFCDX_GETFUNCTABLE": keeps a copy of the
 // registered DBF table as the entry's parent, fills the entry's table from
 // it and puts in the DBFCDX operations. Fails when DBF is not registered.
-bool DBFCDX_GETFUNCTABLE(DriverEntry& entry);
+bool DBFCDX_GETFUNCTABLE(const DriverRegistry& registry, DriverEntry& entry);
 
 }  // namespace qn::tables

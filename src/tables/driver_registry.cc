@@ -2,35 +2,12 @@
 
 #include <utility>
 
-#include "core/procedure_table.h"
-#include "errors/launcher.h"
 #include "tables/names.h"
 
 namespace qn::tables {
 namespace {
 
 constexpr std::string_view kProviderSuffix = "_GETFUNCTABLE";
-
-// A registry operation's name argument: a text of length 1 or more, upper-
-// cased and cut; empty otherwise.
-core::String nameArgument(const core::Value& argument) {
-  if (!core::isNonEmptyText(argument)) return core::String();
-  return upperCased(argument.asText(), kDriverNameLength);
-}
-
-core::Value setDefaultChecked(core::Args args, const char* operation) {
-  DriverRegistry& registry = driverRegistry();
-  core::Value previous = core::Value::text(registry.defaultName());
-  core::String name = nameArgument(core::arg(args, 0));
-  if (!name.empty()) {
-    if (!registry.find(name)) {
-      errors::raiseDbCmdError(Codes::kArgumentError, Codes::kSubDriverFailed, nullptr, operation);
-    } else {
-      registry.setDefaultName(name);
-    }
-  }
-  return previous;
-}
 
 }  // namespace
 
@@ -41,13 +18,13 @@ DriverRegistry::Registration DriverRegistry::add(std::string_view name, std::uin
 
   core::String providerName = upper;
   providerName.append(kProviderSuffix);
-  TableProvider* provider = core::procedures().find<TableProvider>(providerName);
+  TableProvider* provider = procedures_.find<TableProvider>(providerName);
   if (provider == nullptr) return Registration::kFailed;
 
   DriverEntry entry;
   entry.name = std::move(upper);
   entry.kind = kind;
-  if (!provider(entry)) return Registration::kFailed;
+  if (!provider(*this, entry)) return Registration::kFailed;
   entries_.push_back(std::move(entry));
   return Registration::kAdded;
 }
@@ -68,34 +45,9 @@ void DriverRegistry::clear() {
   core::String().swap(defaultName_);
 }
 
-core::String commandDriverName(const core::Value& argument) {
+core::String commandDriverName(const DriverRegistry& registry, const core::Value& argument) {
   if (core::isNonEmptyText(argument)) return upperCased(argument.asText(), kDriverNameLength);
-  return core::toString(driverRegistry().defaultName());
-}
-
-core::Value RDDREGISTER(core::Args args) {
-  const core::Value& name = core::arg(args, 0);
-  if (!core::isNonEmptyText(name)) return core::Value();
-  std::int64_t kind = core::arg(args, 1).asInteger();
-  auto stored = static_cast<std::uint16_t>(static_cast<std::uint64_t>(kind) & 0xFFFF);
-  if (driverRegistry().add(name.asText(), stored) == DriverRegistry::Registration::kFailed)
-    errors::errorInternal(errors::kRddFailed);
-  return core::Value();
-}
-
-core::Value RDDSETDEFAULT__(core::Args args) {
-  DriverRegistry& registry = driverRegistry();
-  core::Value previous = core::Value::text(registry.defaultName());
-  registry.setDefaultName(nameArgument(core::arg(args, 0)));
-  return previous;
-}
-
-core::Value RDDSETDEFAULT(core::Args args) {
-  return setDefaultChecked(args, "RDDSETDEFAULT");
-}
-
-core::Value DBSETDRIVER(core::Args args) {
-  return setDefaultChecked(args, "DBSETDRIVER");
+  return core::toString(registry.defaultName());
 }
 
 }  // namespace qn::tables

@@ -14,16 +14,18 @@
 #include <string_view>
 
 #include "core/allocator.h"
+#include "core/procedure_table.h"
 #include "core/value.h"
 #include "tables/table_driver.h"
 
 namespace qn::tables {
 
 struct DriverEntry;
+class DriverRegistry;
 
-// A driver's table provider: fills the new entry's tables and reports
-// success.
-using TableProvider = bool(DriverEntry& entry);
+// A driver's table provider: fills the new entry's tables, which may start
+// from those of the drivers in `registry`, and reports success.
+using TableProvider = bool(const DriverRegistry& registry, DriverEntry& entry);
 
 // Driver kinds.
 inline constexpr std::uint16_t kFullDriver = 1;
@@ -41,6 +43,12 @@ struct DriverEntry {
 class DriverRegistry {
  public:
   enum class Registration { kAdded, kAlreadyThere, kEmptyName, kFailed };
+
+  // No driver and no default name; the providers are found in `procedures`,
+  // which must outlive the registry.
+  explicit DriverRegistry(const core::ProcedureTable& procedures) : procedures_(procedures) {}
+  DriverRegistry(const DriverRegistry&) = delete;
+  DriverRegistry& operator=(const DriverRegistry&) = delete;
 
   // Registers the driver `name` (used upper-cased, first 32 characters) of
   // `kind`. An empty name or one already registered changes nothing. A
@@ -66,33 +74,14 @@ class DriverRegistry {
   void clear();
 
  private:
+  const core::ProcedureTable& procedures_;
   core::Vector<DriverEntry> entries_;
   core::String defaultName_;
 };
 
-// The installed TablesScope's registry (tables_scope.cc).
-DriverRegistry& driverRegistry();
-
 // The driver name a command uses: its driver-name argument upper-cased and
 // cut to 32 characters when it is a text of length 1 or more, else the
-// default driver name.
-core::String commandDriverName(const core::Value& argument);
-
-// RDDREGISTER(name, kind): registers a driver; the kind is a whole number,
-// 0 when left out. A registration that fails ends the program with the
-// unrecoverable error 9004. Gives nothing.
-core::Value RDDREGISTER(core::Args args);
-
-// __RDDSETDEFAULT(name): gives the default name as it was, then sets it to
-// a non-empty text argument (upper-cased, first 32 characters) without
-// checking that such a driver is registered.
-core::Value RDDSETDEFAULT__(core::Args args);
-
-// RDDSETDEFAULT(name) and DBSETDRIVER(name): give the default name as it
-// was, and set it only when a driver of that name is registered; a
-// non-empty name of no registered driver raises 1/1015 with the command's
-// name as Operation and keeps the default.
-core::Value RDDSETDEFAULT(core::Args args);
-core::Value DBSETDRIVER(core::Args args);
+// default driver name of `registry`.
+core::String commandDriverName(const DriverRegistry& registry, const core::Value& argument);
 
 }  // namespace qn::tables

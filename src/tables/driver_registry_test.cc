@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tables/dbfcdx_driver.h"
+#include "tables/driver_procedures.h"
 #include "tables/table_test_fixture.h"
 
 namespace qn::tables {
@@ -110,9 +111,10 @@ TEST_F(DriverRegistryTest, DefaultNameOperations) {
 
   // A driver name argument is cut to 32 characters before it is looked up.
   setDefault(RDDSETDEFAULT__, "__RDDSETDEFAULT", Value::text("DBF"));
-  EXPECT_EQ(commandDriverName(Value::text(forty)), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-  EXPECT_EQ(commandDriverName(Value::text("")), "DBF");
-  EXPECT_EQ(commandDriverName(Value()), "DBF");
+  EXPECT_EQ(commandDriverName(scope_.drivers(), Value::text(forty)),
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+  EXPECT_EQ(commandDriverName(scope_.drivers(), Value::text("")), "DBF");
+  EXPECT_EQ(commandDriverName(scope_.drivers(), Value()), "DBF");
 }
 
 TEST_F(DriverRegistryTest, FailedRegistrationEndsTheProgramWith9004) {
@@ -125,7 +127,7 @@ TEST_F(DriverRegistryTest, FailedRegistrationEndsTheProgramWith9004) {
   // registration.
   scope_.releaseDrivers();
   DriverEntry entry;
-  EXPECT_FALSE(DBFCDX_GETFUNCTABLE(entry));
+  EXPECT_FALSE(DBFCDX_GETFUNCTABLE(scope_.drivers(), entry));
   EXPECT_EQ(exitCodeOfRegistering("DBFCDX"), 1);
   EXPECT_EQ(driverRegistry().size(), 0u);
 }

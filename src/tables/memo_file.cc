@@ -75,10 +75,10 @@ core::String memoFileName(std::string_view dataFileName, std::string_view extens
 namespace {
 
 bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) {
-  files::FileLayer& layer = tableFiles();
+  files::FileLayer& layer = area.context->files;
   TableState& table = area.table;
   auto makeFile = [&] {
-    table.memoFile = createTableFile(info.fileName);
+    table.memoFile = createTableFile(layer, info.fileName);
     return table.memoFile != files::kNoHandle;
   };
   auto make = [&] {
@@ -96,17 +96,17 @@ bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) 
 }
 
 bool openMemo(WorkArea& area, const OpenInfo& info, MemoStart& start) {
-  files::FileLayer& layer = tableFiles();
+  files::FileLayer& layer = area.context->files;
   TableState& table = area.table;
   std::uint16_t mode = openMode(info);
   auto open = [&] {
-    table.memoFile = openTableFile(info.fileName, mode);
+    table.memoFile = openTableFile(layer, info.fileName, mode);
     return table.memoFile != files::kNoHandle;
   };
   if (!retryFileStep(area, open, Codes::kOpenError, Codes::kSubOpen, info.fileName,
                      errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault))
     return false;
-  if (!seekFromStart(table.memoFile, 0) ||
+  if (!seekFromStart(layer, table.memoFile, 0) ||
       layer.read(table.memoFile, start.data(), start.size()) != start.size()) {
     raiseCorruption(area, info.fileName);
     return false;

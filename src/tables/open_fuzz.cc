@@ -56,7 +56,7 @@ std::vector<Raised>& raised() {
 core::Value hook(errors::Error& error) {
   raised().push_back({error.GenCode, error.SubCode});
   if (error.CanDefault) return core::Value::logical(false);
-  core::setQuitRequest(true);
+  qn::platform::Installed<core::CoreScope>::get().setQuitRequest(true);
   return core::Value();
 }
 
@@ -68,10 +68,10 @@ core::Value hook(errors::Error& error) {
 class Harness {
  public:
   Harness() {
-    errors::ERRORBLOCK(errors::Hook{hook, 0});
-    tables::addProcedures();
+    errors::ERRORBLOCK(errors_, errors::Hook{hook, 0});
+    tables::addProcedures(core_.procedures());
     tables::registerStartupDrivers();
-    blocks_ = core::memoryCounts().blocks;
+    blocks_ = core_.allocator().counts.blocks;
     freeSlot_ = probeSlot();
   }
 
@@ -93,9 +93,10 @@ class Harness {
         core::Value::text("t"),     core::Value(),
         core::Value::logical(true), core::Value::logical(false)};
     try {
-      errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(args.data(), args.size()));
+      errors::call(errors_.callTrace(), "DBUSEAREA", tables::DBUSEAREA,
+                   core::Args(args.data(), args.size()));
     } catch (const errors::ShutdownRequest&) {
-      core::setQuitRequest(false);
+      core_.setQuitRequest(false);
       fail("an error without CanDefault was raised");
     }
     for (const Raised& r : raised()) {
@@ -103,7 +104,7 @@ class Harness {
       const bool openError = r.genCode == 21 && r.subCode == 1001;
       if (!corruption && !openError) fail("an unexpected error was raised");
     }
-    if (tables::WorkArea* area = tables::workAreas().current()) {
+    if (tables::WorkArea* area = tables_.workAreas().current()) {
       const tables::TableState& t = area->table;
       if (!raised().empty()) fail("an open that raised left an area");
       if (t.fields.size() > tables::kMaxFields) fail("more fields than the format holds");
@@ -117,7 +118,7 @@ class Harness {
     tables_.workAreas().closeAll();
     tables_.releaseAliases();
     errors_.releaseCallTrace();
-    if (core::memoryCounts().blocks != blocks_) fail("memory blocks remain after closing");
+    if (core_.allocator().counts.blocks != blocks_) fail("memory blocks remain after closing");
     if (probeSlot() != freeSlot_) fail("a file slot remains taken after closing");
   }
 
@@ -139,8 +140,8 @@ class Harness {
   platform::PlatformScope os_{platform_};
   core::CoreScope core_;
   files::FilesScope files_{platform_};
-  errors::ErrorScope errors_{&errors::unwindToShutdown};
-  tables::TablesScope tables_{files_.layer(), platform_};
+  errors::ErrorScope errors_{core_, files_, platform_, &errors::unwindToShutdown};
+  tables::TablesScope tables_{files_.layer(), platform_, errors_, core_.procedures()};
   files::FileLayer& layer_ = files_.layer();
   std::int64_t blocks_ = 0;
   files::Handle freeSlot_ = files::kNoHandle;

@@ -38,11 +38,12 @@ class Environment {
   }
 
   tables::WorkAreaList& workAreas() { return tables_.workAreas(); }
+  errors::CallTrace& trace() { return errors_.callTrace(); }
 
  private:
   Environment() {
-    errors::ERRORBLOCK(errors::Hook{abortingHook, 0});
-    tables::addProcedures();
+    errors::ERRORBLOCK(errors_, errors::Hook{abortingHook, 0});
+    tables::addProcedures(core_.procedures());
     tables::registerStartupDrivers();
   }
 
@@ -52,8 +53,8 @@ class Environment {
   platform::PlatformScope os_{platform_};
   core::CoreScope core_;
   files::FilesScope files_{platform_};
-  errors::ErrorScope errors_{nullptr};
-  tables::TablesScope tables_{files_.layer(), platform_};
+  errors::ErrorScope errors_{core_, files_, platform_, nullptr};
+  tables::TablesScope tables_{files_.layer(), platform_, errors_, core_.procedures()};
 };
 
 Value structure(std::int64_t fields) {
@@ -73,18 +74,21 @@ void createAndClose(benchmark::State& state) {
   Environment::get();
   const std::vector<Value> args = {Value::text("bench.dbf"), structure(state.range(0))};
   for (auto _ : state)
-    errors::call("DBCREATE", tables::DBCREATE, core::Args(args.data(), args.size()));
+    errors::call(Environment::get().trace(), "DBCREATE", tables::DBCREATE,
+                 core::Args(args.data(), args.size()));
 }
 
 void openAndClose(benchmark::State& state) {
   Environment::get();
   const std::vector<Value> create = {Value::text("bench.dbf"), structure(state.range(0))};
-  errors::call("DBCREATE", tables::DBCREATE, core::Args(create.data(), create.size()));
+  errors::call(Environment::get().trace(), "DBCREATE", tables::DBCREATE,
+               core::Args(create.data(), create.size()));
   const std::vector<Value> args = {Value::logical(true), Value(),
                                    Value::text("bench"), Value(),
                                    Value::logical(true), Value::logical(false)};
   for (auto _ : state) {
-    errors::call("DBUSEAREA", tables::DBUSEAREA, core::Args(args.data(), args.size()));
+    errors::call(Environment::get().trace(), "DBUSEAREA", tables::DBUSEAREA,
+                 core::Args(args.data(), args.size()));
     Environment::get().workAreas().closeAll();
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "tables/alias_registry.h"
 #include "tables/driver_registry.h"
@@ -57,7 +58,7 @@ bool setFieldExtent(WorkArea& area, std::uint32_t count) {
 // that area's binding alone.
 bool close(WorkArea& area) {
   if (area.alias != kNoAlias) {
-    AliasEntry& entry = aliasRegistry().entry(area.alias);
+    AliasEntry& entry = area.context->aliases.entry(area.alias);
     if (entry.area == area.number) entry.area = 0;
   }
   return true;
@@ -81,7 +82,7 @@ errors::ErrorAction error(WorkArea& area, errors::Error& record) {
   if (!tableOf(area).sysName(area, &name)) name = "???DRIVER";
   record.Severity = errors::kSeverityError;
   record.SubSystem = core::toString(name);
-  return errors::errorLaunch(record);
+  return errors::errorLaunch(area.context->errors, record);
 }
 
 // A transfer driver cannot make or open a table: the caller is told so
@@ -136,7 +137,7 @@ const TableDriver& genericDriver() {
 }
 
 const TableDriver& tableOf(const WorkArea& area) {
-  return driverRegistry().entry(area.driver).table;
+  return area.context->drivers.entry(area.driver).table;
 }
 
 errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::string_view fileName,
@@ -152,8 +153,7 @@ errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::strin
 
 namespace {
 
-files::Handle diskFileOnly(files::Handle handle) {
-  files::FileLayer& layer = tableFiles();
+files::Handle diskFileOnly(files::FileLayer& layer, files::Handle handle) {
   if (handle == files::kNoHandle || layer.isDiskFile(handle)) return handle;
   layer.close(handle);
   layer.setLastError(files::Code::kAccess);
@@ -162,17 +162,17 @@ files::Handle diskFileOnly(files::Handle handle) {
 
 }  // namespace
 
-files::Handle openTableFile(std::string_view fileName, std::uint16_t mode) {
-  return diskFileOnly(tableFiles().open(fileName, mode));
+files::Handle openTableFile(files::FileLayer& files, std::string_view fileName,
+                            std::uint16_t mode) {
+  return diskFileOnly(files, files.open(fileName, mode));
 }
 
-files::Handle createTableFile(std::string_view fileName) {
-  return diskFileOnly(tableFiles().create(fileName, files::AttrNormal));
+files::Handle createTableFile(files::FileLayer& files, std::string_view fileName) {
+  return diskFileOnly(files, files.create(fileName, files::AttrNormal));
 }
 
-bool seekFromStart(files::Handle handle, std::uint32_t offset) {
+bool seekFromStart(files::FileLayer& layer, files::Handle handle, std::uint32_t offset) {
   if (offset > static_cast<std::uint32_t>(INT32_MAX)) return false;
-  files::FileLayer& layer = tableFiles();
   const std::uint32_t reached =
       layer.seek(handle, static_cast<std::int32_t>(offset), files::SeekStart);
   return layer.lastError() == files::Code::kNone && reached == offset;

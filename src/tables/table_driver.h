@@ -7,7 +7,8 @@
 // operation; DBF is derived from it and DBFCDX from DBF.
 //
 // Every operation reports success (true) or failure (false), except error,
-// which answers with the launcher's ErrorAction.
+// which answers with the launcher's ErrorAction. An operation is handed only
+// the work area; what else it works with is the area's context.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "files/file_layer.h"
 #include "tables/field_rules.h"
 #include "tables/open_info.h"
+#include "tables/table_context.h"
 #include "tables/work_area.h"
 
 namespace qn::tables {
@@ -75,8 +77,13 @@ struct TableDriver {
 // entry above.
 const TableDriver& genericDriver();
 
-// The operation table of the work area's driver.
+// The operation table of the work area's driver, from its context.
 const TableDriver& tableOf(const WorkArea& area);
+
+// The file layer of the work area's context.
+inline files::FileLayer& filesOf(const WorkArea& area) {
+  return area.context->files;
+}
 
 // The record a driver raises for a failed step on a file: `genCode` with its
 // description, `subCode`, the file's name and the Can flags.
@@ -112,28 +119,23 @@ bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&
                   Discard&& discard);
 
 // Opens an existing table file (data or memo) in `mode`, or makes a new one,
-// through the file layer. Only a disk file holds a table: anything else the
-// layer takes (a device or a pipe, which may never end or may wait) is
-// closed again, and the result is kNoHandle with code 5, as for a file the
-// system refuses.
-files::Handle openTableFile(std::string_view fileName, std::uint16_t mode);
-files::Handle createTableFile(std::string_view fileName);
+// through the file layer `files`. Only a disk file holds a table: anything
+// else the layer takes (a device or a pipe, which may never end or may wait)
+// is closed again, and the result is kNoHandle with code 5, as for a file
+// the system refuses.
+files::Handle openTableFile(files::FileLayer& files, std::string_view fileName, std::uint16_t mode);
+files::Handle createTableFile(files::FileLayer& files, std::string_view fileName);
 
-// Moves the position of the open file `handle` to `offset` from its start.
-// False when the file layer reports a failure or the file stands elsewhere,
-// so that a read or write after it never works at the wrong place.
-bool seekFromStart(files::Handle handle, std::uint32_t offset);
+// Moves the position of the file `handle` open in `files` to `offset` from
+// its start. False when the file layer reports a failure or the file stands
+// elsewhere, so that a read or write after it never works at the wrong
+// place.
+bool seekFromStart(files::FileLayer& files, files::Handle handle, std::uint32_t offset);
 
 // Raises 32/1012 ("Corruption detected") for `fileName` once, with CanRetry
 // and CanDefault, whatever the answer: for damage that reading again cannot
 // mend.
 void raiseCorruption(WorkArea& area, std::string_view fileName);
-
-// The file layer and the platform of the installed TablesScope, for the
-// drivers' operations, which are handed only the work area
-// (tables_scope.cc).
-files::FileLayer& tableFiles();
-platform::Platform& tablePlatform();
 
 // General and subcodes the drivers and the table commands raise.
 namespace Codes {
@@ -166,7 +168,7 @@ bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&
   for (;;) {
     if (!make()) return false;
     if (write()) return true;
-    const std::uint16_t code = tableFiles().lastError();
+    const std::uint16_t code = area.context->files.lastError();
     discard();
     if (!error)
       error =

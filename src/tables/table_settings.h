@@ -14,7 +14,4 @@ struct TableSettings {
   std::int32_t autoShare = 0;
 };
 
-// The installed TablesScope's settings (tables_scope.cc).
-TableSettings& tableSettings();
-
 }  // namespace qn::tables

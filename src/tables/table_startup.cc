@@ -1,13 +1,12 @@
 #include <array>
 
 #include "core/procedure_table.h"
-#include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/dbf_driver.h"
 #include "tables/dbfcdx_driver.h"
+#include "tables/driver_procedures.h"
 #include "tables/driver_registry.h"
 #include "tables/transfer_drivers.h"
-#include "tables/work_area_list.h"
 
 namespace qn::tables {
 namespace {
@@ -19,8 +18,7 @@ void registerDriver(const char* name, std::int64_t kind) {
 
 }  // namespace
 
-void addProcedures() {
-  core::ProcedureTable& procedures = core::procedures();
+void addProcedures(core::ProcedureTable& procedures) {
   procedures.add<TableProvider>("DBF_GETFUNCTABLE", &DBF_GETFUNCTABLE);
   procedures.add<TableProvider>("DBFCDX_GETFUNCTABLE", &DBFCDX_GETFUNCTABLE);
   procedures.add<TableProvider>("DELIM_GETFUNCTABLE", &DELIM_GETFUNCTABLE);

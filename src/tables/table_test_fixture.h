@@ -135,12 +135,12 @@ class TableFixture : public ::testing::Test {
     fault_.setExitThrows(true);
     fault_.setLocalTime({2025, 3, 7, 12, 0, 0});
     diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
-    files::setDiagnosticHandle(diagnostics_);
+    stack_.files.setDiagnosticHandle(diagnostics_);
     hookState() = HookState();
     blocksBefore_ = core::memoryCounts().blocks;
 
-    errors::ERRORBLOCK(errors::Hook{recordingHook, 0});
-    addProcedures();
+    errors::ERRORBLOCK(errors::installedErrors(), errors::Hook{recordingHook, 0});
+    addProcedures(stack_.core.procedures());
     registerStartupDrivers();
   }
 
@@ -148,7 +148,7 @@ class TableFixture : public ::testing::Test {
     stack_.release();
     // Every area, field list, name, record and registry entry is released.
     EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
-    EXPECT_EQ(errors::launchDepth(), 0);
+    EXPECT_EQ(errors::installedErrors().launchDepth(), 0);
     hookState() = HookState();
     layer_.close(diagnostics_);
   }
@@ -164,7 +164,8 @@ class TableFixture : public ::testing::Test {
   static Outcome run(const char* name, Fn fn, const std::vector<core::Value>& args) {
     Outcome outcome;
     try {
-      outcome.result = errors::call(name, fn, core::Args(args.data(), args.size()));
+      outcome.result =
+          errors::call(errors::callTrace(), name, fn, core::Args(args.data(), args.size()));
     } catch (const errors::ShutdownRequest&) {
       core::setQuitRequest(false);
       outcome.unwound = true;

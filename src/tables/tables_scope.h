@@ -1,14 +1,17 @@
 // The table layer's state: the settings, the work areas, the drivers and the
-// alias names, with the file layer and the platform they are reached
-// through, owned by the scope and installed for the commands that are not
-// handed it.
+// alias names, with the file layer, the platform and the error layer they
+// are reached through (TableContext, which every work area is handed), owned
+// by the scope and installed for the commands that are not handed it.
 #pragma once
 
+#include "core/procedure_table.h"
+#include "errors/error_scope.h"
 #include "files/file_layer.h"
 #include "platform/installed.h"
 #include "platform/platform.h"
 #include "tables/alias_registry.h"
 #include "tables/driver_registry.h"
+#include "tables/table_context.h"
 #include "tables/table_settings.h"
 #include "tables/work_area_list.h"
 
@@ -17,17 +20,18 @@ namespace qn::tables {
 class TablesScope {
  public:
   // Every setting at its default; no work area, driver or alias name. The
-  // tables reach their files through `files` and the clock through
-  // `platform`, which must outlive the scope. The drivers are registered by
-  // the start-up step that needs them (addProcedures, then
+  // tables reach their files through `files`, the clock through `platform`
+  // and raise their errors through `errors`; the drivers' providers are
+  // found in `procedures`. All four must outlive the scope. The drivers are
+  // registered by the start-up step that needs them (addProcedures, then
   // registerStartupDrivers once the error hook is in).
-  TablesScope(files::FileLayer& files, platform::Platform& platform)
-      : files_(files), platform_(platform) {}
+  TablesScope(files::FileLayer& files, platform::Platform& platform, errors::ErrorScope& errors,
+              const core::ProcedureTable& procedures)
+      : drivers_(procedures), context_{files, platform, errors, settings_, drivers_, aliases_} {}
   TablesScope(const TablesScope&) = delete;
   TablesScope& operator=(const TablesScope&) = delete;
 
-  files::FileLayer& files() { return files_; }
-  platform::Platform& platform() { return platform_; }
+  TableContext& context() { return context_; }
   TableSettings& settings() { return settings_; }
   WorkAreaList& workAreas() { return workAreas_; }
   DriverRegistry& drivers() { return drivers_; }
@@ -49,12 +53,11 @@ class TablesScope {
   void releaseSettings() { settings_ = TableSettings(); }
 
  private:
-  files::FileLayer& files_;
-  platform::Platform& platform_;
   TableSettings settings_;
   DriverRegistry drivers_;
   AliasRegistry aliases_;
-  WorkAreaList workAreas_;
+  TableContext context_;
+  WorkAreaList workAreas_{context_};
   platform::Installed<TablesScope> installed_{*this};
 };
 

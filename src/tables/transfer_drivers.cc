@@ -19,14 +19,14 @@ bool sdfName(WorkArea&, std::string_view* name) {
 
 }  // namespace
 
-bool DELIM_GETFUNCTABLE(DriverEntry& entry) {
+bool DELIM_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
   TableDriver& table = entry.table;
   table = genericDriver();
   table.sysName = delimName;
   return true;
 }
 
-bool SDF_GETFUNCTABLE(DriverEntry& entry) {
+bool SDF_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
   TableDriver& table = entry.table;
   table = genericDriver();
   table.sysName = sdfName;

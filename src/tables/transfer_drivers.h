@@ -8,10 +8,11 @@
 namespace qn::tables {
 
 struct DriverEntry;
+class DriverRegistry;
 
 // The providers registered as "DELIM_GETFUNCTABLE" and "SDF_GETFUNCTABLE".
 // Always succeed.
-bool DELIM_GETFUNCTABLE(DriverEntry& entry);
-bool SDF_GETFUNCTABLE(DriverEntry& entry);
+bool DELIM_GETFUNCTABLE(const DriverRegistry& registry, DriverEntry& entry);
+bool SDF_GETFUNCTABLE(const DriverRegistry& registry, DriverEntry& entry);
 
 }  // namespace qn::tables

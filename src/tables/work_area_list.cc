@@ -28,7 +28,7 @@ bool WorkAreaList::selectNumber(std::uint16_t number) {
 
 bool WorkAreaList::insertArea(std::string_view driverName) {
   if (currentNumber_ == 0) return false;
-  DriverRegistry& registry = driverRegistry();
+  DriverRegistry& registry = context_.drivers;
   std::optional<std::uint16_t> driver = registry.find(driverName);
   if (!driver) return false;
   DriverEntry& entry = registry.entry(*driver);
@@ -36,6 +36,7 @@ bool WorkAreaList::insertArea(std::string_view driverName) {
   auto before = areas_.begin();
   while (before != areas_.end() && before->number <= currentNumber_) ++before;
   auto it = areas_.emplace(before);
+  it->context = &context_;
   it->driver = *driver;
   current_ = &*it;
   entry.table.newArea(*it);

@@ -10,12 +10,19 @@
 #include <string_view>
 
 #include "core/allocator.h"
+#include "tables/table_context.h"
 #include "tables/work_area.h"
 
 namespace qn::tables {
 
 class WorkAreaList {
  public:
+  // No area yet; every area made is handed `context`, which must outlive
+  // the list, and finds its driver in context.drivers.
+  explicit WorkAreaList(TableContext& context) : context_(context) {}
+  WorkAreaList(const WorkAreaList&) = delete;
+  WorkAreaList& operator=(const WorkAreaList&) = delete;
+
   std::uint16_t currentNumber() const { return currentNumber_; }
   // The current area, or null when none is selected.
   WorkArea* current() { return current_; }
@@ -59,12 +66,10 @@ class WorkAreaList {
   // Closes and releases the area through its driver (the area stays linked).
   static void closeAndRelease(WorkArea& area);
 
+  TableContext& context_;
   Areas areas_;
   std::uint16_t currentNumber_ = 1;
   WorkArea* current_ = nullptr;
 };
-
-// The installed TablesScope's list (tables_scope.cc).
-WorkAreaList& workAreas();
 
 }  // namespace qn::tables

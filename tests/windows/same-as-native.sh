@@ -7,6 +7,9 @@
 # midnight), the identification lines naming the system, its memory and the
 # compiler, and the byte count of the memory report, which holds the
 # program's own path.
+# Symbolic links in the folder are left out: there the builds differ by
+# design (the Windows build under wine stops at a link with "Create error",
+# the POSIX build replaces it; links-run.sh checks the Windows side).
 #   same-as-native.sh NATIVE-TABLECOUNT TABLECOUNT.exe
 # Exits 77 (skipped) when the POSIX build's program has not been built.
 set -eu

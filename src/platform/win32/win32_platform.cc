@@ -9,6 +9,8 @@
 
 #include "platform/boxes/box_dispatch.h"
 #include "platform/boxes/box_log_line.h"
+#include "platform/win32/handle_actions.h"
+#include "platform/win32/name_identity.h"
 
 namespace qn::platform {
 namespace {
@@ -22,6 +24,8 @@ static_assert(sizeof(void*) != 4 || sizeof(SECURITY_ATTRIBUTES) == 12);
 HANDLE toHandle(OsHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 OsHandle fromHandle(HANDLE handle) {
   return reinterpret_cast<OsHandle>(handle);
@@ -98,9 +102,9 @@ Win32Platform::Win32Platform(BoxLogOpening boxLog) {
     // FILE_APPEND_DATA alone: every write goes to the end of the file, also
     // when another process appends to it at the same time.
     const bool create = boxLog == BoxLogOpening::kCreate;
-    const HANDLE file = CreateFileA(
-        log->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileA(log->c_str(), FILE_APPEND_DATA, kShareAll, nullptr,
+                    create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       boxLog_ = fromHandle(file);
       boxLogName_ = *log;
@@ -120,36 +124,151 @@ bool Win32Platform::fail() {
   return false;
 }
 
+namespace {
+
+// What createFile asks of CreateFileA, and the error it ends with.
+struct Opening {
+  const char* name = nullptr;
+  DWORD access = 0;
+  DWORD share = 0;
+  DWORD attributes = 0;
+  SECURITY_ATTRIBUTES security{};
+  DWORD error = ERROR_SUCCESS;
+
+  HANDLE open(DWORD how, DWORD attributesAndFlags) {
+    const HANDLE file =
+        CreateFileA(name, access, share, &security, how, attributesAndFlags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) error = GetLastError();
+    return file;
+  }
+  HANDLE refuse(HANDLE file, DWORD why) {
+    CloseHandle(file);
+    error = why;
+    return INVALID_HANDLE_VALUE;
+  }
+};
+
+// Windows keeps a read-only file from being written or truncated; wine run by
+// a privileged user lets such a user through, so the rule is kept here as
+// well, on the file that was opened. (On Windows the check only finds what
+// the open would have said.)
+bool isReadOnlyFile(HANDLE file) {
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+  return (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+HANDLE openExisting(Opening& opening) {
+  // An existing file is opened wherever its name leads: a user's own link to
+  // a table is meant to be followed.
+  const HANDLE file = opening.open(OPEN_EXISTING, opening.attributes);
+  if (file != INVALID_HANDLE_VALUE && (opening.access & GENERIC_WRITE) && isReadOnlyFile(file))
+    return opening.refuse(file, ERROR_ACCESS_DENIED);
+  return file;
+}
+
+// Removes a file that a create made where a link led, through a second
+// handle, with the right to delete, that is checked to hold that same file.
+void removeMadeElsewhere(HANDLE made) {
+  char path[MAX_PATH * 4];
+  const DWORD got = GetFinalPathNameByHandleA(made, path, sizeof path, VOLUME_NAME_DOS);
+  if (got == 0 || got >= sizeof path) return;
+  const HANDLE again = CreateFileA(path, DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (again == INVALID_HANDLE_VALUE) return;
+  if (win32::sameFile(made, again)) win32::deleteOnClose(again);
+  CloseHandle(again);
+}
+
+HANDLE makeNew(Opening& opening) {
+  // A new file made anywhere but at the name itself, where a link to nowhere
+  // led (wine refuses to make one there, Windows may not), is removed again
+  // before anything is written.
+  const HANDLE file = opening.open(CREATE_NEW, opening.attributes);
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
+      !win32::namesItself(file, opening.name)) {
+    // The name exists, as a link.
+    removeMadeElsewhere(file);
+    return opening.refuse(file, ERROR_FILE_EXISTS);
+  }
+  return file;
+}
+
+// Empties a file that a create found; `judged`: only when it is the name
+// itself, not what a link of that name leads to.
+HANDLE emptyExisting(Opening& opening, HANDLE file, bool judged) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    // A device or a pipe by its own name: nothing to truncate.
+    if (!judged || win32::isDeviceName(opening.name)) return file;
+    return opening.refuse(file, ERROR_ACCESS_DENIED);
+  }
+  if ((judged && !win32::namesItself(file, opening.name)) || isReadOnlyFile(file))
+    return opening.refuse(file, ERROR_ACCESS_DENIED);
+  // What CREATE_ALWAYS does to an existing file: empty, with the attributes
+  // given (of these only read-only needs a call).
+  if (!SetEndOfFile(file)) return opening.refuse(file, GetLastError());
+  if (opening.attributes & FILE_ATTRIBUTE_READONLY) {
+    FILE_BASIC_INFO basic;
+    std::memset(&basic, 0, sizeof basic);
+    basic.FileAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+    if (!SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic))
+      return opening.refuse(file, GetLastError());
+  }
+  return file;
+}
+
+// CREATE_ALWAYS would truncate whatever the name leads to before the file
+// could be looked at. So an existing file is opened, judged (when `judged`)
+// to be the name itself and not a link's target, and only then emptied; a
+// missing one is made new. A name that is neither (a link to nowhere, which
+// a new file refuses) is tried once more, in case a file came or went in
+// between. Not `judged`, the file a link leads to is emptied or made.
+HANDLE makeOrEmpty(Opening& opening, bool judged) {
+  opening.access |= GENERIC_WRITE;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const HANDLE file = opening.open(OPEN_EXISTING, 0);
+    if (file != INVALID_HANDLE_VALUE) return emptyExisting(opening, file, judged);
+    if (opening.error != ERROR_FILE_NOT_FOUND) return file;
+    const HANDLE made = judged ? makeNew(opening) : opening.open(CREATE_ALWAYS, opening.attributes);
+    if (made != INVALID_HANDLE_VALUE || opening.error != ERROR_FILE_EXISTS) return made;
+  }
+  opening.error = ERROR_ACCESS_DENIED;
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
 OsHandle Win32Platform::createFile(const char* name, std::uint32_t access, std::uint32_t share,
                                    Disposition disposition, std::uint32_t attributes,
                                    bool inheritable) {
-  DWORD desired = 0;
-  if (access & kAccessRead) desired |= GENERIC_READ;
-  if (access & kAccessWrite) desired |= GENERIC_WRITE;
-  DWORD shareMode = 0;
-  if (share & kShareRead) shareMode |= FILE_SHARE_READ;
-  if (share & kShareWrite) shareMode |= FILE_SHARE_WRITE;
-  // Windows keeps a read-only file from being written or truncated; wine run
-  // by a privileged user lets such a user through, so the rule is kept here
-  // as well. (On Windows the check only finds what CreateFileA would say.)
-  if (desired & GENERIC_WRITE || disposition != Disposition::kOpenExisting) {
-    const DWORD existing = GetFileAttributesA(name);
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
-        !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
-      lastError_ = ERROR_ACCESS_DENIED;
-      return kInvalidHandle;
-    }
+  Opening opening;
+  opening.name = name;
+  if (access & kAccessRead) opening.access |= GENERIC_READ;
+  if (access & kAccessWrite) opening.access |= GENERIC_WRITE;
+  if (share & kShareRead) opening.share |= FILE_SHARE_READ;
+  if (share & kShareWrite) opening.share |= FILE_SHARE_WRITE;
+  opening.attributes = attributes;
+  opening.security.nLength = sizeof opening.security;
+  opening.security.lpSecurityDescriptor = nullptr;
+  opening.security.bInheritHandle = inheritable ? TRUE : FALSE;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  switch (disposition) {
+    case Disposition::kOpenExisting:
+      file = openExisting(opening);
+      break;
+    case Disposition::kCreateNew:
+      file = makeNew(opening);
+      break;
+    case Disposition::kCreateAlways:
+      file = makeOrEmpty(opening, true);
+      break;
+    case Disposition::kCreateAlwaysThroughLink:
+      file = makeOrEmpty(opening, false);
+      break;
   }
-  SECURITY_ATTRIBUTES security;
-  security.nLength = sizeof security;
-  security.lpSecurityDescriptor = nullptr;
-  security.bInheritHandle = inheritable ? TRUE : FALSE;
-  const DWORD how = disposition == Disposition::kCreateNew      ? CREATE_NEW
-                    : disposition == Disposition::kOpenExisting ? OPEN_EXISTING
-                                                                : CREATE_ALWAYS;
-  const HANDLE file = CreateFileA(name, desired, shareMode, &security, how, attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    fail();
+    lastError_ = opening.error;
     return kInvalidHandle;
   }
   return fromHandle(file);
@@ -237,16 +356,71 @@ std::uint32_t Win32Platform::getFileAttributes(const char* name) {
   return attributes;
 }
 
+// DeleteFileA and RemoveDirectoryA would remove, under wine, what a link of
+// the name leads to. So the name is opened as it stands (on Windows, a link is
+// opened as itself), judged to be that very object, and removed through the
+// handle that was judged, never looked up again. A link that cannot be had as
+// itself is not removed: kAccessDenied.
+bool Win32Platform::removeName(const char* name, bool directory) {
+  if (*name == '\0' && directory) {
+    lastError_ = ERROR_INVALID_NAME;
+    return false;
+  }
+  const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (directory ? FILE_FLAG_BACKUP_SEMANTICS : 0);
+  const HANDLE file = CreateFileA(name, DELETE, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail();
+  DWORD error = ERROR_SUCCESS;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+    error = GetLastError();
+  else if (directory != ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+    error = directory ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED;
+  else if (!win32::namesItself(file, name))
+    error = ERROR_ACCESS_DENIED;
+  else if (!win32::deleteOnClose(file))
+    error = GetLastError();
+  CloseHandle(file);
+  if (error == ERROR_SUCCESS) return true;
+  lastError_ = error;
+  return false;
+}
+
 bool Win32Platform::deleteFile(const char* name) {
-  return DeleteFileA(name) ? true : fail();
+  return removeName(name, false);
+}
+
+// MoveFileA would move, under wine, what a link of the source's name leads
+// to, out of its folder. So the source is judged as a removal is, and renamed
+// through that handle.
+bool Win32Platform::moveName(const char* from, const char* to, bool replacing) {
+  const std::optional<std::vector<std::uint8_t>> rename = win32::renameRecord(to, replacing);
+  if (!rename) {
+    lastError_ = ERROR_INVALID_NAME;
+    return false;
+  }
+  const HANDLE file =
+      CreateFileA(from, DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail();
+  DWORD error = ERROR_SUCCESS;
+  if (!win32::namesItself(file, from))
+    error = ERROR_ACCESS_DENIED;
+  else if (!SetFileInformationByHandle(file, FileRenameInfo,
+                                       const_cast<std::uint8_t*>(rename->data()),
+                                       static_cast<DWORD>(rename->size())))
+    error = GetLastError();
+  CloseHandle(file);
+  if (error == ERROR_SUCCESS) return true;
+  lastError_ = error;
+  return false;
 }
 
 bool Win32Platform::moveFile(const char* from, const char* to) {
-  return MoveFileA(from, to) ? true : fail();
+  return moveName(from, to, false);
 }
 
 bool Win32Platform::replaceFile(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? true : fail();
+  return moveName(from, to, true);
 }
 
 bool Win32Platform::createDirectory(const char* name) {
@@ -254,7 +428,7 @@ bool Win32Platform::createDirectory(const char* name) {
 }
 
 bool Win32Platform::removeDirectory(const char* name) {
-  return RemoveDirectoryA(name) ? true : fail();
+  return removeName(name, true);
 }
 
 bool Win32Platform::setCurrentDirectory(const char* name) {

@@ -102,6 +102,11 @@ class Win32Platform : public Platform {
   // Keeps GetLastError of a call that just failed; returns false.
   bool fail();
 
+  // Removes a file (a directory when `directory`), or renames one, through a
+  // handle of it that was judged to be what the name itself names.
+  bool removeName(const char* name, bool directory);
+  bool moveName(const char* from, const char* to, bool replacing);
+
   std::uint32_t lastError_ = 0;
   std::span<const std::uint8_t> inherited_;
   BoxMode boxMode_ = BoxMode::kAuto;

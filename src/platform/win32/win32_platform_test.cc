@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
@@ -341,6 +344,236 @@ TEST_F(Win32PlatformTest, ProcessFacts) {
   EXPECT_EQ(os.getEnv("QN_TEST_VALUE"), std::nullopt);
   EXPECT_EQ(os.systemName().rfind("Windows", 0), 0u);
   EXPECT_GT(os.availableMemory(), 0u);
+}
+
+// Wine's own call that tells the Unix path of a Windows name; there only.
+using UnixNameCall = char*(__cdecl*)(const wchar_t*);
+
+UnixNameCall wineUnixName() {
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return nullptr;
+  return reinterpret_cast<UnixNameCall>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+}
+
+// Runs a shell command under wine, which starts a Unix program like any
+// other but cannot wait for one: the command makes `marker` (a Windows name)
+// when it is done. True when it did so within half a minute.
+bool runUnix(const std::string& command, const std::string& marker, const std::string& unixMarker) {
+  STARTUPINFOA startup;
+  std::memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  std::string line = "sh -c \"" + command + " && touch '" + unixMarker + "'\"";
+  if (!CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int waited = 0; waited < 3000; ++waited) {
+    if (GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      DeleteFileA(marker.c_str());
+      return true;
+    }
+    Sleep(10);
+  }
+  return false;
+}
+
+// A folder with symbolic links in it, made as a user makes them: under wine
+// with the Unix ln (wine has no call that makes a Unix link), on Windows with
+// CreateSymbolicLinkA. Beside it, "outside", holds what the links lead to.
+class LinkFolder {
+ public:
+  LinkFolder() {
+    root_ = dir_.file("links");
+    std::filesystem::create_directories(root_ + "\\folder");
+    std::filesystem::create_directories(root_ + "\\outside\\empty");
+    std::ofstream(outside("victim.txt"), std::ios::binary) << "victim";
+    std::ofstream(folder("R.dbf"), std::ios::binary) << "real";
+  }
+  ~LinkFolder() {
+    // The Windows way of removing the tree would act on what the links lead
+    // to under wine; the Unix rm removes the links themselves.
+    if (const auto unix = unixName(root_)) unixCommand("rm -rf '" + *unix + "'");
+  }
+  LinkFolder(const LinkFolder&) = delete;
+  LinkFolder& operator=(const LinkFolder&) = delete;
+
+  std::string folder(const char* name) const { return root_ + "\\folder\\" + name; }
+  std::string outside(const char* name) const { return root_ + "\\outside\\" + name; }
+
+  // Makes folder\NAME a link to TARGET, a path relative to the folder with
+  // "/" between its parts. False when no link can be made here.
+  bool link(const char* name, const char* target, bool directory = false) const {
+    const std::string at = folder(name);
+    if (wineUnixName() != nullptr) {
+      const auto unix = unixName(at);
+      return unix && unixCommand(std::string("ln -s '") + target + "' '" + *unix + "'");
+    }
+    std::string windowsTarget = target;
+    for (char& c : windowsTarget)
+      if (c == '/') c = '\\';
+    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                        (directory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    return CreateSymbolicLinkA(at.c_str(), windowsTarget.c_str(), flags) != FALSE;
+  }
+
+  // The names in "outside", in order.
+  std::vector<std::string> outsideNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "\\outside"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  bool unixCommand(const std::string& command) const {
+    const std::string marker = dir_.file("done");
+    const auto unixMarker = unixName(marker);
+    return unixMarker && runUnix(command, marker, *unixMarker);
+  }
+
+  static std::optional<std::string> unixName(const std::string& name) {
+    const UnixNameCall call = wineUnixName();
+    if (call == nullptr) return std::nullopt;
+    const std::wstring wide(name.begin(), name.end());
+    char* unix = call(wide.c_str());
+    if (unix == nullptr) return std::nullopt;
+    std::string result(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+  }
+
+  TempFolder dir_;
+  std::string root_;
+};
+
+class Win32PlatformLinkTest : public Win32PlatformTest {
+ protected:
+  void SetUp() override {
+    // Under wine a link can always be made; Windows may not allow it.
+    const bool made = links.link("A5.dbf", "../outside/victim.txt") &&
+                      links.link("A6.dbf", "../outside/none.dbf") && links.link("L.dbf", "R.dbf") &&
+                      links.link("D", "../outside/empty", true);
+    if (wineUnixName() != nullptr) {
+      ASSERT_TRUE(made);
+    }
+    if (!made) GTEST_SKIP() << "no symbolic link can be made here";
+  }
+
+  // Nothing outside the folder changed.
+  void expectOutsideUntouched() {
+    EXPECT_EQ(links.outsideNames(), (std::vector<std::string>{"empty", "victim.txt"}));
+    EXPECT_EQ(contents(links.outside("victim.txt")), "victim");
+    EXPECT_TRUE(std::filesystem::is_directory(links.outside("empty")));
+    EXPECT_EQ(contents(links.folder("R.dbf")), "real");
+  }
+
+  LinkFolder links;
+};
+
+// A link is never erased, emptied, made or renamed through: each call either
+// acts on the link itself (Windows) or fails (wine, where no call can have the
+// link itself), and nothing it leads to changes. Under wine an erase or a
+// rename of a link fails with kAccessDenied, or kFileNotFound for a link to
+// nowhere, which wine cannot open at all; a create fails with kAccessDenied.
+TEST_F(Win32PlatformLinkTest, NothingIsErasedOrMadeThroughALink) {
+  const bool underWine = wineUnixName() != nullptr;
+  const auto refusedOrDone = [&](bool ok, std::uint32_t error, const std::string& what) {
+    if (underWine) {
+      EXPECT_FALSE(ok) << what;
+      EXPECT_EQ(os.lastError(), error) << what;
+    }
+    expectOutsideUntouched();
+  };
+  const struct {
+    const char* name;
+    std::uint32_t goneError;  // of an erase or a rename under wine
+  } cases[] = {
+      {"A5.dbf", Win32Error::kAccessDenied},  // to a file outside
+      {"A6.dbf", Win32Error::kFileNotFound},  // to nowhere
+      {"L.dbf", Win32Error::kAccessDenied},   // to a file beside it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string link = links.folder(c.name);
+    const OsHandle made = create(link);
+    if (made != kInvalidHandle) os.closeHandle(made);
+    refusedOrDone(made != kInvalidHandle, Win32Error::kAccessDenied, "create");
+    const OsHandle fresh = os.createFile(link.c_str(), kAccessRead | kAccessWrite, 0,
+                                         Disposition::kCreateNew, kAttrNormal, false);
+    EXPECT_EQ(fresh, kInvalidHandle) << "the name exists";
+    expectOutsideUntouched();
+    refusedOrDone(os.moveFile(link.c_str(), links.folder("moved.dbf").c_str()), c.goneError,
+                  "move");
+    refusedOrDone(os.deleteFile(link.c_str()), c.goneError, "erase");
+  }
+  refusedOrDone(os.removeDirectory(links.folder("D").c_str()), Win32Error::kAccessDenied,
+                "remove the folder");
+  EXPECT_FALSE(os.deleteFile(links.folder("D").c_str()));
+  expectOutsideUntouched();
+}
+
+// A link is followed where the call is meant to follow it: an open of what
+// exists, a create for a name the user gave, and the folders on the way to a
+// name.
+TEST_F(Win32PlatformLinkTest, OpensAndFoldersOnTheWayFollowLinks) {
+  for (const char* name : {"L.dbf", "A6.dbf"}) {
+    const OsHandle made = os.createFile(links.folder(name).c_str(), kAccessRead | kAccessWrite,
+                                        kShareRead | kShareWrite,
+                                        Disposition::kCreateAlwaysThroughLink, kAttrNormal, true);
+    ASSERT_NE(made, kInvalidHandle) << name;
+    ASSERT_TRUE(os.closeHandle(made));
+  }
+  EXPECT_EQ(contents(links.folder("R.dbf")), "") << "emptied through the link";
+  EXPECT_EQ(contents(links.outside("none.dbf")), "") << "made where the link led";
+
+  const OsHandle reader = os.createFile(links.folder("A5.dbf").c_str(), kAccessRead, kShareRead,
+                                        Disposition::kOpenExisting, 0, true);
+  ASSERT_NE(reader, kInvalidHandle);
+  char buffer[16] = {};
+  std::uint32_t done = 0;
+  ASSERT_TRUE(os.readFile(reader, buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), "victim");
+  ASSERT_TRUE(os.closeHandle(reader));
+
+  ASSERT_TRUE(links.link("through", "../outside/empty", true));
+  const std::string inside = links.folder("through\\new.dbf");
+  const OsHandle h = create(inside);
+  ASSERT_NE(h, kInvalidHandle);
+  ASSERT_TRUE(os.writeFile(h, "x", 1, &done));
+  ASSERT_TRUE(os.closeHandle(h));
+  EXPECT_EQ(contents(links.outside("empty\\new.dbf")), "x");
+  ASSERT_TRUE(os.closeHandle(create(inside)));
+  EXPECT_EQ(contents(links.outside("empty\\new.dbf")), "");
+  ASSERT_TRUE(os.moveFile(inside.c_str(), links.folder("through\\moved.dbf").c_str()));
+  ASSERT_TRUE(os.deleteFile(links.folder("through\\moved.dbf").c_str()));
+  EXPECT_TRUE(std::filesystem::is_empty(links.outside("empty")));
+}
+
+// A name may differ from its entry in letter case; a link that differs from
+// its target only in case is still a link.
+TEST_F(Win32PlatformLinkTest, LetterCaseIsNotIdentity) {
+  ASSERT_TRUE(os.closeHandle(create(links.folder("r.DBF"))));
+  EXPECT_EQ(contents(links.folder("R.dbf")), "");
+  ASSERT_TRUE(links.link("upper.dbf", "UPPER.dbf"));
+  std::ofstream(links.folder("UPPER.dbf"), std::ios::binary) << "kept";
+  EXPECT_EQ(create(links.folder("upper.dbf")), kInvalidHandle);
+  EXPECT_FALSE(os.deleteFile(links.folder("upper.dbf").c_str()));
+  EXPECT_EQ(contents(links.folder("UPPER.dbf")), "kept");
+  ASSERT_TRUE(os.deleteFile(links.folder("R.DBF").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(links.folder("R.dbf")));
+}
+
+// A file renamed onto a link's name replaces the link, never what it leads to.
+TEST_F(Win32PlatformLinkTest, ARenameReplacesALinkItself) {
+  std::ofstream(links.folder("new.log"), std::ios::binary) << "report";
+  ASSERT_TRUE(os.replaceFile(links.folder("new.log").c_str(), links.folder("A5.dbf").c_str()));
+  EXPECT_EQ(contents(links.folder("A5.dbf")), "report");
+  expectOutsideUntouched();
 }
 
 TEST(Win32PlatformBoxes, LogRecordsEveryBoxAndModesAnswer) {
