@@ -111,14 +111,31 @@ fi
 if [ "$mode" = winepath ]; then
   exec winepath -w "$program"
 fi
+# The loader that matches the program: wine starts a 64-bit program from its
+# 32-bit loader (where wine32 is installed) by handing it on through
+# start.exe, a second process start that now and then fails
+# ("ShellExecuteEx failed: Internal error") when many programs start at
+# once. A PE32+ program (machine 0x8664 in its PE header) is started by the
+# 64-bit loader itself, with no hand-over.
+loader=wine
+peOffset=$(od -An -tu4 -j60 -N4 "$program" 2>/dev/null | tr -d ' ') || peOffset=
+if [ -n "$peOffset" ] &&
+  [ "$(od -An -tx2 -j$((peOffset + 4)) -N2 "$program" 2>/dev/null | tr -d ' ')" = 8664 ]; then
+  if [ -x /usr/lib/wine/wine64 ]; then
+    loader=/usr/lib/wine/wine64
+  elif command -v wine64 >/dev/null; then
+    loader=wine64
+  fi
+fi
+
 # A test executable's list of its tests is read by CMake, which splits lines
 # at LF only: the CR that the Windows runtime puts before each LF goes.
 if [ "${1:-}" = --gtest_list_tests ]; then
   list=$(mktemp)
   status=0
-  wine "$program" "$@" >"$list" || status=$?
+  "$loader" "$program" "$@" >"$list" || status=$?
   tr -d '\r' <"$list"
   rm -f "$list"
   exit $status
 fi
-exec wine "$program" "$@"
+exec "$loader" "$program" "$@"
