@@ -26,6 +26,7 @@ import unittest
 EXE = None
 FAULT_EXE = None
 RUNNER = []
+SANITIZED = False  # built with the sanitizers
 
 INFO_TITLE = "Information"
 STOP_TITLE = "Corvel for Quillon Error"
@@ -382,9 +383,13 @@ class E2E(unittest.TestCase):
             ("the version to a pipe without a reader",
              dict(args=["--version"], preexec=standard_output_a_pipe_without_a_reader),
              1, 0, "tablecount: write error: ", "Broken pipe", "\r\n", True),
-            ("no descriptor for the standard streams", dict(preexec=no_descriptor_to_spare),
-             1, 0, "tablecount: cannot prepare the process: ", None, "\n", True),
         ]
+        # The sanitizers' own start-up cannot get below three descriptors
+        # either: it spins reserving them before the program is reached.
+        if not SANITIZED:
+            cases.append(("no descriptor for the standard streams",
+                          dict(preexec=no_descriptor_to_spare), 1, 0,
+                          "tablecount: cannot prepare the process: ", None, "\n", True))
         for name, options, code, on_record, start, reason, end, posix_only in cases:
             if posix_only and RUNNER:
                 continue
@@ -845,15 +850,18 @@ class E2E(unittest.TestCase):
 
 
 def main():
-    global EXE, FAULT_EXE, RUNNER
+    global EXE, FAULT_EXE, RUNNER, SANITIZED
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--runner", default="")
     parser.add_argument("--fault-exe", default="")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the programs are built with the sanitizers")
     options, rest = parser.parse_known_args()
     EXE = os.path.abspath(options.exe)
     FAULT_EXE = os.path.abspath(options.fault_exe) if options.fault_exe else None
     RUNNER = shlex.split(options.runner)
+    SANITIZED = options.sanitized
     result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)
