@@ -5,18 +5,23 @@
 
 namespace qn::driver {
 
+bool writeStandardStream(platform::Platform& platform, platform::StdStream stream,
+                         std::string_view text) {
+  const platform::OsHandle out = platform.getStdHandle(stream);
+  if (out == platform::kInvalidHandle || out == 0) return false;
+  while (!text.empty()) {
+    std::uint32_t written = 0;
+    const auto count = static_cast<std::uint32_t>(text.size());
+    if (!platform.writeFile(out, text.data(), count, &written) || written == 0) return false;
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
 void tellOnStandardError(platform::Platform& platform, std::string_view message) {
-  const platform::OsHandle out = platform.getStdHandle(platform::StdStream::kError);
-  if (out == platform::kInvalidHandle || out == 0) return;
   std::string line(message);
   line += "\r\n";
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    std::uint32_t written = 0;
-    const auto count = static_cast<std::uint32_t>(rest.size());
-    if (!platform.writeFile(out, rest.data(), count, &written) || written == 0) return;
-    rest.remove_prefix(written);
-  }
+  writeStandardStream(platform, platform::StdStream::kError, line);
 }
 
 }  // namespace qn::driver

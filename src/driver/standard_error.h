@@ -10,8 +10,14 @@
 
 namespace qn::driver {
 
-// Writes `message` and CR LF, the line end of the program's diagnostics, as
-// one write (more only when the system takes it in parts). What cannot be
+// Writes all of `text` to the standard stream `stream`, in as few writes as
+// the system takes. False when the stream is missing or refuses a write, and
+// then the rest is lost.
+bool writeStandardStream(platform::Platform& platform, platform::StdStream stream,
+                         std::string_view text);
+
+// Writes `message` and CR LF, the line end of the program's diagnostics, on
+// the standard error stream, as writeStandardStream does. What cannot be
 // written is lost.
 void tellOnStandardError(platform::Platform& platform, std::string_view message);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "driver/standard_error.h"
 #include "platform/ascii.h"
 
 namespace qn::driver {
@@ -68,22 +69,6 @@ constexpr std::array<std::pair<std::string_view, TextRequest>, 4> kWords = {{
 // The most of an unknown option that its usage error shows.
 constexpr std::size_t kShownOptionBytes = 64;
 
-// Writes all of `text` to the standard stream `stream`; false when it could
-// not be written whole.
-bool writeStandard(platform::Platform& platform, platform::StdStream stream,
-                   std::string_view text) {
-  const platform::OsHandle out = platform.getStdHandle(stream);
-  if (out == platform::kInvalidHandle || out == 0) return false;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    std::uint32_t written = 0;
-    const auto count = static_cast<std::uint32_t>(text.size() - done);
-    if (!platform.writeFile(out, text.data() + done, count, &written) || written == 0) return false;
-    done += written;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view firstWord(std::string_view commandLine) {
@@ -115,7 +100,7 @@ bool showText(platform::Platform& platform, TextRequest request) {
   const std::string_view text = request == TextRequest::kVersion ? versionText() : usageText();
   if (!platform.hasConsole())
     return platform.messageBox(0, whole, "tablecount", platform::kMbIconInformation) != 0;
-  return writeStandard(platform, platform::StdStream::kOutput, text);
+  return writeStandardStream(platform, platform::StdStream::kOutput, text);
 }
 
 std::string usageErrorText(std::string_view word) {
@@ -142,7 +127,7 @@ void showUsageError(platform::Platform& platform, std::string_view commandLine) 
     platform.messageBox(0, text.c_str(), "tablecount", platform::kMbIconHand);
     return;
   }
-  writeStandard(platform, platform::StdStream::kError, text);
+  writeStandardStream(platform, platform::StdStream::kError, text);
 }
 
 }  // namespace qn::driver
