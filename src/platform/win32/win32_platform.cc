@@ -75,13 +75,19 @@ std::string systemText(DWORD error) {
   return reason;
 }
 
-// Writes one message, a line of its own, on standard error.
-void tellOnStandardError(std::string message) {
-  message += "\r\n";
+// Writes `text` on standard error with one write; what that does not take
+// is lost.
+void writeStandardError(std::string_view text) {
   const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
   if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
   DWORD put = 0;
-  WriteFile(out, message.data(), static_cast<DWORD>(message.size()), &put, nullptr);
+  WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+}
+
+// Writes one message, a line of its own, on standard error.
+void tellOnStandardError(std::string message) {
+  message += "\r\n";
+  writeStandardError(message);
 }
 
 }  // namespace
@@ -583,12 +589,7 @@ int Win32Platform::messageBox(WindowHandle owner, const char* text, const char* 
         boxLog_ = kInvalidHandle;
       },
       [&] { return MessageBoxA(reinterpret_cast<HWND>(owner), text, title, style); },
-      [](const std::string& unshown) {
-        const HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
-        if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
-        DWORD put = 0;
-        WriteFile(out, unshown.data(), static_cast<DWORD>(unshown.size()), &put, nullptr);
-      });
+      [](const std::string& unshown) { writeStandardError(unshown); });
 }
 
 }  // namespace qn::platform
