@@ -725,6 +725,18 @@ class E2E(unittest.TestCase):
                     self.assertEqual(self.read("qnerror.log"), b"earlier log\x1a")
                     self.assertEqual(sorted(os.listdir(self.folder)), ["A1.dbf", "qnerror.log"])
 
+    def assert_ended_by_signal_in_the_first_box(self, ended, number):
+        """A //INFO run that signal `number` ended while its first box
+        waited: it ended by that signal after its shutdown (whose memory
+        report is on the standard error stream), the box it ended is not
+        written there, one box is on record, and the tables are whole."""
+        self.assertEqual(ended.code, -number)
+        self.assertIn(b"\r\nTotal memory allocated: ", ended.stderr)
+        self.assertNotIn(b"Information", ended.stderr)
+        self.assertEqual(ended.info_texts(), ["1"])
+        self.assertEqual(len(ended.boxes), 1)
+        self.assert_only_whole_tables(ended, 255)
+
     def assert_only_whole_tables(self, run, count):
         """A1.dbf to A<count>.dbf, each whole, and nothing else."""
         self.assertEqual(sorted(os.listdir(self.folder)),
@@ -781,14 +793,8 @@ class E2E(unittest.TestCase):
                 run.proc.send_signal(number)
                 ended = run.end()
                 self.assertTrue(drawn, run.seen)
-                self.assertEqual(ended.code, -number)
-                self.assertIn(b"\r\nTotal memory allocated: ", ended.stderr)
                 self.assertNotIn(b"WARNING", ended.stderr)
-                # The box ended by the signal is not written there either.
-                self.assertNotIn(b"Information", ended.stderr)
-                self.assertEqual(ended.info_texts(), ["1"])
-                self.assertEqual(len(ended.boxes), 1)
-                self.assert_only_whole_tables(ended, 255)
+                self.assert_ended_by_signal_in_the_first_box(ended, number)
 
     def test_a_quit_signal_ends_a_box_that_waits_on_the_desktop(self):
         if RUNNER:
@@ -805,12 +811,7 @@ class E2E(unittest.TestCase):
         if not shown and ended.code == 0:
             self.skipTest("no desktop boxes in this build")
         self.assertTrue(shown)
-        self.assertEqual(ended.code, -signal.SIGTERM)
-        self.assertIn(b"\r\nTotal memory allocated: ", ended.stderr)
-        self.assertNotIn(b"Information", ended.stderr)
-        self.assertEqual(ended.info_texts(), ["1"])
-        self.assertEqual(len(ended.boxes), 1)
-        self.assert_only_whole_tables(ended, 255)
+        self.assert_ended_by_signal_in_the_first_box(ended, signal.SIGTERM)
 
     def test_a_signal_ignored_at_start_stays_ignored(self):
         if RUNNER:
