@@ -225,19 +225,27 @@ HANDLE emptyExisting(Opening& opening, HANDLE file, bool judged) {
 }
 
 // CREATE_ALWAYS would truncate whatever the name leads to before the file
-// could be looked at. So an existing file is opened, judged (when `judged`)
-// to be the name itself and not a link's target, and only then emptied; a
-// missing one is made new. A name that is neither (a link to nowhere, which
-// a new file refuses) is tried once more, in case a file came or went in
-// between. Not `judged`, the file a link leads to is emptied or made.
+// could be looked at. So, `judged`, the file is made new first (after the
+// erase that comes before a table's creation, the one open it takes); a name
+// that is taken is opened, judged to be the name itself and not a link's
+// target, and only then emptied. A name that is neither (a link to nowhere,
+// which a new file refuses) is tried once more, in case a file came or went
+// in between. Not `judged`, an existing file is opened wherever a link
+// leads and emptied, and a missing one made where a link to nowhere leads.
 HANDLE makeOrEmpty(Opening& opening, bool judged) {
   opening.access |= GENERIC_WRITE;
   for (int attempt = 0; attempt < 2; ++attempt) {
+    if (judged) {
+      const HANDLE made = makeNew(opening);
+      if (made != INVALID_HANDLE_VALUE || opening.error != ERROR_FILE_EXISTS) return made;
+    }
     const HANDLE file = opening.open(OPEN_EXISTING, 0);
     if (file != INVALID_HANDLE_VALUE) return emptyExisting(opening, file, judged);
     if (opening.error != ERROR_FILE_NOT_FOUND) return file;
-    const HANDLE made = judged ? makeNew(opening) : opening.open(CREATE_ALWAYS, opening.attributes);
-    if (made != INVALID_HANDLE_VALUE || opening.error != ERROR_FILE_EXISTS) return made;
+    if (!judged) {
+      const HANDLE made = opening.open(CREATE_ALWAYS, opening.attributes);
+      if (made != INVALID_HANDLE_VALUE || opening.error != ERROR_FILE_EXISTS) return made;
+    }
   }
   opening.error = ERROR_ACCESS_DENIED;
   return INVALID_HANDLE_VALUE;
