@@ -4,7 +4,9 @@
 // characters) and the number of the work area that holds it, 0 when none
 // does. Looking a name up makes its entry, unbound, when there is none;
 // entries stay until the registry is released, so an entry's index stays
-// valid for the whole run.
+// valid for the whole run. A look-up takes the same time however many
+// entries there are: the entries are found through a hash of the
+// upper-cased name.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +39,16 @@ class AliasRegistry {
   void clear();
 
  private:
+  // The slot that holds the entry named `name` (upper-cased and cut), or
+  // the empty slot where it would go. The slots are never all taken.
+  std::size_t slotOf(std::string_view name) const;
+  // Doubles the slots (16 at first) and places every entry again.
+  void grow();
+
   core::Vector<AliasEntry> entries_;
+  // Open addressing over a power-of-two number of slots, at most half of
+  // them taken: each holds an entry's index + 1, or 0 when empty.
+  core::Vector<std::size_t> slots_;
 };
 
 }  // namespace qn::tables

@@ -1,0 +1,64 @@
+#include "tables/alias_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qn::tables {
+namespace {
+
+TEST(AliasRegistryTest, NamesThatDifferInLetterCaseOrBeyond63CharactersShareOneEntry) {
+  AliasRegistry aliases;
+  const std::string long63(63, 'q');
+  const struct {
+    std::string first;
+    std::string second;
+    const char* stored;
+  } cases[] = {
+      {"a1", "A1", "A1"},
+      {"Sales", "SALES", "SALES"},
+      {"x\xE4", "X\xE4", "X\xE4"},
+      {long63 + "a", long63 + "b", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::size_t index = aliases.lookUp(c.first);
+    EXPECT_EQ(aliases.lookUp(c.second), index) << c.first;
+    EXPECT_EQ(aliases.find(c.second), index) << c.first;
+    const std::string stored = c.stored ? c.stored : std::string(63, 'Q');
+    EXPECT_EQ(std::string_view(aliases.entry(index).name), stored) << c.first;
+    EXPECT_EQ(aliases.entry(index).area, 0) << c.first;
+  }
+  EXPECT_EQ(aliases.size(), 4u);
+  // Only ASCII letters fold: the 8-bit characters match only themselves.
+  EXPECT_FALSE(aliases.find("X\xC4"));
+}
+
+// Thousands of entries, made through every growth of the table: each is
+// found again at the index it was given, bindings stay with their entries,
+// and a name never made is not found and makes nothing.
+TEST(AliasRegistryTest, EveryEntryIsFoundAgainAfterTheTableGrows) {
+  AliasRegistry aliases;
+  std::vector<std::size_t> indexes;
+  for (int i = 0; i < 5000; ++i) {
+    indexes.push_back(aliases.lookUp("a" + std::to_string(i)));
+    EXPECT_EQ(indexes.back(), static_cast<std::size_t>(i));
+    aliases.entry(indexes.back()).area = static_cast<std::uint16_t>(i % 60000 + 1);
+  }
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "A" + std::to_string(i);
+    ASSERT_EQ(aliases.find(name), indexes[i]) << name;
+    EXPECT_EQ(aliases.lookUp(name), indexes[i]) << name;
+    EXPECT_EQ(aliases.entry(indexes[i]).area, i % 60000 + 1) << name;
+  }
+  EXPECT_FALSE(aliases.find("A5000"));
+  EXPECT_FALSE(aliases.find(""));
+  EXPECT_EQ(aliases.size(), 5000u);
+  aliases.clear();
+  EXPECT_EQ(aliases.size(), 0u);
+  EXPECT_FALSE(aliases.find("A1"));
+  EXPECT_EQ(aliases.lookUp("A1"), 0u);
+}
+
+}  // namespace
+}  // namespace qn::tables
