@@ -1,5 +1,7 @@
 #include "driver/builtins.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -28,13 +30,16 @@ constexpr std::int64_t kMaxWidth = 255;
 constexpr std::int64_t kMaxDecimals = 15;
 static_assert(kMaxDecimals <= core::kMaxFixedDecimals);
 
-core::String digitsOf(const core::Value& n, std::int64_t decimals) {
+// The digits of `n` with `decimals` decimals, written into `digits`.
+std::string_view digitsOf(const core::Value& n, std::int64_t decimals, core::FixedDigits& digits) {
   if (n.isInteger() && decimals == 0) {
-    core::IntegerDigits digits;
-    return core::toString(core::integerText(digits, n.asInteger()));
+    static_assert(sizeof(core::IntegerDigits) <= sizeof(core::FixedDigits));
+    core::IntegerDigits whole;
+    const std::string_view text = core::integerText(whole, n.asInteger());
+    std::copy(text.begin(), text.end(), digits.begin());
+    return {digits.data(), text.size()};
   }
-  core::FixedDigits digits;
-  return core::toString(core::fixedText(digits, n.asDouble(), static_cast<int>(decimals)));
+  return core::fixedText(digits, n.asDouble(), static_cast<int>(decimals));
 }
 
 }  // namespace
@@ -50,10 +55,20 @@ core::Value STR(core::Args args) {
   if (width > kMaxWidth) width = kMaxWidth;
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
-  core::String digits = digitsOf(n, decimals);
-  auto w = static_cast<std::size_t>(width);
-  if (digits.empty() || digits.size() > w) return core::Value::text(core::String(w, '*'));
-  return core::Value::text(core::String(w - digits.size(), ' ') + digits);
+  core::FixedDigits digits;
+  const std::string_view text = digitsOf(n, decimals, digits);
+  const auto w = static_cast<std::size_t>(width);
+  // The text right-aligned in the width, or the width in asterisks when it
+  // does not fit.
+  std::array<char, kMaxWidth> padded;
+  if (text.empty() || text.size() > w) {
+    std::fill_n(padded.begin(), w, '*');
+  } else {
+    std::fill_n(padded.begin(), w - text.size(), ' ');
+    std::copy(text.begin(), text.end(),
+              padded.begin() + static_cast<std::ptrdiff_t>(w - text.size()));
+  }
+  return core::Value::text(std::string_view(padded.data(), w));
 }
 
 core::Value ALLTRIM(core::Args args) {

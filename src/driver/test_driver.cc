@@ -58,8 +58,7 @@ void setLine(errors::ErrorScope& errors, std::uint16_t line) {
 // The count text: the counter right-aligned in ten characters, trimmed.
 core::String countText(errors::CallTrace& trace, int counter) {
   std::array<Value, 1> number = {Value::integer(counter)};
-  Value padded = errors::call(trace, "STR", STR, core::Args(number));
-  std::array<Value, 1> text = {padded};
+  std::array<Value, 1> text = {errors::call(trace, "STR", STR, core::Args(number))};
   return core::toString(errors::call(trace, "ALLTRIM", ALLTRIM, core::Args(text)).asText());
 }
 
@@ -79,8 +78,12 @@ void MAIN(core::Args) {
     errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
   }
 
+  // The arguments of every creation: the file name, set for each table, and
+  // the structure, built once where the creation reads it.
+  std::array<Value, 2> create;
+  Value& structure = create[1];
   setLine(errors, 9);
-  Value structure = Value::list({});
+  structure = Value::list({});
   for (std::size_t i = 0; i < kFields.size(); ++i) {
     setLine(errors, static_cast<std::uint16_t>(10 + i));
     errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
@@ -92,14 +95,14 @@ void MAIN(core::Args) {
     setLine(errors, 19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
-    std::array<Value, 1> name = {Value::text("A" + countText(trace, counter) + ".dbf")};
-    bool found = errors::call(trace, "FILE", files::FILE, core::Args(name)).asLogical();
+    create[0] = Value::text("A" + countText(trace, counter) + ".dbf");
+    const core::Args name(create.data(), 1);
+    bool found = errors::call(trace, "FILE", files::FILE, name).asLogical();
     if (found) {
       setLine(errors, 20);
-      errors::call(trace, "FERASE", files::FERASE, core::Args(name));
+      errors::call(trace, "FERASE", files::FERASE, name);
     }
     setLine(errors, 22);
-    std::array<Value, 2> create = {name[0], structure};
     errors::call(trace, "DBCREATE", tables::DBCREATE, core::Args(create));
     ++counter;
   }
