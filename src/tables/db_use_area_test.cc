@@ -107,7 +107,7 @@ TEST_F(DbUseAreaTest, OpensTheTestTableInANewAreaOnThePhantomRecord) {
   EXPECT_EQ(t.fields[4].type, 'N');
   EXPECT_EQ(t.fields[4].length, 16);
   EXPECT_EQ(t.fields[4].decimals, 3);
-  EXPECT_EQ(t.fieldOffsets[4], 38u);
+  EXPECT_EQ(t.fields[4].offset, 38u);
   // An empty shared table stands at the top and at the end at once.
   EXPECT_EQ(area->recordNumber, 1u);
   EXPECT_TRUE(area->atTop);

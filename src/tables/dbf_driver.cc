@@ -54,15 +54,10 @@ bool countFromFile(WorkArea& area) {
 bool addField(WorkArea& area, const FieldSpec& field) {
   TableState& table = area.table;
   if (table.recordLength + field.length > kMaxRecordLength) return false;
-  table.fieldOffsets.push_back(table.recordLength);
+  const std::uint32_t offset = table.recordLength;
   table.recordLength += field.length;
-  return parent().addField(area, field);
-}
-
-bool setFieldExtent(WorkArea& area, std::uint32_t count) {
-  if (!parent().setFieldExtent(area, count)) return false;
-  area.table.fieldOffsets.clear();
-  area.table.fieldOffsets.reserve(count);
+  if (!parent().addField(area, field)) return false;
+  table.fields.back().offset = offset;
   return true;
 }
 
@@ -90,7 +85,6 @@ bool close(WorkArea& area) {
     filesOf(area).close(table.memoFile);
     table.memoFile = files::kNoHandle;
   }
-  core::Vector<std::uint32_t>().swap(table.fieldOffsets);
   core::Vector<std::uint8_t>().swap(table.recordBuffer);
   core::String().swap(table.dataFileName);
   core::String().swap(table.memoFileName);
@@ -125,8 +119,8 @@ bool create(WorkArea& area, const OpenInfo& info) {
   bool memo = false;
   for (std::size_t i = 0; i < n; ++i) {
     const Field& f = table.fields[i];
-    encodeDescriptor(
-        makeDescriptor(f.name, f.type, f.length, f.decimals),
+    encodeNewDescriptor(
+        f.name, f.type, f.length, f.decimals,
         std::span<std::uint8_t, kDescriptorSize>(&block[kDescriptorSize * i], kDescriptorSize));
     recordLength += f.length;
     memo = memo || f.type == 'M';
@@ -336,7 +330,6 @@ bool DBF_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
   TableDriver& table = entry.table;
   table = parent();
   table.addField = addField;
-  table.setFieldExtent = setFieldExtent;
   table.recCount = recCount;
   table.close = close;
   table.create = create;

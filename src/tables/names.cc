@@ -18,6 +18,14 @@ core::String upperCased(std::string_view text, std::size_t count) {
   return out;
 }
 
+FieldName FieldName::upperCased(std::string_view text) {
+  FieldName name;
+  const std::string_view cut = firstChars(text, kFieldNameLength);
+  for (std::size_t i = 0; i < cut.size(); ++i) name.chars_[i] = platform::upperAscii(cut[i]);
+  name.size_ = static_cast<std::uint8_t>(cut.size());
+  return name;
+}
+
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);

@@ -2,7 +2,9 @@
 // field names and the parts of a file name.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "core/allocator.h"
@@ -27,6 +29,23 @@ inline std::string_view firstChars(std::string_view text, std::size_t count) {
 // `text` cut to `count` characters, with a to z made A to Z; every other
 // character stays as it is.
 core::String upperCased(std::string_view text, std::size_t count);
+
+// A field's name, held in the field itself (no memory of its own): at most
+// 63 characters.
+class FieldName {
+ public:
+  FieldName() = default;
+  // The first 63 characters of `text`, with a to z made A to Z.
+  static FieldName upperCased(std::string_view text);
+
+  std::string_view view() const { return {chars_.data(), size_}; }
+  operator std::string_view() const { return view(); }
+  friend bool operator==(const FieldName& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::array<char, kFieldNameLength> chars_{};
+  std::uint8_t size_ = 0;
+};
 
 // `text` without leading and trailing blanks (space, tab, CR, LF).
 std::string_view trimBlanks(std::string_view text);

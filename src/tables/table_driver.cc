@@ -15,15 +15,10 @@ namespace {
 // Trims the name, upper-cases and cuts it, and appends the field; a name of
 // blanks only fails.
 bool addField(WorkArea& area, const FieldSpec& def) {
-  std::string_view name = trimBlanks(def.name);
+  const std::string_view name = firstChars(trimBlanks(def.name), kFieldNameLength);
   if (name.empty()) return false;
-  Field field;
-  field.name = upperCased(name, kFieldNameLength);
-  field.type = def.type;
-  field.length = def.length;
-  field.decimals = def.decimals;
-  field.area = area.number;
-  area.table.fields.push_back(std::move(field));
+  area.table.fields.push_back(
+      Field{FieldName::upperCased(name), def.type, def.length, def.decimals, area.number, 0});
   return true;
 }
 

@@ -52,16 +52,6 @@ TableHeader decodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
   return header;
 }
 
-void encodeDescriptor(const FieldDescriptor& descriptor,
-                      std::span<std::uint8_t, kDescriptorSize> out) {
-  std::fill(out.begin(), out.end(), std::uint8_t{0});
-  std::copy(descriptor.name.begin(), descriptor.name.end(), out.begin());
-  out[10] = 0x00;
-  out[11] = descriptor.type;
-  out[16] = descriptor.length;
-  out[17] = descriptor.decimals;
-}
-
 FieldDescriptor decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize> bytes) {
   FieldDescriptor descriptor;
   std::copy(bytes.begin(), bytes.begin() + 11, descriptor.name.begin());
@@ -77,16 +67,15 @@ std::string_view descriptorName(const FieldDescriptor& descriptor) {
   return std::string_view(begin, static_cast<std::size_t>(zero - descriptor.name.begin()));
 }
 
-FieldDescriptor makeDescriptor(std::string_view name, char type, std::uint16_t length,
-                               std::uint16_t decimals) {
-  FieldDescriptor descriptor;
-  std::size_t n = std::min(name.size(), kStoredNameLength);
-  for (std::size_t i = 0; i < n; ++i) descriptor.name[i] = static_cast<std::uint8_t>(name[i]);
-  descriptor.type = static_cast<std::uint8_t>(type);
-  descriptor.length = static_cast<std::uint8_t>(length & 0xFF);
-  descriptor.decimals = type == 'C' ? static_cast<std::uint8_t>(length >> 8)
-                                    : static_cast<std::uint8_t>(decimals & 0xFF);
-  return descriptor;
+void encodeNewDescriptor(std::string_view name, char type, std::uint16_t length,
+                         std::uint16_t decimals, std::span<std::uint8_t, kDescriptorSize> out) {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  const std::size_t n = std::min(name.size(), kStoredNameLength);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(name[i]);
+  out[11] = static_cast<std::uint8_t>(type);
+  out[16] = static_cast<std::uint8_t>(length & 0xFF);
+  out[17] = type == 'C' ? static_cast<std::uint8_t>(length >> 8)
+                        : static_cast<std::uint8_t>(decimals & 0xFF);
 }
 
 }  // namespace qn::tables

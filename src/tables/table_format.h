@@ -94,20 +94,17 @@ std::array<std::uint8_t, kHeaderSize> encodeHeader(const TableHeader& header);
 // The header fields read from 32 bytes; reserved bytes are ignored.
 TableHeader decodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes);
 
-// Writes the 32 bytes of `descriptor` into `out`, every reserved byte 0x00.
-void encodeDescriptor(const FieldDescriptor& descriptor,
-                      std::span<std::uint8_t, kDescriptorSize> out);
-
 FieldDescriptor decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize> bytes);
 
 // The descriptor's name: its stored bytes up to the first 0x00 (all 11 when
 // there is none). Points into `descriptor`.
 std::string_view descriptorName(const FieldDescriptor& descriptor);
 
-// The descriptor of a field as a new table stores it: the first 10
-// characters of `name`, the type letter, and length and decimals as the
-// format wants them (for C the 16-bit length split over both bytes).
-FieldDescriptor makeDescriptor(std::string_view name, char type, std::uint16_t length,
-                               std::uint16_t decimals);
+// Writes into `out` the 32 bytes of the descriptor of a field as a new
+// table stores it: the first 10 characters of `name` padded with 0x00, the
+// type letter, and length and decimals as the format wants them (for C the
+// 16-bit length split over both bytes); every other byte 0x00.
+void encodeNewDescriptor(std::string_view name, char type, std::uint16_t length,
+                         std::uint16_t decimals, std::span<std::uint8_t, kDescriptorSize> out);
 
 }  // namespace qn::tables

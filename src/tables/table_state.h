@@ -5,16 +5,18 @@
 
 #include "core/allocator.h"
 #include "files/file_layer.h"
+#include "tables/names.h"
 
 namespace qn::tables {
 
 // One field of the work area's field list.
 struct Field {
-  core::String name;  // trimmed, upper-cased, at most 63 characters
+  FieldName name;  // trimmed, upper-cased, at most 63 characters
   char type = 0;
   std::uint16_t length = 0;    // stored length
   std::uint16_t decimals = 0;  // stored decimals
   std::uint16_t area = 0;      // the number of the work area it belongs to
+  std::uint32_t offset = 0;    // its place in the record (the DBF driver's)
 };
 
 // The local calendar date a table was last written, as its header holds it.
@@ -46,8 +48,6 @@ struct TableState {
   bool rewriteHeader = false;
 
   core::Vector<Field> fields;
-  // The offset of each field in the record, in field order.
-  core::Vector<std::uint32_t> fieldOffsets;
   // One record; sized by the record length, so never above 65535 bytes.
   core::Vector<std::uint8_t> recordBuffer;
 };
