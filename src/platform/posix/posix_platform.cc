@@ -247,7 +247,7 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
     return kInvalidHandle;
   }
   lastOpened_ = OpenedFile{opened.fd, *mode};
-  locked_.erase(opened.fd);  // a new description, with no locks
+  forgetDescriptor(opened.fd);  // a new description, with no locks
   return opened.fd;
 }
 
@@ -340,7 +340,7 @@ bool PosixPlatform::closeHandle(OsHandle handle) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
   if (lastOpened_ && lastOpened_->fd == fd) lastOpened_.reset();
-  locked_.erase(fd);
+  forgetDescriptor(fd);
   // After EINTR the descriptor is gone all the same: no retry.
   if (::close(fd) != 0 && errno != EINTR) return failWithErrno();
   return true;
@@ -571,10 +571,25 @@ std::optional<std::string> PosixPlatform::currentDirectory() {
   }
 }
 
-std::shared_ptr<PosixPlatform::LockedRanges>& PosixPlatform::lockedRanges(int fd) {
-  std::shared_ptr<LockedRanges>& ranges = locked_[fd];
-  if (!ranges) ranges = std::make_shared<LockedRanges>();
-  return ranges;
+std::uint64_t PosixPlatform::descriptionOf(int fd) {
+  const auto at = static_cast<std::size_t>(fd);
+  if (at >= descriptions_.size()) descriptions_.resize(at + 1, 0);
+  std::uint64_t& description = descriptions_[at];
+  if (description == 0) description = ++lastDescription_;
+  return description;
+}
+
+void PosixPlatform::forgetDescriptor(int fd) {
+  const auto at = static_cast<std::size_t>(fd);
+  if (fd < 0 || at >= descriptions_.size()) return;
+  const std::uint64_t description = std::exchange(descriptions_[at], 0);
+  if (description == 0 || locked_.empty()) return;
+  if (std::find(descriptions_.begin(), descriptions_.end(), description) == descriptions_.end())
+    locked_.erase(description);
+}
+
+PosixPlatform::LockedRanges& PosixPlatform::lockedRanges(int fd) {
+  return locked_[descriptionOf(fd)];
 }
 
 namespace {
@@ -616,7 +631,7 @@ bool PosixPlatform::lockRange(OsHandle handle, std::uint32_t offsetLow, std::uin
   constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
   if (range.offset > kMaxOffset || range.length > kMaxOffset - range.offset)
     return fail(Win32Error::kInvalidParameter);
-  LockedRanges& ranges = *lockedRanges(fd);
+  LockedRanges& ranges = lockedRanges(fd);
   return lock ? lockFree(fd, ranges, range) : unlockHeld(fd, ranges, range);
 }
 
@@ -682,11 +697,18 @@ bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
   *duplicate = kInvalidHandle;
   const int fd = descriptor(handle);
   if (fd < 0) return false;
+  const std::uint64_t description = descriptionOf(fd);
   // Inheritable: no close-on-exec.
   const int copy = ::fcntl(fd, F_DUPFD, 0);
   if (copy < 0) return failWithErrno();
   // The copy shares the description, and so its locks.
-  locked_[copy] = lockedRanges(fd);
+  try {
+    descriptionOf(copy);
+  } catch (...) {
+    ::close(copy);
+    throw;
+  }
+  descriptions_[static_cast<std::size_t>(copy)] = description;
   *duplicate = copy;
   return true;
 }
@@ -733,6 +755,9 @@ std::string PosixPlatform::moduleFileName() {
 LocalTime PosixPlatform::localTime() {
   const time_t now = ::time(nullptr);
   if (now == static_cast<time_t>(-1)) return {};
+  // The same second is the same local time: its conversion, which reads the
+  // time zone, is made once.
+  if (lastLocalTime_ && lastLocalTime_->first == now) return lastLocalTime_->second;
   struct tm parts;
   if (::localtime_r(&now, &parts) == nullptr) return {};
   LocalTime t;
@@ -743,6 +768,7 @@ LocalTime PosixPlatform::localTime() {
   t.minute = static_cast<std::uint16_t>(parts.tm_min);
   // A leap second shows as second 59.
   t.second = static_cast<std::uint16_t>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
+  lastLocalTime_.emplace(now, t);
   return t;
 }
 

@@ -64,6 +64,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/boxes/posix_boxes.h"
@@ -177,9 +178,15 @@ class PosixPlatform : public Platform {
     std::uint64_t length;
   };
   using LockedRanges = std::vector<LockedRange>;
+  // The number of the open file description behind `fd`, given at its
+  // first need (a duplicate, a lock) and shared by its duplicates.
+  std::uint64_t descriptionOf(int fd);
+  // Forgets the description of `fd`, which closes or is new, and its ranges
+  // when no other descriptor has it.
+  void forgetDescriptor(int fd);
   // The ranges of the description behind `fd` (made empty when there are
   // none yet).
-  std::shared_ptr<LockedRanges>& lockedRanges(int fd);
+  LockedRanges& lockedRanges(int fd);
   // The steps of lockRange, for a range already checked: the unlock of a
   // range held through `fd`'s description, the lock of one that overlaps
   // none of its ranges, and the system's lock behind that.
@@ -191,10 +198,18 @@ class PosixPlatform : public Platform {
   // The errno behind lastError_, or 0 when the platform failed the call
   // itself.
   int lastErrno_ = 0;
-  // By descriptor of this platform's opens and duplicates; a duplicate shares
-  // its original's list. An entry goes with the close of its descriptor, and
-  // the list with the last of them, as the system drops the locks.
-  std::unordered_map<int, std::shared_ptr<LockedRanges>> locked_;
+  // By descriptor, the number of its description (0: none yet); a
+  // duplicate has its original's. Numbers count up from 1, so that a
+  // descriptor that closes and comes back is a new description.
+  std::vector<std::uint64_t> descriptions_;
+  std::uint64_t lastDescription_ = 0;
+  // The ranges by description, made at the first lock or unlock; a list goes
+  // with the close of the last descriptor of its description, as the system
+  // drops the locks.
+  std::unordered_map<std::uint64_t, LockedRanges> locked_;
+  // The local time last converted and the second it is for, so that a
+  // second asked again is not converted again.
+  std::optional<std::pair<std::int64_t, LocalTime>> lastLocalTime_;
   // Whether the process passes the system's permission checks (root).
   bool privileged_;
   // The file that createFile has just opened and looked at, so that the

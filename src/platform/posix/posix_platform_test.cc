@@ -153,6 +153,18 @@ TEST_F(PosixPlatformTest, LocksAreExclusiveWhateverTheAccess) {
   EXPECT_TRUE(platform.closeHandle(first));
   EXPECT_TRUE(platform.lockFile(writer, 20, 0, 1, 0));
   EXPECT_TRUE(platform.closeHandle(second));
+
+  // A duplicate made before any lock shares the locks made after it, and
+  // keeps them once its original has closed.
+  const OsHandle later = openExisting("t.dbf");
+  ASSERT_TRUE(platform.duplicateHandle(later, &copy));
+  ASSERT_TRUE(platform.lockFile(later, 40, 0, 5, 0));
+  EXPECT_FALSE(platform.lockFile(copy, 42, 0, 1, 0));
+  EXPECT_TRUE(platform.closeHandle(later));
+  EXPECT_FALSE(platform.lockFile(writer, 40, 0, 1, 0));
+  EXPECT_TRUE(platform.unlockFile(copy, 40, 0, 5, 0));
+  EXPECT_TRUE(platform.lockFile(writer, 40, 0, 1, 0));
+  EXPECT_TRUE(platform.closeHandle(copy));
   EXPECT_TRUE(platform.closeHandle(writer));
 }
 
