@@ -30,7 +30,7 @@ Value Value::number(double d) {
 Value Value::text(std::string_view s) {
   Value v;
   v.kind_ = Kind::kText;
-  v.text_ = toString(s);
+  v.text_.assign(s.data(), s.size());
   return v;
 }
 
@@ -63,9 +63,19 @@ double Value::asDouble() const {
   return isDouble_ ? double_ : static_cast<double>(integer_);
 }
 
-const List& Value::asList() const {
-  static const List kEmpty;
-  return isList() ? list_ : kEmpty;
+namespace {
+// Made before the program runs, so that reading them needs no first-use
+// check.
+constinit const Value kNothing;
+constinit const List kEmptyList;
+}  // namespace
+
+const Value& Value::nothing() {
+  return kNothing;
+}
+
+const List& Value::emptyList() {
+  return kEmptyList;
 }
 
 List& Value::mutableList() {
@@ -74,11 +84,6 @@ List& Value::mutableList() {
     kind_ = Kind::kList;
   }
   return list_;
-}
-
-const Value& arg(Args args, std::size_t i) {
-  static const Value kNothing;
-  return i < args.size() ? args[i] : kNothing;
 }
 
 }  // namespace qn::core

@@ -49,9 +49,14 @@ class Value {
   std::string_view asText() const {
     return isText() ? std::string_view(text_) : std::string_view();
   }
-  const List& asList() const;
+  const List& asList() const { return isList() ? list_ : emptyList(); }
   List& mutableList();  // the list of a list value; a value of another kind becomes an empty list
   std::int32_t dateNumber() const { return isDate() ? date_ : 0; }  // yyyymmdd
+
+  // The value nothing and the empty list, which readers hand out when there
+  // is no value or list to read.
+  static const Value& nothing();
+  static const List& emptyList();
 
  private:
   Kind kind_ = Kind::kNil;
@@ -65,7 +70,9 @@ class Value {
 };
 
 // Argument i of a call, or nothing when the call had fewer arguments.
-const Value& arg(Args args, std::size_t i);
+inline const Value& arg(Args args, std::size_t i) {
+  return i < args.size() ? args[i] : Value::nothing();
+}
 
 // A text argument of length 1 or more, or nothing.
 inline bool isNonEmptyText(const Value& v) {

@@ -104,6 +104,32 @@ OpenInfo memoInfo(WorkArea& area, const OpenInfo& info) {
   return memo;
 }
 
+// The descriptor block of a new table: in place for the usual few fields,
+// from the allocator for more.
+class DescriptorBlock {
+ public:
+  explicit DescriptorBlock(std::size_t fields) {
+    if (fields > kInPlace) large_.resize(kDescriptorSize * fields);
+    bytes_ = fields > kInPlace ? std::span<std::uint8_t>(large_)
+                               : std::span<std::uint8_t>(inPlace_).first(kDescriptorSize * fields);
+  }
+  std::span<std::uint8_t, kDescriptorSize> descriptor(std::size_t i) const {
+    return bytes_.subspan(kDescriptorSize * i).first<kDescriptorSize>();
+  }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  // Gives back the memory of a large block.
+  void drop() {
+    bytes_ = {};
+    core::Vector<std::uint8_t>().swap(large_);
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 16;
+  std::array<std::uint8_t, kDescriptorSize * kInPlace> inPlace_;
+  core::Vector<std::uint8_t> large_;
+  std::span<std::uint8_t> bytes_;
+};
+
 // Writes a new, empty table: the descriptors are built in one block, the
 // file is made (retried while the hook answers Retry), then the header, the
 // block and the closing bytes go out in three writes. A write that fails or
@@ -114,14 +140,12 @@ bool create(WorkArea& area, const OpenInfo& info) {
   table.dataFileName = core::toString(info.fileName);
 
   const std::size_t n = table.fields.size();
-  core::Vector<std::uint8_t> block(kDescriptorSize * n);
+  DescriptorBlock block(n);
   std::uint32_t recordLength = 1;
   bool memo = false;
   for (std::size_t i = 0; i < n; ++i) {
     const Field& f = table.fields[i];
-    encodeNewDescriptor(
-        f.name, f.type, f.length, f.decimals,
-        std::span<std::uint8_t, kDescriptorSize>(&block[kDescriptorSize * i], kDescriptorSize));
+    encodeNewDescriptor(f.name, f.type, f.length, f.decimals, block.descriptor(i));
     recordLength += f.length;
     memo = memo || f.type == 'M';
   }
@@ -141,8 +165,9 @@ bool create(WorkArea& area, const OpenInfo& info) {
     table.recordLength = recordLength;
     table.hasMemo = memo;
     if (!tableOf(area).writeHeader(area)) return false;
-    const auto blockSize = static_cast<std::uint16_t>(block.size());
-    if (blockSize > 0 && filesOf(area).write(table.dataFile, block.data(), blockSize) != blockSize)
+    const auto blockSize = static_cast<std::uint16_t>(block.bytes().size());
+    if (blockSize > 0 &&
+        filesOf(area).write(table.dataFile, block.bytes().data(), blockSize) != blockSize)
       return false;
     return filesOf(area).write(table.dataFile, kNewTableTail.data(), kNewTableTail.size()) ==
            kNewTableTail.size();
@@ -152,7 +177,7 @@ bool create(WorkArea& area, const OpenInfo& info) {
     table.dataFile = files::kNoHandle;
   };
   if (!makeAndWrite(area, table.dataFileName, make, write, discard)) return false;
-  core::Vector<std::uint8_t>().swap(block);
+  block.drop();
   return !memo || tableOf(area).createMemoFile(area, memoInfo(area, info));
 }
 

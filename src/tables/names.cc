@@ -9,6 +9,10 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+bool isPathSeparator(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
+
 }  // namespace
 
 core::String upperCased(std::string_view text, std::size_t count) {
@@ -18,12 +22,10 @@ core::String upperCased(std::string_view text, std::size_t count) {
   return out;
 }
 
-FieldName FieldName::upperCased(std::string_view text) {
-  FieldName name;
+void FieldName::assignUpperCased(std::string_view text) {
   const std::string_view cut = firstChars(text, kFieldNameLength);
-  for (std::size_t i = 0; i < cut.size(); ++i) name.chars_[i] = platform::upperAscii(cut[i]);
-  name.size_ = static_cast<std::uint8_t>(cut.size());
-  return name;
+  for (std::size_t i = 0; i < cut.size(); ++i) chars_[i] = platform::upperAscii(cut[i]);
+  size_ = static_cast<std::uint8_t>(cut.size());
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -34,8 +36,8 @@ std::string_view trimBlanks(std::string_view text) {
 
 NameParts splitFileName(std::string_view name) {
   NameParts parts;
-  std::size_t slash = name.find_last_of("\\/:");
-  std::size_t fileStart = slash == std::string_view::npos ? 0 : slash + 1;
+  std::size_t fileStart = name.size();
+  while (fileStart > 0 && !isPathSeparator(name[fileStart - 1])) --fileStart;
   parts.path = name.substr(0, fileStart);
   std::string_view file = name.substr(fileStart);
   std::size_t dot = file.rfind('.');

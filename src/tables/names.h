@@ -35,8 +35,8 @@ core::String upperCased(std::string_view text, std::size_t count);
 class FieldName {
  public:
   FieldName() = default;
-  // The first 63 characters of `text`, with a to z made A to Z.
-  static FieldName upperCased(std::string_view text);
+  // Becomes the first 63 characters of `text`, with a to z made A to Z.
+  void assignUpperCased(std::string_view text);
 
   std::string_view view() const { return {chars_.data(), size_}; }
   operator std::string_view() const { return view(); }

@@ -15,10 +15,14 @@ namespace {
 // Trims the name, upper-cases and cuts it, and appends the field; a name of
 // blanks only fails.
 bool addField(WorkArea& area, const FieldSpec& def) {
-  const std::string_view name = firstChars(trimBlanks(def.name), kFieldNameLength);
+  const std::string_view name = trimBlanks(def.name);
   if (name.empty()) return false;
-  area.table.fields.push_back(
-      Field{FieldName::upperCased(name), def.type, def.length, def.decimals, area.number, 0});
+  Field& field = area.table.fields.emplace_back();
+  field.name.assignUpperCased(name);
+  field.type = def.type;
+  field.length = def.length;
+  field.decimals = def.decimals;
+  field.area = area.number;
   return true;
 }
 
