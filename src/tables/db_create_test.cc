@@ -149,6 +149,30 @@ TEST_F(DbCreateTest, EarlierFileOfTheSameNameIsReplacedWhateverItsLength) {
   }
 }
 
+// Every descriptor reaches its place and the header counts them all, on
+// either side of the 16 fields whose block is built in place.
+TEST_F(DbCreateTest, EveryDescriptorStandsAtItsPlace) {
+  for (std::size_t n : {15u, 16u, 17u, 40u}) {
+    std::vector<Def> defs;
+    for (std::size_t i = 0; i < n; ++i)
+      defs.push_back({"f" + std::to_string(i), "N", static_cast<double>(i % 20 + 1), 0});
+    ASSERT_FALSE(createTable("N.dbf", defs).unwound) << n;
+    const std::string bytes = fileBytes("N.dbf");
+    ASSERT_EQ(bytes.size(), 32 * n + 35) << n;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8,
+              32 * n + 34)
+        << n;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string name = "F" + std::to_string(i);
+      const std::string descriptor = bytes.substr(32 + 32 * i, 32);
+      EXPECT_EQ(descriptor.substr(0, 11), name + std::string(11 - name.size(), '\0')) << n;
+      EXPECT_EQ(descriptor[11], 'N') << n << " " << name;
+      EXPECT_EQ(static_cast<unsigned char>(descriptor[16]), i % 20 + 1) << n << " " << name;
+    }
+    EXPECT_EQ(bytes.substr(32 + 32 * n), hexBytes("0D 00 1A")) << n;
+  }
+}
+
 // Structures the format or the field rules refuse: 1/1015, and nothing
 // reaches the disk.
 TEST_F(DbCreateTest, RefusedStructuresRaise1015AndTouchNothing) {

@@ -1,6 +1,7 @@
 #include "tables/table_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qn::tables {
 namespace {
@@ -69,9 +70,8 @@ std::string_view descriptorName(const FieldDescriptor& descriptor) {
 
 void encodeNewDescriptor(std::string_view name, char type, std::uint16_t length,
                          std::uint16_t decimals, std::span<std::uint8_t, kDescriptorSize> out) {
-  std::fill(out.begin(), out.end(), std::uint8_t{0});
-  const std::size_t n = std::min(name.size(), kStoredNameLength);
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(name[i]);
+  std::memset(out.data(), 0, out.size());
+  if (!name.empty()) std::memcpy(out.data(), name.data(), std::min(name.size(), kStoredNameLength));
   out[11] = static_cast<std::uint8_t>(type);
   out[16] = static_cast<std::uint8_t>(length & 0xFF);
   out[17] = type == 'C' ? static_cast<std::uint8_t>(length >> 8)
