@@ -48,9 +48,8 @@ Value Value::date(int year, int month, int day) {
   return v;
 }
 
-std::int64_t Value::asInteger() const {
-  if (!isNumber()) return 0;
-  if (!isDouble_) return integer_;
+std::int64_t Value::doubleAsInteger() const {
+  if (!isDouble()) return 0;
   if (std::isnan(double_)) return 0;
   constexpr double kMax = 9223372036854775807.0;  // rounds up to 2^63
   if (double_ >= kMax) return std::numeric_limits<std::int64_t>::max();

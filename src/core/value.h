@@ -44,7 +44,8 @@ class Value {
 
   // Readers; each returns a neutral value (false, 0, empty) for another kind.
   bool asLogical() const { return isLogical() && logical_; }
-  std::int64_t asInteger() const;  // a double is truncated toward zero, saturated
+  // A double is truncated toward zero, saturated.
+  std::int64_t asInteger() const { return isInteger() ? integer_ : doubleAsInteger(); }
   double asDouble() const;
   std::string_view asText() const {
     return isText() ? std::string_view(text_) : std::string_view();
@@ -59,6 +60,8 @@ class Value {
   static const List& emptyList();
 
  private:
+  std::int64_t doubleAsInteger() const;  // asInteger for any other kind
+
   Kind kind_ = Kind::kNil;
   bool logical_ = false;
   bool isDouble_ = false;

@@ -22,17 +22,6 @@ std::uint16_t fixedLength(char letter) {
 
 }  // namespace
 
-std::uint16_t definitionNumber(const core::Value& number) {
-  std::int64_t n = number.asInteger();
-  if (n < 0) return 0;
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) & 0xFFFF);
-}
-
-char typeLetter(std::string_view typeText) {
-  if (typeText.empty()) return 0;
-  return platform::upperAscii(typeText.front());
-}
-
 std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,
                                      std::uint16_t decimals) {
   FieldSpec field{name, letter, fixedLength(letter), 0};

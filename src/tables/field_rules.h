@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/value.h"
+#include "platform/ascii.h"
 #include "tables/table_format.h"
 
 namespace qn::tables {
@@ -32,11 +33,17 @@ struct FieldSpec {
 // A length or decimals number of a field definition: a whole number (a
 // fraction is cut off), a negative one counts as 0, only the low 16 bits are
 // kept.
-std::uint16_t definitionNumber(const core::Value& number);
+inline std::uint16_t definitionNumber(const core::Value& number) {
+  const std::int64_t n = number.asInteger();
+  if (n < 0) return 0;
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) & 0xFFFF);
+}
 
 // The type letter of a type text: its first character upper-cased (ASCII
 // letters only); 0 for an empty text.
-char typeLetter(std::string_view typeText);
+inline char typeLetter(std::string_view typeText) {
+  return typeText.empty() ? char{0} : platform::upperAscii(typeText.front());
+}
 
 // The stored field for a letter and the definition's length and decimals;
 // nothing for a letter other than C, D, L, M, N and for an N wider than 20.

@@ -1,6 +1,7 @@
 // The cost of one table on the real file system: DBCREATE (create and close)
 // and DBUSEAREA followed by closing all areas (open and close), for 1, 7, 100
-// and 2046 character fields.
+// and 2046 character fields; and the look-up of an alias among 1, 255 and
+// 65536 held, which every create and open makes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "errors/launcher.h"
 #include "files/files_scope.h"
 #include "platform/testing/system_platform.h"
+#include "tables/alias_registry.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
 #include "testing/temp_dir.h"
@@ -93,8 +95,18 @@ void openAndClose(benchmark::State& state) {
   }
 }
 
+// Every create and open looks its alias up; the registry holds every alias
+// the run has used, so the look-up must not grow with them.
+void aliasLookUp(benchmark::State& state) {
+  tables::AliasRegistry aliases;
+  for (std::int64_t i = 0; i < state.range(0); ++i) aliases.lookUp("A" + std::to_string(i));
+  const std::string wanted = "a" + std::to_string(state.range(0) / 2);
+  for (auto _ : state) benchmark::DoNotOptimize(aliases.lookUp(wanted));
+}
+
 BENCHMARK(createAndClose)->Arg(1)->Arg(7)->Arg(100)->Arg(2046);
 BENCHMARK(openAndClose)->Arg(1)->Arg(7)->Arg(100)->Arg(2046);
+BENCHMARK(aliasLookUp)->Arg(1)->Arg(255)->Arg(65536);
 
 }  // namespace
 
