@@ -62,19 +62,14 @@ double Value::asDouble() const {
   return isDouble_ ? double_ : static_cast<double>(integer_);
 }
 
-namespace {
-// Made before the program runs, so that reading them needs no first-use
-// check.
-constinit const Value kNothing;
-constinit const List kEmptyList;
-}  // namespace
-
 const Value& Value::nothing() {
+  static const Value kNothing;
   return kNothing;
 }
 
 const List& Value::emptyList() {
-  return kEmptyList;
+  static const List kEmpty;
+  return kEmpty;
 }
 
 List& Value::mutableList() {

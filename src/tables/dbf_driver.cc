@@ -113,6 +113,8 @@ class DescriptorBlock {
     bytes_ = fields > kInPlace ? std::span<std::uint8_t>(large_)
                                : std::span<std::uint8_t>(inPlace_).first(kDescriptorSize * fields);
   }
+  DescriptorBlock(const DescriptorBlock&) = delete;
+  DescriptorBlock& operator=(const DescriptorBlock&) = delete;
   std::span<std::uint8_t, kDescriptorSize> descriptor(std::size_t i) const {
     return bytes_.subspan(kDescriptorSize * i).first<kDescriptorSize>();
   }
