@@ -341,6 +341,9 @@ TEST_F(FileLayerTest, OperationsAnswerAlikeOnEverySystem) {
       {Op::kErase, "a\"b", true, {}, 0, refused},
       {Op::kErase, "a\001b", true, {}, 0, refused},
       {Op::kErase, "a\x1f", true, {}, 0, refused},
+      // A drive or a data stream to Windows; a character to POSIX and wine.
+      {Op::kCreate, "ab:c", true, {}, 0},
+      {Op::kErase, "ab:c", true, {}, 0},
       {Op::kMake, deep, true, {}, 0},
       {Op::kCreate, deepFile, true, {}, 0, Answer{false, Win32Error::kFilenameTooLong, 2}},
       {Op::kErase, deepFile, true, {}, 0, Answer{false, Win32Error::kFilenameTooLong, 2}},
