@@ -284,6 +284,7 @@ TEST_F(FileLayerTest, OperationsAnswerAlikeOnEverySystem) {
       {Op::kRename, "file/|moved", false, Win32Error::kInvalidName, 2},
       {Op::kAttributes, "file/", false, Win32Error::kPathNotFound, 2},
       {Op::kCreate, "new.txt/", false, Win32Error::kInvalidName, 2},
+      {Op::kCreate, "nodir/new.txt/", false, Win32Error::kPathNotFound, 2},
       {Op::kOpen, "new.txt/", false, Win32Error::kFileNotFound, 2},
       {Op::kErase, "new.txt/", false, Win32Error::kFileNotFound, 2},
       {Op::kCreate, "full/", false, Win32Error::kAccessDenied, 5},

@@ -49,18 +49,6 @@ std::optional<std::string> pathForSystem(const char* name) {
   return path;
 }
 
-// Win32 takes a name that ends in a separator for a folder's. Whether such a
-// name, `path`, names a file instead, or for `orNothing` nothing yet (a
-// create cannot make a file of that name), which Win32 refuses as an invalid
-// name. Asks the system only for a name that ends in a separator.
-bool folderNameOfNoFolder(const std::string& path, bool orNothing) {
-  const std::size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos || end + 1 == path.size()) return false;
-  struct stat st;
-  if (::stat(path.substr(0, end + 1).c_str(), &st) != 0) return orNothing && errno == ENOENT;
-  return !S_ISDIR(st.st_mode);
-}
-
 // Whether two names that both exist are one directory entry: the same file
 // (a folder cannot have a second name), under one name unless it has more,
 // and then in the same folder under the same last part.
@@ -93,6 +81,21 @@ std::uint32_t notFoundError(const std::string& path) {
   struct stat st;
   const std::string parent = path.substr(0, slash);
   return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
+}
+
+// Win32 takes a name that ends in a separator for a folder's. Whether such a
+// name, `path`, names a file instead, or for `orNothing` nothing yet in a
+// folder that exists (a create cannot make a file of that name), which Win32
+// refuses as an invalid name. Asks the system only for a name that ends in a
+// separator.
+bool folderNameOfNoFolder(const std::string& path, bool orNothing) {
+  const std::size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos || end + 1 == path.size()) return false;
+  struct stat st;
+  const std::string named = path.substr(0, end + 1);
+  if (::stat(named.c_str(), &st) != 0)
+    return orNothing && errno == ENOENT && notFoundError(named) == Win32Error::kFileNotFound;
+  return !S_ISDIR(st.st_mode);
 }
 
 // After a failed rename: ENOENT is a missing source (file not found, or path
