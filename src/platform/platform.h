@@ -49,6 +49,7 @@ inline constexpr std::uint32_t kOpenFailed = 110;
 inline constexpr std::uint32_t kNotLocked = 158;
 inline constexpr std::uint32_t kDiskFull = 112;
 inline constexpr std::uint32_t kInvalidName = 123;
+inline constexpr std::uint32_t kNoData = 232;  // ERROR_NO_DATA: a write to a pipe with no reader
 inline constexpr std::uint32_t kDirNotEmpty = 145;
 inline constexpr std::uint32_t kAlreadyExists = 183;
 inline constexpr std::uint32_t kFilenameTooLong = 206;
@@ -66,6 +67,9 @@ inline constexpr std::uint32_t kShareWrite = 2;
 // File attributes (FILE_ATTRIBUTE_*).
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
+// What a file has from the moment it is made (FILE_ATTRIBUTE_ARCHIVE).
+inline constexpr std::uint32_t kAttrArchive = 0x20;
+// For a file made new: no attribute of its own (FILE_ATTRIBUTE_NORMAL).
 inline constexpr std::uint32_t kAttrNormal = 0x80;
 // What getFileAttributes returns for a name that does not exist.
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
@@ -120,9 +124,22 @@ class Platform {
 
   // CreateFileA. `access` is a sum of kAccess* bits, `share` of kShare* bits,
   // `attributes` the kAttr* value given to a new file. The handle is made
-  // inheritable when `inheritable` is true. Names are 8-bit strings passed
-  // unchanged; "\" and "/" both separate path parts; a name containing '*' or
-  // '?' is refused with kInvalidName. Returns kInvalidHandle on failure.
+  // inheritable when `inheritable` is true. Returns kInvalidHandle on
+  // failure.
+  //
+  // Names, for every call of a file or folder by name: 8-bit strings passed
+  // unchanged; "\" and "/" both separate path parts. Both systems refuse a
+  // name containing '*' or '?' (kInvalidName) and an empty name
+  // (kPathNotFound; the folder calls say their own), and take a name that
+  // ends in a separator for a folder's: one that names a file, or for a
+  // create nothing yet, is refused with kInvalidName. Every other rule of
+  // names is the system's own, the same on both where the file system
+  // allows it (the table "Names on the two systems" of the README): Windows
+  // ignores letter case and trailing dots and spaces, reads "NUL", "CON" and
+  // the like as devices, refuses '<', '>', '|', '"' and control characters
+  // (kInvalidName) and longer paths than MAX_PATH (kFilenameTooLong), and
+  // reads ':' as a drive or a data stream; POSIX takes all of these as they
+  // stand.
   // Where a link can be told from its target only once a file is made (wine
   // shows a link as what it leads to), a file that kCreateAlways or
   // kCreateNew made where a link led is removed again before the call fails.
@@ -139,7 +156,7 @@ class Platform {
                         std::uint32_t* done) = 0;
 
   // WriteFile: one write of `count` bytes; `*done` is the number written.
-  // False on failure.
+  // False on failure; a pipe whose reading end is closed gives kNoData.
   virtual bool writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
                          std::uint32_t* done) = 0;
 
@@ -149,7 +166,8 @@ class Platform {
   virtual bool setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
                               std::uint32_t* position) = 0;
 
-  // SetEndOfFile: the file's length becomes its current position.
+  // SetEndOfFile: the file's length becomes its current position. A handle
+  // that may not write gives kAccessDenied.
   virtual bool setEndOfFile(OsHandle handle) = 0;
 
   // GetFileSize (low 32 bits only). False on failure.
@@ -160,7 +178,10 @@ class Platform {
   virtual FileType getFileType(OsHandle handle) = 0;
 
   // GetFileAttributesA: kInvalidAttributes when the name does not exist
-  // (always for a name containing '*' or '?'). A symbolic link is looked at
+  // (always for a name containing '*' or '?'). A folder gives
+  // kAttrDirectory, anything else kAttrArchive, with kAttrReadOnly when it
+  // may not be written: what Windows gives a file from the moment it is
+  // made. A symbolic link is looked at
   // itself, not followed: a link exists even when it leads nowhere, and it
   // is a directory only when it leads to one.
   virtual std::uint32_t getFileAttributes(const char* name) = 0;
@@ -170,8 +191,11 @@ class Platform {
   // the call fails with kAccessDenied), MoveFileA (a source that is a link is
   // moved itself or, the same way, not at all). False on failure. For
   // MoveFileA a missing source gives kFileNotFound (kPathNotFound when a
-  // directory on its way is missing), an existing target kAlreadyExists, and
-  // a missing directory on the target's way kPathNotFound.
+  // directory on its way is missing), an existing target kAlreadyExists
+  // (but a name moved onto itself is left as it is, and the move succeeds),
+  // and a missing directory on the target's way kPathNotFound. A file that
+  // is open elsewhere is refused on Windows (kSharingViolation, or
+  // kAccessDenied for a target replaced), never on POSIX.
   virtual bool deleteFile(const char* name) = 0;
   virtual bool moveFile(const char* from, const char* to) = 0;
 
@@ -215,7 +239,9 @@ class Platform {
   // handle's access, and belong to the open (the handle and its duplicates).
   // False on failure: a range that overlaps one locked through any handle,
   // this one too, gives kLockViolation; an unlock of a range that is not
-  // locked through this open exactly as given gives kNotLocked.
+  // locked through this open exactly as given gives kNotLocked. A range may
+  // reach the last offset, 2^64 - 1, but not wrap past it
+  // (kInvalidParameter).
   virtual bool lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                         std::uint32_t lengthLow, std::uint32_t lengthHigh) = 0;
   virtual bool unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/posix/quit_signals.h"
 
@@ -48,14 +49,53 @@ std::optional<std::string> pathForSystem(const char* name) {
   return path;
 }
 
+// Whether two names that both exist are one directory entry: the same file
+// (a folder cannot have a second name), under one name unless it has more,
+// and then in the same folder under the same last part.
+bool sameEntry(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  if (::lstat(a.c_str(), &first) != 0 || ::lstat(b.c_str(), &second) != 0) return false;
+  if (first.st_dev != second.st_dev || first.st_ino != second.st_ino) return false;
+  if (S_ISDIR(first.st_mode) || first.st_nlink == 1) return true;
+  const auto folderAndLeaf = [](const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return std::pair<std::string, std::string>(".", path);
+    return std::pair<std::string, std::string>(slash == 0 ? "/" : path.substr(0, slash),
+                                               path.substr(slash + 1));
+  };
+  const auto [folderA, leafA] = folderAndLeaf(a);
+  const auto [folderB, leafB] = folderAndLeaf(b);
+  if (leafA != leafB) return false;
+  return ::stat(folderA.c_str(), &first) == 0 && ::stat(folderB.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // After ENOENT: Win32 tells a missing directory on the way (path not
 // found) from a missing last part (file not found).
 std::uint32_t notFoundError(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
+  // The separators at the end of a folder's name end no part of the path.
+  const std::size_t last = path.find_last_not_of('/');
+  const std::size_t slash = last == std::string::npos ? last : path.find_last_of('/', last);
   if (slash == std::string::npos || slash == 0) return Win32Error::kFileNotFound;
   struct stat st;
   const std::string parent = path.substr(0, slash);
   return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
+}
+
+// Win32 takes a name that ends in a separator for a folder's. Whether such a
+// name, `path`, names a file instead, or for `orNothing` nothing yet in a
+// folder that exists (a create cannot make a file of that name), which Win32
+// refuses as an invalid name. Asks the system only for a name that ends in a
+// separator.
+bool folderNameOfNoFolder(const std::string& path, bool orNothing) {
+  const std::size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos || end + 1 == path.size()) return false;
+  struct stat st;
+  const std::string named = path.substr(0, end + 1);
+  if (::stat(named.c_str(), &st) != 0)
+    return orNothing && errno == ENOENT && notFoundError(named) == Win32Error::kFileNotFound;
+  return !S_ISDIR(st.st_mode);
 }
 
 // After a failed rename: ENOENT is a missing source (file not found, or path
@@ -136,6 +176,8 @@ int errnoFor(std::uint32_t error) {
       return ENOTDIR;
     case Win32Error::kReadFault:
       return EIO;
+    case Win32Error::kNoData:
+      return EPIPE;
     default:
       return 0;
   }
@@ -178,6 +220,8 @@ std::uint32_t win32ErrorFromErrno(int error) {
       return Win32Error::kDirNotEmpty;
     case ENAMETOOLONG:
       return Win32Error::kFilenameTooLong;
+    case EPIPE:
+      return Win32Error::kNoData;
     default:
       return Win32Error::kReadFault;
   }
@@ -209,6 +253,17 @@ std::string PosixPlatform::errorText(std::uint32_t error) {
   return std::strerror(cause);
 }
 
+std::optional<std::string> PosixPlatform::filePath(const char* name) {
+  std::optional<std::string> path = pathForSystem(name);
+  if (!path)
+    fail(Win32Error::kInvalidName);
+  else if (path->empty())
+    fail(Win32Error::kPathNotFound);
+  else
+    return path;
+  return std::nullopt;
+}
+
 int PosixPlatform::descriptor(OsHandle handle) {
   if (handle < 0 || handle > INT_MAX) {
     fail(Win32Error::kInvalidHandle);
@@ -221,12 +276,13 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
                                    Disposition disposition, std::uint32_t attributes,
                                    bool inheritable) {
   lastOpened_.reset();
-  const auto path = pathForSystem(name);
-  if (!path) {
+  const auto path = filePath(name);
+  if (!path) return kInvalidHandle;
+  const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
+  if (folderNameOfNoFolder(*path, request.create)) {
     fail(Win32Error::kInvalidName);
     return kInvalidHandle;
   }
-  const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
   const Opened opened = request.create
                             ? openForCreate(*path, request)
                             : Opened{openRetrying(path->c_str(), request.flags, 0), false};
@@ -460,11 +516,8 @@ FileType PosixPlatform::getFileType(OsHandle handle) {
 }
 
 std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
-  const auto path = pathForSystem(name);
-  if (!path) {
-    fail(Win32Error::kInvalidName);
-    return kInvalidAttributes;
-  }
+  const auto path = filePath(name);
+  if (!path) return kInvalidAttributes;
   // As Win32 does, a link is looked at itself: it exists even when it leads
   // nowhere, so that the name can be seen, and removed, instead of being
   // written through to wherever the link points.
@@ -476,15 +529,16 @@ std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
   if (S_ISLNK(st.st_mode)) {
     struct stat target;
     const bool directory = ::stat(path->c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-    return directory ? kAttrDirectory : kAttrNormal;
+    return directory ? kAttrDirectory : kAttrArchive;
   }
   if (S_ISDIR(st.st_mode)) return kAttrDirectory;
-  return hasWriteBits(st) ? kAttrNormal : kAttrReadOnly;
+  return hasWriteBits(st) ? kAttrArchive : kAttrReadOnly | kAttrArchive;
 }
 
 bool PosixPlatform::deleteFile(const char* name) {
-  const auto path = pathForSystem(name);
-  if (!path) return fail(Win32Error::kInvalidName);
+  const auto path = filePath(name);
+  if (!path) return false;
+  if (folderNameOfNoFolder(*path, false)) return fail(Win32Error::kInvalidName);
   struct stat st;
   if (::lstat(path->c_str(), &st) != 0) return failWithErrno(*path);
   // DeleteFile removes no directory and no read-only file.
@@ -494,30 +548,44 @@ bool PosixPlatform::deleteFile(const char* name) {
   return true;
 }
 
+bool PosixPlatform::movePaths(const char* from, const char* to, std::string& source,
+                              std::string& target) {
+  auto named = filePath(from);
+  if (!named) return false;
+  source = std::move(*named);
+  if (!(named = filePath(to))) return false;
+  target = std::move(*named);
+  if (folderNameOfNoFolder(source, false)) return fail(Win32Error::kInvalidName);
+  return true;
+}
+
+// A taken target refuses the move, unless it is the source's own name, which
+// Win32 leaves as it is.
 bool PosixPlatform::moveFile(const char* from, const char* to) {
-  const auto source = pathForSystem(from);
-  const auto target = pathForSystem(to);
-  if (!source || !target) return fail(Win32Error::kInvalidName);
+  std::string source;
+  std::string target;
+  if (!movePaths(from, to, source, target)) return false;
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
-  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
     return true;
-  if (errno == EEXIST) return fail(Win32Error::kAlreadyExists);
-  if (errno != EINVAL && errno != ENOSYS) return fail(moveError(*source));
+  if (errno == EEXIST) return sameEntry(source, target) || fail(Win32Error::kAlreadyExists);
+  if (errno != EINVAL && errno != ENOSYS) return fail(moveError(source));
     // The file system cannot refuse to replace: check first, then rename.
 #endif
   struct stat st;
-  if (::lstat(target->c_str(), &st) == 0) return fail(Win32Error::kAlreadyExists);
-  if (::rename(source->c_str(), target->c_str()) != 0) return fail(moveError(*source));
+  if (::lstat(target.c_str(), &st) == 0)
+    return sameEntry(source, target) || fail(Win32Error::kAlreadyExists);
+  if (::rename(source.c_str(), target.c_str()) != 0) return fail(moveError(source));
   return true;
 }
 
 bool PosixPlatform::replaceFile(const char* from, const char* to) {
-  const auto source = pathForSystem(from);
-  const auto target = pathForSystem(to);
-  if (!source || !target) return fail(Win32Error::kInvalidName);
+  std::string source;
+  std::string target;
+  if (!movePaths(from, to, source, target)) return false;
   // rename replaces the target's name in one step: a link there is
   // replaced, not followed.
-  if (::rename(source->c_str(), target->c_str()) != 0) return fail(moveError(*source));
+  if (::rename(source.c_str(), target.c_str()) != 0) return fail(moveError(source));
   return true;
 }
 
@@ -594,18 +662,37 @@ PosixPlatform::LockedRanges& PosixPlatform::lockedRanges(int fd) {
 
 namespace {
 
+constexpr std::uint64_t kLastSystemOffset = static_cast<std::uint64_t>(INT64_MAX);
+static_assert(sizeof(off_t) == sizeof(std::int64_t));
+
+// The part of a range that the system's locks can hold, the offsets up to
+// INT64_MAX, as a lock's start and length (0: up to the last of them).
+// Nothing for a range of no bytes or one wholly beyond them: that part is
+// kept by the platform alone, between the opens of this process.
+struct SystemRange {
+  off_t start;
+  off_t length;
+};
+
+std::optional<SystemRange> systemRange(std::uint64_t offset, std::uint64_t length) {
+  if (length == 0 || offset > kLastSystemOffset) return std::nullopt;
+  const std::uint64_t last = offset + (length - 1);
+  const off_t start = static_cast<off_t>(offset);
+  if (last >= kLastSystemOffset) return SystemRange{start, 0};
+  return SystemRange{start, static_cast<off_t>(length)};
+}
+
 // One request of the system's byte-range locks (F_SETLK or F_GETLK, in their
 // description form where there is one) of `type` over the range: the type
 // it gives back (for a query the lock in the way, or F_UNLCK), or nothing
 // with errno set.
-std::optional<short> requestLock(int fd, int command, short type, std::uint64_t offset,
-                                 std::uint64_t length) {
+std::optional<short> requestLock(int fd, int command, short type, SystemRange part) {
   struct flock range;
   std::memset(&range, 0, sizeof range);
   range.l_type = type;
   range.l_whence = SEEK_SET;
-  range.l_start = static_cast<off_t>(offset);
-  range.l_len = static_cast<off_t>(length);
+  range.l_start = part.start;
+  range.l_len = part.length;
   int r;
   do {
     r = ::fcntl(fd, command, &range);
@@ -628,8 +715,8 @@ bool PosixPlatform::lockRange(OsHandle handle, std::uint32_t offsetLow, std::uin
   if (fd < 0) return false;
   const LockedRange range{(std::uint64_t{offsetHigh} << 32) | offsetLow,
                           (std::uint64_t{lengthHigh} << 32) | lengthLow};
-  constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
-  if (range.offset > kMaxOffset || range.length > kMaxOffset - range.offset)
+  // The last byte may be the last offset there is, but no range wraps.
+  if (range.length != 0 && range.length - 1 > UINT64_MAX - range.offset)
     return fail(Win32Error::kInvalidParameter);
   LockedRanges& ranges = lockedRanges(fd);
   return lock ? lockFree(fd, ranges, range) : unlockHeld(fd, ranges, range);
@@ -643,43 +730,46 @@ bool PosixPlatform::unlockHeld(int fd, LockedRanges& ranges, LockedRange range) 
     return r.offset == range.offset && r.length == range.length;
   });
   if (held == ranges.end()) return fail(Win32Error::kNotLocked);
-  if (range.length != 0 && !requestLock(fd, kSetLock, F_UNLCK, range.offset, range.length))
-    return failWithErrno();
+  const std::optional<SystemRange> part = systemRange(range.offset, range.length);
+  if (part && !requestLock(fd, kSetLock, F_UNLCK, *part)) return failWithErrno();
   ranges.erase(held);
   return true;
 }
 
 bool PosixPlatform::lockFree(int fd, LockedRanges& ranges, LockedRange range) {
   // No lock overlaps another, not even through the same description, whose
-  // locks the system would merge instead.
-  const std::uint64_t end = range.offset + range.length;
+  // locks the system would merge instead. Ranges are compared by their last
+  // bytes, which never wrap.
+  const std::uint64_t last = range.offset + (range.length - 1);
   const bool overlaps =
       range.length != 0 && std::any_of(ranges.begin(), ranges.end(), [&](const LockedRange& r) {
-        return r.length != 0 && r.offset < end && range.offset < r.offset + r.length;
+        return r.length != 0 && r.offset <= last && range.offset <= r.offset + (r.length - 1);
       });
   if (overlaps) return fail(Win32Error::kLockViolation);
   ranges.reserve(ranges.size() + 1);
-  if (range.length != 0 && !lockInSystem(fd, range)) return false;
+  if (!lockInSystem(fd, range)) return false;
   ranges.push_back(range);
   return true;
 }
 
 bool PosixPlatform::lockInSystem(int fd, LockedRange range) {
+  const std::optional<SystemRange> part = systemRange(range.offset, range.length);
+  if (!part) return true;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) return failWithErrno();
   if ((flags & O_ACCMODE) != O_RDONLY) {
-    if (!requestLock(fd, kSetLock, F_WRLCK, range.offset, range.length)) return fail(lockRefusal());
+    if (!requestLock(fd, kSetLock, F_WRLCK, *part)) return fail(lockRefusal());
     return true;
   }
   // A read-only descriptor can take no write lock. Its shared lock keeps out
   // every exclusive one; then no other description may hold any lock on the
   // range. Two of them doing this at once may both find the other and both
   // give up, but never both keep the range.
-  if (!requestLock(fd, kSetLock, F_RDLCK, range.offset, range.length)) return fail(lockRefusal());
-  const std::optional<short> other = requestLock(fd, kGetLock, F_WRLCK, range.offset, range.length);
+  if (!requestLock(fd, kSetLock, F_RDLCK, *part)) return fail(lockRefusal());
+  const std::optional<short> other = requestLock(fd, kGetLock, F_WRLCK, *part);
   if (other == F_UNLCK) return true;
   const std::uint32_t error = other ? Win32Error::kLockViolation : win32ErrorFromErrno(errno);
-  requestLock(fd, kSetLock, F_UNLCK, range.offset, range.length);
+  requestLock(fd, kSetLock, F_UNLCK, *part);
   return fail(error);
 }
 

@@ -3,7 +3,13 @@
 //
 // - "\" and "/" both separate the parts of a path.
 // - A name holding '*' or '?' never exists and cannot be opened, made,
-//   deleted or moved (kInvalidName).
+//   deleted or moved (kInvalidName). An empty name is a path not found. A
+//   name that ends in a separator is a folder's: one that names a file, or
+//   for a create nothing yet, is an invalid name. Every other name is taken
+//   as it stands, as POSIX takes it: letter case, trailing dots and spaces,
+//   device names of Windows ("NUL", "CON"), the characters '<', '>', '|',
+//   '"', ':' and control characters, and paths longer than Windows' 260
+//   characters (platform.h says what Windows does with them instead).
 // - A directory cannot be opened as a file (kAccessDenied).
 // - No open waits: a FIFO opens at once whether or not its other end is open
 //   (for writing with no reader it fails at once), and a descriptor that may
@@ -24,7 +30,13 @@
 //   writing, truncated or deleted (kAccessDenied), whoever runs the program.
 //   A create never refuses the file it has just made, whatever permissions
 //   the umask left it: only the files it finds keep the rule.
-// - MoveFile never replaces an existing target (kAlreadyExists).
+// - getFileAttributes gives a file kAttrArchive, as Windows gives every file
+//   it makes, with kAttrReadOnly when the file has no write permission.
+// - MoveFile never replaces an existing target (kAlreadyExists), but a name
+//   moved onto itself (the same directory entry, not another link to the
+//   file) succeeds and changes nothing. A file open elsewhere is deleted,
+//   moved and replaced all the same, where Windows refuses.
+// - A write to a pipe whose reader is gone fails with kNoData (EPIPE).
 // - The directory calls give the errors of their Win32 models where errno
 //   tells less: an existing name or a missing path on mkdir, a name that is
 //   no directory on rmdir and chdir (kDirectory). The process's current
@@ -35,7 +47,10 @@
 //   its duplicates), whatever the handle's access: a range that overlaps one
 //   locked through any open, in this process or another, or through the same
 //   handle, gives kLockViolation, and UnlockFile of a range not locked
-//   through that open exactly as given gives kNotLocked.
+//   through that open exactly as given gives kNotLocked. A range may reach
+//   the last offset of 64 bits, as in Win32; the system's locks reach
+//   INT64_MAX, and what lies beyond is locked between the opens of this
+//   process only.
 //   How: the system's open-file-description locks (F_OFD_SETLK), which the
 //   close of a duplicate does not drop, carry the locks between opens and
 //   processes, and the platform keeps the ranges of each description, which
@@ -75,7 +90,7 @@ namespace qn::platform {
 // The Win32 error number for an errno value: ENOENT 2, ENOTDIR 3,
 // EMFILE/ENFILE 4, EACCES/EPERM/EISDIR 5, EBADF 6, ENOMEM 8, EROFS 19,
 // EEXIST 80, EINVAL 87, ENOSPC/EFBIG/EDQUOT 112, ENOTEMPTY 145,
-// ENAMETOOLONG 206, any other kReadFault (30).
+// ENAMETOOLONG 206, EPIPE 232, any other kReadFault (30).
 std::uint32_t win32ErrorFromErrno(int error);
 
 class PosixPlatform : public Platform {
@@ -140,6 +155,13 @@ class PosixPlatform : public Platform {
   // directory on the way is missing.
   bool failWithErrno(const std::string& path);
   bool fail(std::uint32_t error);
+  // The path the system takes for the name of a file call, or nothing with
+  // the error left: kInvalidName for a wildcard, kPathNotFound for an empty
+  // name.
+  std::optional<std::string> filePath(const char* name);
+  // The paths of a move's source and target, and the refusal of a source
+  // named as a folder that is a file; false with the error left.
+  bool movePaths(const char* from, const char* to, std::string& source, std::string& target);
   // The descriptor behind `handle`, or -1 (kInvalidHandle left) when it
   // cannot be one.
   int descriptor(OsHandle handle);

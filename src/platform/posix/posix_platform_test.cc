@@ -53,8 +53,8 @@ TEST_F(PosixPlatformTest, BothSeparatorsSplitPaths) {
   ASSERT_TRUE(platform.writeFile(h, "xyz", 3, &done));
   EXPECT_TRUE(platform.closeHandle(h));
   EXPECT_EQ(readFile("sub/a.txt"), "xyz");
-  EXPECT_EQ(platform.getFileAttributes("sub/a.txt"), kAttrNormal);
-  EXPECT_EQ(platform.getFileAttributes("sub\\a.txt"), kAttrNormal);
+  EXPECT_EQ(platform.getFileAttributes("sub/a.txt"), kAttrArchive);
+  EXPECT_EQ(platform.getFileAttributes("sub\\a.txt"), kAttrArchive);
   EXPECT_EQ(platform.getFileAttributes("sub"), kAttrDirectory);
   EXPECT_TRUE(platform.moveFile("sub\\a.txt", "sub/b.txt"));
   EXPECT_TRUE(platform.deleteFile("sub\\b.txt"));
@@ -176,6 +176,9 @@ TEST_F(PosixPlatformTest, LocksHoldAcrossProcesses) {
   const OsHandle writer = openExisting("t.dbf");
   ASSERT_TRUE(platform.lockFile(reader, 0, 0, 10, 0));
   ASSERT_TRUE(platform.lockFile(writer, 20, 0, 10, 0));
+  // From 2^62 to the last offset of 64 bits: the system holds the part up to
+  // INT64_MAX.
+  ASSERT_TRUE(platform.lockFile(writer, 0, 0x40000000u, 0, 0xC0000000u));
 
   std::fflush(nullptr);
   const pid_t child = ::fork();
@@ -186,8 +189,10 @@ TEST_F(PosixPlatformTest, LocksHoldAcrossProcesses) {
     int bit = 1;
     for (const std::uint32_t access : {kAccessRead, kAccessRead | kAccessWrite}) {
       const OsHandle h = openExisting("t.dbf", access);
-      for (const std::uint32_t offset : {5u, 25u}) {
-        if (platform.lockFile(h, offset, 0, 1, 0) ||
+      for (const std::uint64_t offset :
+           {5ull, 25ull, 0x4000000000000005ull, 0x7FFFFFFFFFFFFFFFull}) {
+        if (platform.lockFile(h, static_cast<std::uint32_t>(offset),
+                              static_cast<std::uint32_t>(offset >> 32), 1, 0) ||
             platform.lastError() != Win32Error::kLockViolation)
           wrong |= bit;
         bit <<= 1;
@@ -228,7 +233,7 @@ TEST_F(PosixPlatformTest, ReadOnlyAttributeAndDispositions) {
   struct stat st;
   ASSERT_EQ(::stat("r.txt", &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u);
-  EXPECT_EQ(platform.getFileAttributes("r.txt"), kAttrReadOnly);
+  EXPECT_EQ(platform.getFileAttributes("r.txt"), kAttrReadOnly | kAttrArchive);
   EXPECT_EQ(openExisting("r.txt", kAccessWrite), kInvalidHandle);
   EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
   EXPECT_EQ(make("r.txt"), kInvalidHandle);
@@ -308,7 +313,8 @@ TEST(Win32ErrorFromErrno, MapsTheKnownNumbersAndTheRestToReadFault) {
       {ENOENT, 2},      {ENOTDIR, 3},        {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5},
       {EPERM, 5},       {EISDIR, 5},         {EBADF, 6},    {ENOMEM, 8},  {EROFS, 19},
       {EEXIST, 80},     {EINVAL, 87},        {ENOSPC, 112}, {EFBIG, 112}, {EDQUOT, 112},
-      {ENOTEMPTY, 145}, {ENAMETOOLONG, 206}, {EIO, 30},     {ELOOP, 30},  {EBUSY, 30},
+      {ENOTEMPTY, 145}, {ENAMETOOLONG, 206}, {EPIPE, 232},  {EIO, 30},    {ELOOP, 30},
+      {EBUSY, 30},
   };
   for (const auto& [error, win32] : cases) EXPECT_EQ(win32ErrorFromErrno(error), win32) << error;
 }
@@ -452,8 +458,8 @@ TEST_F(PosixPlatformTest, LinksAreSeenAsThemselves) {
   fs::create_symlink("outside/kept.txt", "to-file");
   fs::create_symlink("outside", "to-dir");
 
-  EXPECT_EQ(platform.getFileAttributes("dangling"), kAttrNormal);
-  EXPECT_EQ(platform.getFileAttributes("to-file"), kAttrNormal);
+  EXPECT_EQ(platform.getFileAttributes("dangling"), kAttrArchive);
+  EXPECT_EQ(platform.getFileAttributes("to-file"), kAttrArchive);
   EXPECT_EQ(platform.getFileAttributes("to-dir"), kAttrDirectory);
 
   for (const char* name : {"dangling", "to-file", "new.txt"}) {

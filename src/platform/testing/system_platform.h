@@ -17,4 +17,12 @@ using SystemPlatform = Win32Platform;
 using SystemPlatform = PosixPlatform;
 #endif
 
+// Whether that platform is the Windows one, for the tests of the few answers
+// in which the two systems differ by choice.
+#if defined(_WIN32)
+inline constexpr bool kSystemIsWindows = true;
+#else
+inline constexpr bool kSystemIsWindows = false;
+#endif
+
 }  // namespace qn::platform

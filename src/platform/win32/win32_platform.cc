@@ -337,7 +337,16 @@ bool Win32Platform::setFilePointer(OsHandle handle, std::int32_t distance, MoveM
 }
 
 bool Win32Platform::setEndOfFile(OsHandle handle) {
-  return SetEndOfFile(toHandle(handle)) ? true : fail();
+  const HANDLE file = toHandle(handle);
+  if (SetEndOfFile(file)) return true;
+  fail();
+  // Windows says access denied for a handle that may not write; wine says
+  // invalid parameter or invalid handle, for a disk file's handle that is
+  // as valid as any.
+  if ((lastError_ == ERROR_INVALID_PARAMETER || lastError_ == ERROR_INVALID_HANDLE) &&
+      GetFileType(file) == FILE_TYPE_DISK)
+    lastError_ = ERROR_ACCESS_DENIED;
+  return false;
 }
 
 bool Win32Platform::getFileSize(OsHandle handle, std::uint32_t* size) {
@@ -409,7 +418,8 @@ bool Win32Platform::deleteFile(const char* name) {
 bool Win32Platform::moveName(const char* from, const char* to, bool replacing) {
   const std::optional<std::vector<std::uint8_t>> rename = win32::renameRecord(to, replacing);
   if (!rename) {
-    lastError_ = ERROR_INVALID_NAME;
+    // As MoveFileA answers: an empty name is a path not found.
+    lastError_ = *to == '\0' ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME;
     return false;
   }
   const HANDLE file =
