@@ -22,6 +22,17 @@ std::uint16_t fixedLength(char letter) {
 
 }  // namespace
 
+std::uint16_t definitionNumber(const core::Value& number) {
+  const std::int64_t n = number.asInteger();
+  if (n < 0) return 0;
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) & 0xFFFF);
+}
+
+char typeLetter(std::string_view typeText) {
+  if (typeText.empty()) return 0;
+  return platform::upperAscii(typeText.front());
+}
+
 std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,
                                      std::uint16_t decimals) {
   FieldSpec field{name, letter, fixedLength(letter), 0};
@@ -35,6 +46,11 @@ std::optional<FieldSpec> storedField(std::string_view name, char letter, std::ui
     return std::nullopt;
   }
   return field;
+}
+
+std::optional<FieldSpec> fieldFromDefinition(const core::List& items) {
+  return storedField(items[0].asText(), typeLetter(items[1].asText()), definitionNumber(items[2]),
+                     definitionNumber(items[3]));
 }
 
 std::optional<FieldSpec> fieldFromDescriptor(const FieldDescriptor& descriptor) {

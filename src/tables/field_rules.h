@@ -17,7 +17,6 @@
 #include <string_view>
 
 #include "core/value.h"
-#include "platform/ascii.h"
 #include "tables/table_format.h"
 
 namespace qn::tables {
@@ -33,22 +32,22 @@ struct FieldSpec {
 // A length or decimals number of a field definition: a whole number (a
 // fraction is cut off), a negative one counts as 0, only the low 16 bits are
 // kept.
-inline std::uint16_t definitionNumber(const core::Value& number) {
-  const std::int64_t n = number.asInteger();
-  if (n < 0) return 0;
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) & 0xFFFF);
-}
+std::uint16_t definitionNumber(const core::Value& number);
 
 // The type letter of a type text: its first character upper-cased (ASCII
 // letters only); 0 for an empty text.
-inline char typeLetter(std::string_view typeText) {
-  return typeText.empty() ? char{0} : platform::upperAscii(typeText.front());
-}
+char typeLetter(std::string_view typeText);
 
 // The stored field for a letter and the definition's length and decimals;
 // nothing for a letter other than C, D, L, M, N and for an N wider than 20.
 std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,
                                      std::uint16_t decimals);
+
+// The stored field of a checked definition, a list of at least four items
+// (name text, type text, length number, decimals number): storedField with
+// the definition's name, type letter, length and decimals. The name points
+// into the definition.
+std::optional<FieldSpec> fieldFromDefinition(const core::List& items);
 
 // The field a descriptor read from a file stands for, its type byte taken
 // as it is: C reads bytes 16 and 17 as one 16-bit length, D, L and M have

@@ -36,9 +36,7 @@ bool createFields(WorkArea& area, const core::List& structure) {
   for (const core::Value& definition : structure) {
     const core::List& items = definition.asList();
     if (items.size() < 4) return false;
-    std::optional<FieldSpec> field =
-        storedField(items[0].asText(), typeLetter(items[1].asText()), definitionNumber(items[2]),
-                    definitionNumber(items[3]));
+    const std::optional<FieldSpec> field = fieldFromDefinition(items);
     if (!field || !driver.addField(area, *field)) return false;
   }
   return true;
