@@ -40,10 +40,14 @@ constexpr int kGetLock = F_GETLK;
 // The name as the system takes it: "\" becomes "/". Nothing when the name is
 // missing or holds a wildcard, which no Win32 file call accepts.
 std::optional<std::string> pathForSystem(const char* name) {
-  if (name == nullptr) return std::nullopt;
-  std::string path(name);
-  for (char& c : path) {
-    if (c == '*' || c == '?') return std::nullopt;
+  std::optional<std::string> path;
+  if (name == nullptr) return path;
+  path.emplace(name);
+  for (char& c : *path) {
+    if (c == '*' || c == '?') {
+      path.reset();
+      break;
+    }
     if (c == '\\') c = '/';
   }
   return path;
