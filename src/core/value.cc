@@ -62,15 +62,7 @@ double Value::asDouble() const {
   return isDouble_ ? double_ : static_cast<double>(integer_);
 }
 
-const Value& Value::nothing() {
-  static const Value kNothing;
-  return kNothing;
-}
-
-const List& Value::emptyList() {
-  static const List kEmpty;
-  return kEmpty;
-}
+const Value Value::kNothing;
 
 List& Value::mutableList() {
   if (!isList()) {

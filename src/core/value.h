@@ -56,10 +56,14 @@ class Value {
 
   // The value nothing and the empty list, which readers hand out when there
   // is no value or list to read.
-  static const Value& nothing();
-  static const List& emptyList();
+  static const Value& nothing() { return kNothing; }
+  static const List& emptyList() { return kNothing.list_; }
 
  private:
+  // Made before the program starts: no read of an argument pays for a check
+  // of a first use.
+  static const Value kNothing;
+
   std::int64_t doubleAsInteger() const;  // asInteger for any other kind
 
   Kind kind_ = Kind::kNil;

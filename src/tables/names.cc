@@ -35,18 +35,24 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 NameParts splitFileName(std::string_view name) {
+  // One walk from the end finds the last "." of the file part, then where
+  // the file part begins.
+  const char* const begin = name.data();
+  const char* fileStart = begin + name.size();
+  const char* dot = nullptr;
+  while (fileStart != begin && !isPathSeparator(fileStart[-1])) {
+    --fileStart;
+    if (dot == nullptr && *fileStart == '.') dot = fileStart;
+  }
+  const char* const end = begin + name.size();
   NameParts parts;
-  std::size_t fileStart = name.size();
-  while (fileStart > 0 && !isPathSeparator(name[fileStart - 1])) --fileStart;
-  parts.path = name.substr(0, fileStart);
-  std::string_view file = name.substr(fileStart);
-  std::size_t dot = file.rfind('.');
-  if (dot != std::string_view::npos && dot != 0) {
-    parts.base = file.substr(0, dot);
-    parts.extension = file.substr(dot);
+  parts.path = std::string_view(begin, static_cast<std::size_t>(fileStart - begin));
+  if (dot != nullptr && dot != fileStart) {
+    parts.base = std::string_view(fileStart, static_cast<std::size_t>(dot - fileStart));
+    parts.extension = std::string_view(dot, static_cast<std::size_t>(end - dot));
     parts.hasExtension = true;
   } else {
-    parts.base = file;
+    parts.base = std::string_view(fileStart, static_cast<std::size_t>(end - fileStart));
   }
   return parts;
 }

@@ -1,6 +1,7 @@
 #include "tables/table_driver.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "errors/error_scope.h"
@@ -61,8 +62,15 @@ bool close(WorkArea& area) {
   return true;
 }
 
+// A fresh table state in place: its memory goes back, and no temporary
+// state is made to move from.
+void resetTable(WorkArea& area) {
+  std::destroy_at(&area.table);
+  std::construct_at(&area.table);
+}
+
 bool newArea(WorkArea& area) {
-  area.table = TableState();
+  resetTable(area);
   area.table.recordLength = 1;
   area.recordNumber = 0;
   area.atTop = area.atEnd = area.bufferValid = area.deleted = false;
@@ -70,7 +78,7 @@ bool newArea(WorkArea& area) {
 }
 
 bool release(WorkArea& area) {
-  area.table = TableState();
+  resetTable(area);
   return true;
 }
 
