@@ -1,5 +1,6 @@
 /* The least a run of the table-count test has to ask of the system, for
- * comparison with tablecount: per table, the existence test, the create
+ * comparison with tablecount: per table, the existence test (and, for a
+ * file that exists, the look at it and the erase), the create
  * (which makes the file new, so that it needs no file-type query), one
  * positioning, three writes, the flush (duplicate and close) and the close;
  * then per open, the attribute query, the open, the file-type query, two
@@ -21,7 +22,9 @@ int main(void) {
   int open_fds[kFreeSlots];
   for (int i = 1; i <= kTables; ++i) {
     snprintf(name, sizeof name, "A%d.dbf", i);
-    if (stat(name, &st) == 0) unlink(name);
+    /* The erase looks at the file first: it removes no folder and no
+     * read-only file, as the runtime's erase refuses them. */
+    if (stat(name, &st) == 0 && lstat(name, &st) == 0 && !S_ISDIR(st.st_mode)) unlink(name);
     int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return 1;
     lseek(fd, 0, SEEK_SET);
