@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "platform/ascii.h"
 #include "tables/names.h"
 
 namespace qn::tables {
@@ -13,9 +12,7 @@ namespace {
 // a look-up of an alias already held allocates nothing.
 using NameBuffer = std::array<char, kAliasNameLength>;
 std::string_view entryName(std::string_view alias, NameBuffer& buffer) {
-  const std::string_view cut = firstChars(alias, buffer.size());
-  for (std::size_t i = 0; i < cut.size(); ++i) buffer[i] = platform::upperAscii(cut[i]);
-  return {buffer.data(), cut.size()};
+  return upperCasedInto(alias, buffer);
 }
 
 // FNV-1a over the name's bytes.

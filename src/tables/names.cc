@@ -15,17 +15,20 @@ bool isPathSeparator(char c) {
 
 }  // namespace
 
+std::string_view upperCasedInto(std::string_view text, std::span<char> out) {
+  const std::string_view cut = firstChars(text, out.size());
+  for (std::size_t i = 0; i < cut.size(); ++i) out[i] = platform::upperAscii(cut[i]);
+  return {out.data(), cut.size()};
+}
+
 core::String upperCased(std::string_view text, std::size_t count) {
-  std::string_view cut = firstChars(text, count);
-  core::String out(cut.data(), cut.size());
-  for (char& c : out) c = platform::upperAscii(c);
+  core::String out(firstChars(text, count).size(), '\0');
+  upperCasedInto(text, out);
   return out;
 }
 
 void FieldName::assignUpperCased(std::string_view text) {
-  const std::string_view cut = firstChars(text, kFieldNameLength);
-  for (std::size_t i = 0; i < cut.size(); ++i) chars_[i] = platform::upperAscii(cut[i]);
-  size_ = static_cast<std::uint8_t>(cut.size());
+  size_ = static_cast<std::uint8_t>(upperCasedInto(text, chars_).size());
 }
 
 std::string_view trimBlanks(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/allocator.h"
@@ -25,6 +26,10 @@ inline constexpr std::size_t kFileNameLength = 255;
 inline std::string_view firstChars(std::string_view text, std::size_t count) {
   return text.substr(0, count);
 }
+
+// `text` cut to the size of `out`, with a to z made A to Z (every other
+// character stays as it is), written into `out`: the part of `out` written.
+std::string_view upperCasedInto(std::string_view text, std::span<char> out);
 
 // `text` cut to `count` characters, with a to z made A to Z; every other
 // character stays as it is.
