@@ -643,10 +643,14 @@ std::optional<std::string> PosixPlatform::currentDirectory() {
   }
 }
 
-std::uint64_t PosixPlatform::descriptionOf(int fd) {
+std::uint64_t& PosixPlatform::descriptionSlot(int fd) {
   const auto at = static_cast<std::size_t>(fd);
   if (at >= descriptions_.size()) descriptions_.resize(at + 1, 0);
-  std::uint64_t& description = descriptions_[at];
+  return descriptions_[at];
+}
+
+std::uint64_t PosixPlatform::descriptionOf(int fd) {
+  std::uint64_t& description = descriptionSlot(fd);
   if (description == 0) description = ++lastDescription_;
   return description;
 }
@@ -797,12 +801,11 @@ bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
   if (copy < 0) return failWithErrno();
   // The copy shares the description, and so its locks.
   try {
-    descriptionOf(copy);
+    descriptionSlot(copy) = description;
   } catch (...) {
     ::close(copy);
     throw;
   }
-  descriptions_[static_cast<std::size_t>(copy)] = description;
   *duplicate = copy;
   return true;
 }

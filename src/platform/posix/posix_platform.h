@@ -203,6 +203,9 @@ class PosixPlatform : public Platform {
   // The number of the open file description behind `fd`, given at its
   // first need (a duplicate, a lock) and shared by its duplicates.
   std::uint64_t descriptionOf(int fd);
+  // The place of `fd` in the table of descriptions (0 in it: none yet),
+  // which grows to hold it.
+  std::uint64_t& descriptionSlot(int fd);
   // Forgets the description of `fd`, which closes or is new, and its ranges
   // when no other descriptor has it.
   void forgetDescriptor(int fd);
