@@ -283,7 +283,7 @@ bool closeThatRaises(tables::WorkArea& area) {
   if (g_raisingCloses > 0) {
     --g_raisingCloses;
     errors::Error error = tables::fileError(22, 1011, "A1.dbf", errors::ErrorFlags::CanDefault);
-    tables::tableOf(area).error(area, error);
+    area.driver->error(area, error);
   }
   return closed;
 }
@@ -293,8 +293,8 @@ TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdown
     if (text != "1") return;
     tables::DriverRegistry& registry = platform::Installed<tables::TablesScope>::get().drivers();
     tables::DriverEntry& entry = registry.entry(*registry.find("DBFCDX"));
-    g_close = entry.table.close;
-    entry.table.close = &closeThatRaises;
+    g_close = entry.ops.close;
+    entry.ops.close = &closeThatRaises;
   };
   g_raisingCloses = 2;
   g_closedAreas.clear();  // a repeated run of the test starts afresh

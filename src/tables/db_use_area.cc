@@ -44,7 +44,7 @@ core::Value DBUSEAREA(core::Args args) {
     return core::Value();
   }
   WorkArea& area = made->area;
-  const TableDriver& driver = tableOf(area);
+  const TableDriver& driver = *area.driver;
   const core::String& fileName = made->fileName;
 
   const core::Value& shared = core::arg(args, 4);

@@ -491,9 +491,9 @@ struct CountedClose {
     return original(area);
   }
   static void install() {
-    TableDriver& table = driverRegistry().entry(*driverRegistry().find("DBFCDX")).table;
-    original = table.close;
-    table.close = close;
+    TableDriver& ops = driverRegistry().entry(*driverRegistry().find("DBFCDX")).ops;
+    original = ops.close;
+    ops.close = close;
   }
 };
 

@@ -51,8 +51,8 @@ TEST_F(DriverRegistryTest, StartUpRegistersFourDriversAndTheDefault) {
 
 // DBFCDX starts as a copy of DBF and replaces its own operations only.
 TEST_F(DriverRegistryTest, DbfcdxReplacesOnlyItsOwnOperations) {
-  const TableDriver& dbf = driverRegistry().entry(*driverRegistry().find("DBF")).table;
-  const TableDriver& cdx = driverRegistry().entry(*driverRegistry().find("DBFCDX")).table;
+  const TableDriver& dbf = driverRegistry().entry(*driverRegistry().find("DBF")).ops;
+  const TableDriver& cdx = driverRegistry().entry(*driverRegistry().find("DBFCDX")).ops;
   EXPECT_EQ(cdx.addField, dbf.addField);
   EXPECT_EQ(cdx.createFields, dbf.createFields);
   EXPECT_EQ(cdx.setFieldExtent, dbf.setFieldExtent);
