@@ -7,11 +7,37 @@
 
 #include "core/value.h"
 
+namespace qn::core {
+class CoreScope;
+}
+namespace qn::errors {
+class ErrorScope;
+}
+namespace qn::files {
+class FilesScope;
+}
+namespace qn::platform {
+class Platform;
+}
+namespace qn::tables {
+class TablesScope;
+}
+
 namespace qn::driver {
 
 inline constexpr int kTableCount = 255;
 
+// What the runtime holds and hands MAIN: the platform and every layer's
+// state, each of which MAIN hands on to the procedures it calls.
+struct RunScopes {
+  platform::Platform& platform;
+  core::CoreScope& core;
+  files::FilesScope& files;
+  errors::ErrorScope& errors;
+  tables::TablesScope& tables;
+};
+
 // The arguments (the command-line words) are ignored.
-void MAIN(core::Args args);
+void MAIN(const RunScopes& run, core::Args args);
 
 }  // namespace qn::driver

@@ -3,10 +3,14 @@
 
 #include "core/value.h"
 
+namespace qn::files {
+class FileLayer;
+}
+
 namespace qn::errors {
 
 // MEMOWRIT(file name, text): writes the text followed by one byte 0x1A as
-// the whole content of the file. True when the file now holds exactly that
+// the whole content of the file, through `layer`. True when the file now holds exactly that
 // (an empty text included), false otherwise. False, touching nothing, when
 // either argument is not a text.
 //
@@ -16,6 +20,6 @@ namespace qn::errors {
 // failure (a full disk, no free slot, a failed close) leaves an existing
 // file exactly as it was and removes what it made, and a symbolic link of
 // the file's name is replaced, never written through.
-core::Value MEMOWRIT(core::Args args);
+core::Value MEMOWRIT(files::FileLayer& layer, core::Args args);
 
 }  // namespace qn::errors

@@ -85,8 +85,7 @@ bool reopen(WorkAreaList& areas, WorkArea& area, OpenInfo info) {
 
 }  // namespace
 
-core::Value DBCREATE(core::Args args) {
-  TablesScope& tables = platform::Installed<TablesScope>::get();
+core::Value DBCREATE(TablesScope& tables, core::Args args) {
   TableContext& context = tables.context();
   WorkAreaList& areas = tables.workAreas();
   const core::Value& file = core::arg(args, 0);

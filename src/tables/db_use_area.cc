@@ -13,9 +13,8 @@
 
 namespace qn::tables {
 
-core::Value DBUSEAREA(core::Args args) {
+core::Value DBUSEAREA(TablesScope& tables, core::Args args) {
   constexpr const char* kOperation = "DBUSEAREA";
-  TablesScope& tables = platform::Installed<TablesScope>::get();
   TableContext& context = tables.context();
   WorkAreaList& areas = tables.workAreas();
 
