@@ -62,6 +62,24 @@ TEST_F(MemoWriteTest, TemporaryNamesThatAreTakenAreLeftAlone) {
   EXPECT_EQ(folder().size(), 101u);
 }
 
+// Another writer of the folder puts its own file at the temporary's name
+// after the text was written and closed: that file is renamed into place,
+// and the log is not what was written.
+TEST_F(MemoWriteTest, ATemporarySwappedBeforeTheRenameIsNoSavedLog) {
+  makeFile("memo.txt", "earlier\x1A");
+  fault_.beforeCall(Call::kReplaceFile, 1, [] {
+    makeFile("theirs", "theirs");
+    std::filesystem::rename("theirs", "memo.txt.~0");
+  });
+  EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "theirs");
+  EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
+
+  // Undisturbed, the name is the file written.
+  EXPECT_TRUE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "abc\x1A");
+}
+
 TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
   makeFile("keep.txt", "kept");
   fault_.clearCalls();

@@ -523,6 +523,30 @@ int FileLayer::moveName(std::string_view from, std::string_view to, bool replaci
   return 0;
 }
 
+std::optional<platform::FileIdentity> FileLayer::identity(Handle handle) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return std::nullopt;
+  platform::FileIdentity file;
+  if (!platform_.fileIdentity(slot->os, &file)) {
+    failFromOs();
+    return std::nullopt;
+  }
+  return file;
+}
+
+bool FileLayer::names(std::string_view name, const platform::FileIdentity& file) {
+  lastError_ = Code::kNone;
+  NameBuffer path;
+  if (!terminate(name, path)) return false;
+  platform::FileIdentity named;
+  if (!platform_.nameIdentity(path.data(), &named)) {
+    failFromOs();
+    return false;
+  }
+  return platform::sameFile(named, file);
+}
+
 bool FileLayer::exists(std::string_view name) {
   const std::uint16_t kept = lastError_;
   NameBuffer path;

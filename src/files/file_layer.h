@@ -159,6 +159,14 @@ class FileLayer {
   // with the code.
   int replace(std::string_view from, std::string_view to);
 
+  // The identity of the file `handle` holds; nothing, with the code, on
+  // failure.
+  std::optional<platform::FileIdentity> identity(Handle handle);
+  // Whether `name` itself, not what a symbolic link of that name leads to,
+  // is the file of `file`: false with the code when the name cannot be
+  // looked at, and with code 0 when it is another.
+  bool names(std::string_view name, const platform::FileIdentity& file);
+
   // True when the name exists (a directory too); never for a name with '*'
   // or '?'. The last-error code is left as it was.
   bool exists(std::string_view name);

@@ -99,6 +99,22 @@ enum class Disposition {
 
 enum class FileType { kUnknown, kDisk, kChar, kPipe };
 
+// What tells one file from every other: the volume it is on and its number
+// there (st_dev and st_ino; the volume serial number and file index of
+// BY_HANDLE_FILE_INFORMATION), the same through every name and handle of the
+// file; and how many names the file has (st_nlink, nNumberOfLinks), which is
+// no part of the identity.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint32_t links = 0;
+};
+
+// Whether two identities are of one file.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
 enum class MoveMethod { kBegin, kCurrent, kEnd };
 
 enum class StdStream { kInput, kOutput, kError };
@@ -205,6 +221,16 @@ class Platform {
   // failure, with the errors of moveFile (a directory as target is not
   // replaced: kAccessDenied).
   virtual bool replaceFile(const char* from, const char* to) = 0;
+
+  // GetFileInformationByHandle: the identity of the open file `handle`.
+  // False on failure.
+  virtual bool fileIdentity(OsHandle handle, FileIdentity* identity) = 0;
+
+  // The identity of what `name` names itself: a symbolic link is looked at,
+  // not followed, as getFileAttributes looks at it, so that a link at the
+  // name is never taken for the file it leads to. False on failure, with
+  // the errors of getFileAttributes for a name that does not exist.
+  virtual bool nameIdentity(const char* name, FileIdentity* identity) = 0;
 
   // ---- Directories (KERNEL32) ----
   // Names as for createFile: "\" and "/" both separate path parts, and a

@@ -85,6 +85,10 @@ const char* callName(Call call) {
       return "GetCurrentDirectoryA";
     case Call::kExitBySignal:
       return "raise";
+    case Call::kFileIdentity:
+      return "GetFileInformationByHandle";
+    case Call::kNameIdentity:
+      return "GetFileInformationByName";
   }
   return "";
 }
@@ -328,6 +332,16 @@ bool FaultPlatform::moveFile(const char* from, const char* to) {
 bool FaultPlatform::replaceFile(const char* from, const char* to) {
   return forward(Call::kReplaceFile, textOf(from) + "|" + textOf(to), kInvalidHandle, 0, 0,
                  [&] { return inner_.replaceFile(from, to); });
+}
+
+bool FaultPlatform::fileIdentity(OsHandle handle, FileIdentity* identity) {
+  return forward(Call::kFileIdentity, {}, handle, 0, 0,
+                 [&] { return inner_.fileIdentity(handle, identity); });
+}
+
+bool FaultPlatform::nameIdentity(const char* name, FileIdentity* identity) {
+  return forward(Call::kNameIdentity, textOf(name), kInvalidHandle, 0, 0,
+                 [&] { return inner_.nameIdentity(name, identity); });
 }
 
 bool FaultPlatform::createDirectory(const char* name) {

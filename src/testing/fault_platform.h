@@ -60,7 +60,9 @@ enum class Call {
   kRemoveDirectory,
   kSetCurrentDirectory,
   kCurrentDirectory,
-  kExitBySignal
+  kExitBySignal,
+  kFileIdentity,
+  kNameIdentity
 };
 
 // The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...;
@@ -178,6 +180,8 @@ class FaultPlatform : public Platform {
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
   bool replaceFile(const char* from, const char* to) override;
+  bool fileIdentity(OsHandle handle, FileIdentity* identity) override;
+  bool nameIdentity(const char* name, FileIdentity* identity) override;
   bool createDirectory(const char* name) override;
   bool removeDirectory(const char* name) override;
   bool setCurrentDirectory(const char* name) override;

@@ -593,6 +593,34 @@ bool PosixPlatform::replaceFile(const char* from, const char* to) {
   return true;
 }
 
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+  return FileIdentity{
+      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+      static_cast<std::uint32_t>(std::min<std::uintmax_t>(st.st_nlink, UINT32_MAX))};
+}
+
+}  // namespace
+
+bool PosixPlatform::fileIdentity(OsHandle handle, FileIdentity* identity) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return failWithErrno();
+  *identity = identityOf(st);
+  return true;
+}
+
+bool PosixPlatform::nameIdentity(const char* name, FileIdentity* identity) {
+  const auto path = filePath(name);
+  if (!path) return false;
+  struct stat st;
+  if (::lstat(path->c_str(), &st) != 0) return failWithErrno(*path);
+  *identity = identityOf(st);
+  return true;
+}
+
 bool PosixPlatform::createDirectory(const char* name) {
   const auto path = pathForSystem(name);
   if (!path) return fail(Win32Error::kInvalidName);

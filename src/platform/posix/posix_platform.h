@@ -115,6 +115,8 @@ class PosixPlatform : public Platform {
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
   bool replaceFile(const char* from, const char* to) override;
+  bool fileIdentity(OsHandle handle, FileIdentity* identity) override;
+  bool nameIdentity(const char* name, FileIdentity* identity) override;
   bool createDirectory(const char* name) override;
   bool removeDirectory(const char* name) override;
   bool setCurrentDirectory(const char* name) override;
