@@ -102,13 +102,9 @@ TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
 TEST_F(MemoWriteTest, AFailureKeepsTheEarlierFileAndLeavesNothing) {
   using platform::FaultPlatform;
   using platform::Win32Error::kDiskFull;
-  // A close that fails keeps the temporary open, and Windows removes no open
-  // file: there only the earlier file is sure to be kept (and the case comes
-  // last, since the temporary's name stays taken).
   const struct {
     const char* what;
     std::function<void(FaultPlatform&)> fault;
-    bool leavesNothing = true;
   } cases[] = {
       {"the file cannot be made",
        [](FaultPlatform& f) {
@@ -124,8 +120,9 @@ TEST_F(MemoWriteTest, AFailureKeepsTheEarlierFileAndLeavesNothing) {
          f.failCall(Call::kReplaceFile, 1, platform::Win32Error::kAccessDenied);
        }},
       {"the close fails",
-       [](FaultPlatform& f) { f.failCall(Call::kCloseHandle, 1, platform::Win32Error::kDiskFull); },
-       false},
+       [](FaultPlatform& f) {
+         f.failCall(Call::kCloseHandle, 1, platform::Win32Error::kDiskFull);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,9 +130,7 @@ TEST_F(MemoWriteTest, AFailureKeepsTheEarlierFileAndLeavesNothing) {
     c.fault(fault_);
     EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("abcd")).asLogical());
     EXPECT_EQ(fileBytes("memo.txt"), "earlier\x1A");
-    if (c.leavesNothing) {
-      EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
-    }
+    EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
   }
 
   // No slot is free: nothing is touched, and no file is made.

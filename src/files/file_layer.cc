@@ -257,8 +257,13 @@ bool FileLayer::isDiskFile(Handle handle) const {
 
 void FileLayer::closeSlot(Slot& slot) {
   if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os)) {
-    failFromOs();
-    return;
+    const std::uint32_t error = platform_.lastError();
+    lastError_ = mapOsError(error);
+    // A handle the system did not know stays in its slot. After any other
+    // failure the handle is gone all the same (POSIX frees a descriptor
+    // whatever its close reports), and so the slot is freed: no later open
+    // that is given the same number finds it held twice.
+    if (error == platform::Win32Error::kInvalidHandle) return;
   }
   slot.mode = 0;
   slot.os = platform::kInvalidHandle;

@@ -143,6 +143,19 @@ TEST_F(FileLayerTest, FailedCloseLeavesTheSlotTaken) {
   EXPECT_EQ(layer().open("f", ModeRead), h);
 }
 
+// A close that fails for another reason (a write-back error, a quota) has
+// closed the handle all the same: the slot is free, and the next open, which
+// the system may give the same handle, takes it alone.
+TEST_F(FileLayerTest, FailedCloseOfAKnownHandleFreesTheSlot) {
+  writeBytes("f", "abc");
+  const Handle h = layer().open("f", ModeRead);
+  fault.failCall(Call::kCloseHandle, 1, Win32Error::kDiskFull);
+  layer().close(h);
+  EXPECT_EQ(layer().lastError(), Code::kNoSpace);
+  EXPECT_EQ(layer().open("f", ModeRead), h);
+  EXPECT_EQ(layer().open("f", ModeRead), h + 1);
+}
+
 TEST_F(FileLayerTest, FailedCloseAfterAnOpenWithoutSlotStillFails) {
   writeBytes("f", "");
   fillSlots();

@@ -237,7 +237,17 @@ OsHandle FaultPlatform::createFile(const char* name, std::uint32_t access, std::
 }
 
 bool FaultPlatform::closeHandle(OsHandle handle) {
-  return forward(Call::kCloseHandle, {}, handle, 0, 0, [&] { return inner_.closeHandle(handle); });
+  if (const std::optional<std::uint32_t> error = dueFailure(Call::kCloseHandle)) {
+    // A close that fails for another reason than an unknown handle has
+    // closed it all the same.
+    if (*error != Win32Error::kInvalidHandle) inner_.closeHandle(handle);
+    record(Call::kCloseHandle, {}, handle, 0, 0, false);
+    return false;
+  }
+  const bool ok = inner_.closeHandle(handle);
+  if (!ok) injectedError_.reset();
+  record(Call::kCloseHandle, {}, handle, 0, 0, ok);
+  return ok;
 }
 
 bool FaultPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t count,

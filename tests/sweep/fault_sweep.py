@@ -48,7 +48,7 @@ CANNOT_FAIL = {"GetLocalTime", "GetStartupInfoA", "GetLastError", "ExitProcess"}
 ERROR_FOR_KIND = {
     "WriteFile": [112],        # disk full
     "CreateFileA": [5, 32],    # access denied, sharing violation
-    "CloseHandle": [6],        # invalid handle
+    "CloseHandle": [6, 30],    # invalid handle (kept), a write-back error (closed all the same)
     "SetFilePointer": [6],
     "DuplicateHandle": [6],
     "GetFileSize": [6],
