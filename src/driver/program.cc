@@ -97,7 +97,7 @@ void Runtime::writeIdentification() {
     memory += std::to_string(bytes / 1024);
     memory += " KB";
   }
-  writeLines({"Terminal: no console (windowed program, message boxes only)",
+  writeLines({"Terminal: no console of its own (it speaks through message boxes only)",
               "Version: Quillon tablecount " QN_VERSION,
               "Operating system: " + platform_.systemName(), memory});
 }

@@ -3,7 +3,7 @@
 // platform calls under them that the layer cannot reach itself (attributes,
 // locks beyond 32 bits, pipes). Both systems must give the same Win32 error
 // numbers and the same codes, except in the few answers in which they differ
-// by choice (the README's tables of names and of files open elsewhere),
+// by choice (docs/windows.md's table of names, docs/files.md's of two runs),
 // which each case that meets one names for Windows.
 //
 // A test that changes the current directory changes it for the whole test

@@ -134,7 +134,7 @@ class Platform {
   // ends in a separator for a folder's: one that names a file, or for a
   // create nothing yet, is refused with kInvalidName. Every other rule of
   // names is the system's own, the same on both where the file system
-  // allows it (the table "Names on the two systems" of the README): Windows
+  // allows it (the table "Names on the two systems" in docs/windows.md): Windows
   // ignores letter case and trailing dots and spaces, reads "NUL", "CON" and
   // the like as devices, refuses '<', '>', '|', '"' and control characters
   // (kInvalidName) and longer paths than MAX_PATH (kFilenameTooLong), and

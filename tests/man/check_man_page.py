@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The manual page against the README and the usage, and as groff reads it.
 
-Usage: check_man_page.py --man FILE --readme README.md --exe PROGRAM
+Usage: check_man_page.py --man FILE --readme INSTALLED-README --exe PROGRAM
        check_man_page.py --man FILE --render
 
 The first form checks that the three say the same where they say the same
