@@ -88,14 +88,13 @@ bool renameThrough(HANDLE handle, const std::wstring& target, bool replacing) {
   return setInformation(handle, FileRenameInfo, renameRecord(target, replacing ? TRUE : FALSE));
 }
 
-bool sameFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION first;
-  BY_HANDLE_FILE_INFORMATION second;
-  if (!GetFileInformationByHandle(a, &first) || !GetFileInformationByHandle(b, &second))
-    return false;
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+bool identityOf(HANDLE handle, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  identity->links = info.nNumberOfLinks;
+  return true;
 }
 
 }  // namespace qn::platform::win32

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace qn::platform::win32 {
 
 // Removes the file or empty folder of `handle` (opened with DELETE access):
@@ -31,7 +33,9 @@ std::optional<std::wstring> renameTarget(const char* to);
 // GetLastError, on failure.
 bool renameThrough(HANDLE handle, const std::wstring& target, bool replacing);
 
-// Whether two handles hold the same file: the same volume and file index.
-bool sameFile(HANDLE a, HANDLE b);
+// GetFileInformationByHandle: the volume serial number, the file index and
+// the number of names of the file of `handle`. False, with GetLastError, on
+// failure.
+bool identityOf(HANDLE handle, FileIdentity* identity);
 
 }  // namespace qn::platform::win32

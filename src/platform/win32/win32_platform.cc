@@ -463,32 +463,28 @@ bool Win32Platform::replaceFile(const char* from, const char* to) {
   return moveName(from, to, true);
 }
 
-namespace {
-
-bool identityByHandle(HANDLE handle, FileIdentity* identity) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return false;
-  identity->volume = info.dwVolumeSerialNumber;
-  identity->index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  identity->links = info.nNumberOfLinks;
-  return true;
-}
-
-}  // namespace
-
 bool Win32Platform::fileIdentity(OsHandle handle, FileIdentity* identity) {
-  return identityByHandle(toHandle(handle), identity) ? true : fail();
+  return win32::identityOf(toHandle(handle), identity) ? true : fail();
 }
 
+// The name opened as itself, as a removal opens it, and judged so: under
+// wine, where a link is opened as what it leads to, a link at the name gives
+// no identity (kAccessDenied) rather than its target's.
 bool Win32Platform::nameIdentity(const char* name, FileIdentity* identity) {
   const HANDLE handle =
-      CreateFileA(name, 0, kShareAll, nullptr, OPEN_EXISTING,
+      CreateFileA(name, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return fail();
-  const bool ok = identityByHandle(handle, identity);
-  if (!ok) fail();
+  DWORD error = ERROR_SUCCESS;
+  const win32::Judgement judgement = win32::judgeHandle(handle, name, win32::Purpose::kEntry);
+  if (!judgement.itself)
+    error = judgement.error;
+  else if (!win32::identityOf(handle, identity))
+    error = GetLastError();
   CloseHandle(handle);
-  return ok;
+  if (error == ERROR_SUCCESS) return true;
+  lastError_ = error;
+  return false;
 }
 
 bool Win32Platform::createDirectory(const char* name) {

@@ -157,6 +157,17 @@ TEST_F(Win32PlatformTest, ACreateLeavesAFileOfSeveralNamesWhole) {
   const std::string other = dir.file("A1.dbf");
   std::ofstream(kept, std::ios::binary) << "kept";
   ASSERT_TRUE(CreateHardLinkA(other.c_str(), kept.c_str(), nullptr));
+  // Both names name one file, which has two.
+  FileIdentity named;
+  ASSERT_TRUE(os.nameIdentity(other.c_str(), &named));
+  EXPECT_EQ(named.links, 2u);
+  const OsHandle reader = os.createFile(kept.c_str(), kAccessRead, kShareRead | kShareWrite,
+                                        Disposition::kOpenExisting, 0, false);
+  ASSERT_NE(reader, kInvalidHandle);
+  FileIdentity held;
+  ASSERT_TRUE(os.fileIdentity(reader, &held));
+  EXPECT_TRUE(sameFile(named, held));
+  ASSERT_TRUE(os.closeHandle(reader));
   EXPECT_EQ(create(other), kInvalidHandle);
   EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
   EXPECT_EQ(contents(kept), "kept");
@@ -645,6 +656,28 @@ TEST_F(Win32PlatformLinkTest, LetterCaseIsNotIdentity) {
   EXPECT_EQ(contents(links.folder("UPPER.dbf")), "kept");
   ASSERT_TRUE(os.deleteFile(links.folder("R.DBF").c_str()));
   EXPECT_FALSE(std::filesystem::exists(links.folder("R.dbf")));
+}
+
+// The identity of a name is the name's own: the link's where the system
+// opens a link as itself (Windows), none under wine, never that of what the
+// link leads to.
+TEST_F(Win32PlatformLinkTest, ANamesIdentityIsNeverThatOfALinksTarget) {
+  const OsHandle reader =
+      os.createFile(links.outside("victim.txt").c_str(), kAccessRead, kShareRead | kShareWrite,
+                    Disposition::kOpenExisting, 0, false);
+  ASSERT_NE(reader, kInvalidHandle);
+  FileIdentity target;
+  ASSERT_TRUE(os.fileIdentity(reader, &target));
+  ASSERT_TRUE(os.closeHandle(reader));
+  FileIdentity named;
+  const bool told = os.nameIdentity(links.folder("A5.dbf").c_str(), &named);
+  if (wineUnixName() != nullptr) {
+    EXPECT_FALSE(told);
+    EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+  } else {
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(sameFile(named, target));
+  }
 }
 
 // A file renamed onto a link's name replaces the link, never what it leads to.
