@@ -2,74 +2,70 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace qn::core {
 
 Value Value::logical(bool b) {
   Value v;
-  v.kind_ = Kind::kLogical;
-  v.logical_ = b;
+  v.held_.emplace<bool>(b);
   return v;
 }
 
 Value Value::integer(std::int64_t i) {
   Value v;
-  v.kind_ = Kind::kNumber;
-  v.integer_ = i;
+  v.held_.emplace<std::int64_t>(i);
   return v;
 }
 
 Value Value::number(double d) {
   Value v;
-  v.kind_ = Kind::kNumber;
-  v.isDouble_ = true;
-  v.double_ = d;
+  v.held_.emplace<double>(d);
   return v;
 }
 
 Value Value::text(std::string_view s) {
   Value v;
-  v.kind_ = Kind::kText;
-  v.text_.assign(s.data(), s.size());
+  v.held_.emplace<String>(s.data(), s.size());
   return v;
 }
 
 Value Value::list(List items) {
   Value v;
-  v.kind_ = Kind::kList;
-  v.list_ = std::move(items);
+  v.held_.emplace<List>(std::move(items));
   return v;
 }
 
 Value Value::date(int year, int month, int day) {
   Value v;
-  v.kind_ = Kind::kDate;
-  v.date_ = static_cast<std::int32_t>(year % 10000 * 10000 + month % 100 * 100 + day % 100);
+  v.held_.emplace<Date>(
+      Date{static_cast<std::int32_t>(year % 10000 * 10000 + month % 100 * 100 + day % 100)});
   return v;
 }
 
 std::int64_t Value::doubleAsInteger() const {
-  if (!isDouble()) return 0;
-  if (std::isnan(double_)) return 0;
+  const double* held = std::get_if<double>(&held_);
+  if (held == nullptr) return 0;
+  const double d = *held;
+  if (std::isnan(d)) return 0;
   constexpr double kMax = 9223372036854775807.0;  // rounds up to 2^63
-  if (double_ >= kMax) return std::numeric_limits<std::int64_t>::max();
-  if (double_ <= -kMax) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(double_);
+  if (d >= kMax) return std::numeric_limits<std::int64_t>::max();
+  if (d <= -kMax) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(d);
 }
 
 double Value::asDouble() const {
-  if (!isNumber()) return 0.0;
-  return isDouble_ ? double_ : static_cast<double>(integer_);
+  if (const double* d = std::get_if<double>(&held_)) return *d;
+  if (const std::int64_t* i = std::get_if<std::int64_t>(&held_)) return static_cast<double>(*i);
+  return 0.0;
 }
 
-const Value Value::kNothing;
+constinit const Value Value::kNothing;
+constinit const List Value::kEmptyList;
 
 List& Value::mutableList() {
-  if (!isList()) {
-    *this = Value();
-    kind_ = Kind::kList;
-  }
-  return list_;
+  if (List* l = std::get_if<List>(&held_)) return *l;
+  return held_.emplace<List>();
 }
 
 }  // namespace qn::core

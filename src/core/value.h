@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "core/allocator.h"
 
@@ -21,7 +23,7 @@ enum class Kind { kNil, kLogical, kNumber, kText, kList, kDate };
 class Value {
  public:
   // Nothing.
-  Value() = default;
+  constexpr Value() = default;
 
   static Value logical(bool b);
   static Value integer(std::int64_t i);
@@ -31,49 +33,70 @@ class Value {
   // A calendar date, kept as year, month and day (no check of the calendar).
   static Value date(int year, int month, int day);
 
-  Kind kind() const { return kind_; }
-  bool isNil() const { return kind_ == Kind::kNil; }
-  bool isLogical() const { return kind_ == Kind::kLogical; }
-  bool isNumber() const { return kind_ == Kind::kNumber; }
-  bool isText() const { return kind_ == Kind::kText; }
-  bool isList() const { return kind_ == Kind::kList; }
-  bool isDate() const { return kind_ == Kind::kDate; }
+  Kind kind() const { return kKinds[held_.index()]; }
+  bool isNil() const { return holds<std::monostate>(); }
+  bool isLogical() const { return holds<bool>(); }
+  bool isNumber() const { return isInteger() || isDouble(); }
+  bool isText() const { return holds<String>(); }
+  bool isList() const { return holds<List>(); }
+  bool isDate() const { return holds<Date>(); }
   // A number held as an integer (as opposed to a floating-point number).
-  bool isInteger() const { return kind_ == Kind::kNumber && !isDouble_; }
-  bool isDouble() const { return kind_ == Kind::kNumber && isDouble_; }
+  bool isInteger() const { return holds<std::int64_t>(); }
+  bool isDouble() const { return holds<double>(); }
 
   // Readers; each returns a neutral value (false, 0, empty) for another kind.
-  bool asLogical() const { return isLogical() && logical_; }
+  bool asLogical() const {
+    const bool* b = std::get_if<bool>(&held_);
+    return b != nullptr && *b;
+  }
   // A double is truncated toward zero, saturated.
-  std::int64_t asInteger() const { return isInteger() ? integer_ : doubleAsInteger(); }
+  std::int64_t asInteger() const {
+    const std::int64_t* i = std::get_if<std::int64_t>(&held_);
+    return i != nullptr ? *i : doubleAsInteger();
+  }
   double asDouble() const;
   std::string_view asText() const {
-    return isText() ? std::string_view(text_) : std::string_view();
+    const String* s = std::get_if<String>(&held_);
+    return s != nullptr ? std::string_view(*s) : std::string_view();
   }
-  const List& asList() const { return isList() ? list_ : emptyList(); }
+  const List& asList() const {
+    const List* l = std::get_if<List>(&held_);
+    return l != nullptr ? *l : emptyList();
+  }
   List& mutableList();  // the list of a list value; a value of another kind becomes an empty list
-  std::int32_t dateNumber() const { return isDate() ? date_ : 0; }  // yyyymmdd
+  std::int32_t dateNumber() const {
+    const Date* d = std::get_if<Date>(&held_);
+    return d != nullptr ? d->number : 0;
+  }  // yyyymmdd
 
   // The value nothing and the empty list, which readers hand out when there
   // is no value or list to read.
   static const Value& nothing() { return kNothing; }
-  static const List& emptyList() { return kNothing.list_; }
+  static const List& emptyList() { return kEmptyList; }
 
  private:
+  struct Date {
+    std::int32_t number;  // yyyymmdd
+  };
+  // Each kind holds only what it needs; the order gives kKinds.
+  using Held = std::variant<std::monostate, bool, std::int64_t, double, Date, String, List>;
+  static constexpr Kind kKinds[] = {Kind::kNil,  Kind::kLogical, Kind::kNumber, Kind::kNumber,
+                                    Kind::kDate, Kind::kText,    Kind::kList};
+  static_assert(std::size(kKinds) == std::variant_size_v<Held>);
+
+  template <class T>
+  bool holds() const {
+    return std::holds_alternative<T>(held_);
+  }
+
   // Made before the program starts: no read of an argument pays for a check
   // of a first use.
   static const Value kNothing;
+  static const List kEmptyList;
 
   std::int64_t doubleAsInteger() const;  // asInteger for any other kind
 
-  Kind kind_ = Kind::kNil;
-  bool logical_ = false;
-  bool isDouble_ = false;
-  std::int64_t integer_ = 0;
-  double double_ = 0.0;
-  std::int32_t date_ = 0;
-  String text_;
-  List list_;
+  Held held_;
 };
 
 // Argument i of a call, or nothing when the call had fewer arguments.

@@ -57,26 +57,31 @@ core::Value STR(core::Args args) {
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   core::FixedDigits digits;
   const std::string_view text = digitsOf(n, decimals, digits);
-  const auto w = static_cast<std::size_t>(width);
-  // The text right-aligned in the width, or the width in asterisks when it
-  // does not fit.
   std::array<char, kMaxWidth> padded;
-  if (text.empty() || text.size() > w) {
-    std::fill_n(padded.begin(), w, '*');
-  } else {
-    std::fill_n(padded.begin(), w - text.size(), ' ');
-    std::copy(text.begin(), text.end(),
-              padded.begin() + static_cast<std::ptrdiff_t>(w - text.size()));
-  }
-  return core::Value::text(std::string_view(padded.data(), w));
+  const std::span<char> field(padded.data(), static_cast<std::size_t>(width));
+  alignRight(text, field);
+  return core::Value::text(std::string_view(field.data(), field.size()));
 }
 
 core::Value ALLTRIM(core::Args args) {
-  std::string_view s = core::arg(args, 0).asText();
-  std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return core::Value::text("");
-  std::size_t last = s.find_last_not_of(' ');
-  return core::Value::text(s.substr(first, last - first + 1));
+  return core::Value::text(trimSpaces(core::arg(args, 0).asText()));
+}
+
+void alignRight(std::string_view text, std::span<char> field) {
+  if (text.empty() || text.size() > field.size()) {
+    std::fill(field.begin(), field.end(), '*');
+    return;
+  }
+  const auto blanks = static_cast<std::ptrdiff_t>(field.size() - text.size());
+  std::fill_n(field.begin(), blanks, ' ');
+  std::copy(text.begin(), text.end(), field.begin() + blanks);
+}
+
+std::string_view trimSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
 }
 
 }  // namespace qn::driver

@@ -1,6 +1,9 @@
 // The small procedures that the test driver uses besides the table commands.
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "core/value.h"
 
 namespace qn::driver {
@@ -22,5 +25,12 @@ core::Value STR(core::Args args);
 // ALLTRIM(text): the text without blanks at either end; "" for a
 // non-text argument.
 core::Value ALLTRIM(core::Args args);
+
+// The two halves of STR's and ALLTRIM's work on plain characters, for a
+// caller that needs no values: `text` right-aligned in `field`, or `field`
+// all asterisks when `text` is empty or longer; and `text` without blanks
+// at either end.
+void alignRight(std::string_view text, std::span<char> field);
+std::string_view trimSpaces(std::string_view text);
 
 }  // namespace qn::driver

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "driver/test_driver.h"
+#include "errors/call_trace.h"
+
 namespace qn::driver {
 namespace {
 
@@ -44,6 +47,28 @@ TEST(Builtins, AaddAppendsAndReturnsTheValue) {
   ASSERT_EQ(list.asList().size(), 1u);
   EXPECT_EQ(list.asList()[0].asInteger(), 9);
   EXPECT_EQ(r.asInteger(), 9);
+}
+
+TEST(Builtins, CountTextIsAlltrimOfStrAndLeavesTheTraceAsItWas) {
+  errors::CallTrace trace;
+  trace.enter("MAIN");
+  for (int counter : {1, 9, 10, 47, 255, 0, -7, 999999999, std::numeric_limits<int>::max(),
+                      std::numeric_limits<int>::min()}) {
+    std::array<Value, 1> a = {STR(std::array{Value::integer(counter)})};
+    EXPECT_EQ(countText(trace, counter).view(), ALLTRIM(core::Args(a)).asText()) << counter;
+    EXPECT_EQ(trace.depth(), 1u);
+    EXPECT_STREQ(trace.innermost().name, "MAIN");
+  }
+}
+
+TEST(Builtins, ShortTextKeepsWhatFits) {
+  ShortText text;
+  text += "A";
+  text += "1234567890";
+  text += ".dbf";
+  EXPECT_EQ(text.view(), "A1234567890.dbf");
+  text += "x";
+  EXPECT_EQ(text.view(), "A1234567890.dbf");
 }
 
 }  // namespace

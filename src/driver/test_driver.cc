@@ -1,8 +1,10 @@
 #include "driver/test_driver.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "core/number_text.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
@@ -55,14 +57,29 @@ void setLine(errors::ErrorScope& errors, std::uint16_t line) {
   errors.callTrace().setLine(line);
 }
 
-// The count text: the counter right-aligned in ten characters, trimmed.
-core::String countText(errors::CallTrace& trace, int counter) {
-  std::array<Value, 1> number = {Value::integer(counter)};
-  std::array<Value, 1> text = {errors::call(trace, "STR", STR, core::Args(number))};
-  return core::toString(errors::call(trace, "ALLTRIM", ALLTRIM, core::Args(text)).asText());
+}  // namespace
+
+ShortText& ShortText::operator+=(std::string_view text) {
+  const std::size_t n = std::min(text.size(), kCapacity - size_);
+  std::copy_n(text.begin(), n, chars_.begin() + static_cast<std::ptrdiff_t>(size_));
+  size_ += n;
+  return *this;
 }
 
-}  // namespace
+ShortText countText(errors::CallTrace& trace, int counter) {
+  std::array<char, 10> field;
+  {
+    errors::Frame frame(trace, "STR");
+    core::IntegerDigits digits;
+    alignRight(core::integerText(digits, counter), field);
+  }
+  ShortText text;
+  {
+    errors::Frame frame(trace, "ALLTRIM");
+    text += trimSpaces(std::string_view(field.data(), field.size()));
+  }
+  return text;
+}
 
 // A quit request stops the driver by unwinding: the error launcher, finding
 // it set after the hook has run, takes the shutdown path, which leaves every
@@ -95,7 +112,11 @@ void MAIN(core::Args) {
     setLine(errors, 19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
-    create[0] = Value::text("A" + countText(trace, counter) + ".dbf");
+    ShortText fileName;
+    fileName += "A";
+    fileName += countText(trace, counter).view();
+    fileName += ".dbf";
+    create[0] = Value::text(fileName.view());
     const core::Args name(create.data(), 1);
     bool found = errors::call(trace, "FILE", files::FILE, name).asLogical();
     if (found) {
@@ -111,11 +132,14 @@ void MAIN(core::Args) {
   counter = 1;
   while (counter <= kTableCount) {
     setLine(errors, 27);
-    const core::String countString = countText(trace, counter);
-    std::array<Value, 1> count = {Value::text(countString)};
-    std::array<Value, 6> use = {Value::logical(true),           Value(),
-                                Value::text("A" + countString), Value(),
-                                Value::logical(true),           Value::logical(false)};
+    const ShortText countString = countText(trace, counter);
+    ShortText tableName;
+    tableName += "A";
+    tableName += countString.view();
+    std::array<Value, 1> count = {Value::text(countString.view())};
+    std::array<Value, 6> use = {Value::logical(true),          Value(),
+                                Value::text(tableName.view()), Value(),
+                                Value::logical(true),          Value::logical(false)};
     errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, core::Args(use));
     setLine(errors, 29);
     errors::call(trace, "MSGINFO", ui::MSGINFO, core::Args(count));

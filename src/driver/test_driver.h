@@ -5,11 +5,40 @@
 // hook. It must run in a frame named "MAIN".
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 #include "core/value.h"
+
+namespace qn::errors {
+class CallTrace;
+}
 
 namespace qn::driver {
 
 inline constexpr int kTableCount = 255;
+
+// A text of at most 15 characters held in place (no memory of its own): the
+// count text, ten characters at most, and the table names made from it.
+class ShortText {
+ public:
+  static constexpr std::size_t kCapacity = 15;
+  // Appends as much of `text` as there is room for.
+  ShortText& operator+=(std::string_view text);
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, kCapacity> chars_{};
+  std::size_t size_ = 0;
+};
+
+// The count text of `counter`: the counter right-aligned in a field of ten
+// characters, as STR writes a whole number, then without the blanks at
+// either end, as ALLTRIM gives it ("1" for 1; ten asterisks for a number
+// that does not fit). Each of the two steps runs in a frame of `trace`
+// named after its procedure, STR first.
+ShortText countText(errors::CallTrace& trace, int counter);
 
 // The arguments (the command-line words) are ignored.
 void MAIN(core::Args args);

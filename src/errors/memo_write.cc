@@ -1,6 +1,7 @@
 #include "errors/memo_write.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/allocator.h"
@@ -53,11 +54,20 @@ core::Value MEMOWRIT(core::Args args) {
   if (handle == files::kNoHandle) return core::Value::logical(false);
 
   bool done = writeWhole(layer, handle, text.asText());
+  // What was written is known by its identity, which no other writer of the
+  // folder can change the way it can change the temporary's name.
+  std::optional<platform::FileIdentity> written;
+  if (done) written = layer.identity(handle);
   layer.close(handle);
-  done = done && layer.lastError() == files::Code::kNone;
+  done = done && written && layer.lastError() == files::Code::kNone;
   done = done && layer.replace(temporary, target) == 0;
-  if (!done) layer.remove(temporary);
-  return core::Value::logical(done);
+  if (!done) {
+    layer.remove(temporary);
+    return core::Value::logical(false);
+  }
+  // The log's name must now be the file that was written, not whatever was
+  // put at the temporary's name after the write (a link, another file).
+  return core::Value::logical(layer.names(target, *written));
 }
 
 }  // namespace qn::errors

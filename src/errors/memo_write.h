@@ -15,7 +15,10 @@ namespace qn::errors {
 // which only replaces the file once it was written and closed whole. So a
 // failure (a full disk, no free slot, a failed close) leaves an existing
 // file exactly as it was and removes what it made, and a symbolic link of
-// the file's name is replaced, never written through.
+// the file's name is replaced, never written through. A read-only file is
+// not replaced (false). After the rename the file's name must be the very
+// file that was written: when another writer of the folder put something
+// else at the temporary's name in between, the result is false.
 core::Value MEMOWRIT(core::Args args);
 
 }  // namespace qn::errors

@@ -62,6 +62,24 @@ TEST_F(MemoWriteTest, TemporaryNamesThatAreTakenAreLeftAlone) {
   EXPECT_EQ(folder().size(), 101u);
 }
 
+// Another writer of the folder puts its own file at the temporary's name
+// after the text was written and closed: that file is renamed into place,
+// and the log is not what was written.
+TEST_F(MemoWriteTest, ATemporarySwappedBeforeTheRenameIsNoSavedLog) {
+  makeFile("memo.txt", "earlier\x1A");
+  fault_.beforeCall(Call::kReplaceFile, 1, [] {
+    makeFile("theirs", "theirs");
+    std::filesystem::rename("theirs", "memo.txt.~0");
+  });
+  EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "theirs");
+  EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
+
+  // Undisturbed, the name is the file written.
+  EXPECT_TRUE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "abc\x1A");
+}
+
 TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
   makeFile("keep.txt", "kept");
   fault_.clearCalls();
@@ -84,13 +102,9 @@ TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
 TEST_F(MemoWriteTest, AFailureKeepsTheEarlierFileAndLeavesNothing) {
   using platform::FaultPlatform;
   using platform::Win32Error::kDiskFull;
-  // A close that fails keeps the temporary open, and Windows removes no open
-  // file: there only the earlier file is sure to be kept (and the case comes
-  // last, since the temporary's name stays taken).
   const struct {
     const char* what;
     std::function<void(FaultPlatform&)> fault;
-    bool leavesNothing = true;
   } cases[] = {
       {"the file cannot be made",
        [](FaultPlatform& f) {
@@ -106,8 +120,9 @@ TEST_F(MemoWriteTest, AFailureKeepsTheEarlierFileAndLeavesNothing) {
          f.failCall(Call::kReplaceFile, 1, platform::Win32Error::kAccessDenied);
        }},
       {"the close fails",
-       [](FaultPlatform& f) { f.failCall(Call::kCloseHandle, 1, platform::Win32Error::kDiskFull); },
-       false},
+       [](FaultPlatform& f) {
+         f.failCall(Call::kCloseHandle, 1, platform::Win32Error::kDiskFull);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,9 +130,7 @@ TEST_F(MemoWriteTest, AFailureKeepsTheEarlierFileAndLeavesNothing) {
     c.fault(fault_);
     EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("abcd")).asLogical());
     EXPECT_EQ(fileBytes("memo.txt"), "earlier\x1A");
-    if (c.leavesNothing) {
-      EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
-    }
+    EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
   }
 
   // No slot is free: nothing is touched, and no file is made.

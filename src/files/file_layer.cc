@@ -257,8 +257,13 @@ bool FileLayer::isDiskFile(Handle handle) const {
 
 void FileLayer::closeSlot(Slot& slot) {
   if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os)) {
-    failFromOs();
-    return;
+    const std::uint32_t error = platform_.lastError();
+    lastError_ = mapOsError(error);
+    // A handle the system did not know stays in its slot. After any other
+    // failure the handle is gone all the same (POSIX frees a descriptor
+    // whatever its close reports), and so the slot is freed: no later open
+    // that is given the same number finds it held twice.
+    if (error == platform::Win32Error::kInvalidHandle) return;
   }
   slot.mode = 0;
   slot.os = platform::kInvalidHandle;
@@ -521,6 +526,30 @@ int FileLayer::moveName(std::string_view from, std::string_view to, bool replaci
     return -1;
   }
   return 0;
+}
+
+std::optional<platform::FileIdentity> FileLayer::identity(Handle handle) {
+  lastError_ = Code::kNone;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return std::nullopt;
+  platform::FileIdentity file;
+  if (!platform_.fileIdentity(slot->os, &file)) {
+    failFromOs();
+    return std::nullopt;
+  }
+  return file;
+}
+
+bool FileLayer::names(std::string_view name, const platform::FileIdentity& file) {
+  lastError_ = Code::kNone;
+  NameBuffer path;
+  if (!terminate(name, path)) return false;
+  platform::FileIdentity named;
+  if (!platform_.nameIdentity(path.data(), &named)) {
+    failFromOs();
+    return false;
+  }
+  return platform::sameFile(named, file);
 }
 
 bool FileLayer::exists(std::string_view name) {

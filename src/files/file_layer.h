@@ -122,7 +122,9 @@ class FileLayer {
   // pipe. Leaves the last-error code as it was.
   bool isDiskFile(Handle handle) const;
 
-  // Closes the handle. A failed OS close leaves the slot taken.
+  // Closes the handle. A failed OS close sets the code; it leaves the slot
+  // taken only when the OS did not know the handle (Win32 error 6), since
+  // after any other failure the handle is gone.
   void close(Handle handle);
 
   // One OS read of `count` bytes; the number delivered (0 at the end), 0 on
@@ -158,6 +160,14 @@ class FileLayer {
   // symbolic link of that name is replaced, not written through): 0, or -1
   // with the code.
   int replace(std::string_view from, std::string_view to);
+
+  // The identity of the file `handle` holds; nothing, with the code, on
+  // failure.
+  std::optional<platform::FileIdentity> identity(Handle handle);
+  // Whether `name` itself, not what a symbolic link of that name leads to,
+  // is the file of `file`: false with the code when the name cannot be
+  // looked at, and with code 0 when it is another.
+  bool names(std::string_view name, const platform::FileIdentity& file);
 
   // True when the name exists (a directory too); never for a name with '*'
   // or '?'. The last-error code is left as it was.
@@ -237,7 +247,8 @@ class FileLayer {
   // The platform's current directory (code set, nothing on failure).
   std::optional<std::string> osCurrentDirectory();
   // Closes the OS handle (unless the slot keeps it) and frees the slot; a
-  // failed OS close leaves the slot taken with the code set.
+  // failed OS close sets the code, and leaves the slot taken when the OS did
+  // not know the handle.
   void closeSlot(Slot& slot);
   // Moves the file position to `position` from the start.
   bool seekTo(platform::OsHandle os, std::uint32_t position);

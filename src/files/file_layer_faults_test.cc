@@ -131,16 +131,30 @@ const FaultCase kFaultCases[] = {
 INSTANTIATE_TEST_SUITE_P(AllCalls, FileLayerFaultTest, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FileLayerTest, FailedCloseLeavesTheSlotTaken) {
+// A close that the system refuses for an unknown handle keeps the slot. One
+// that fails for another reason (a write-back error, a quota) has closed the
+// handle all the same: the slot is free, and the next open, which the system
+// may give the same handle, takes it alone.
+TEST_F(FileLayerTest, AFailedCloseKeepsTheSlotOnlyForAnUnknownHandle) {
   writeBytes("f", "abc");
-  const Handle h = layer().open("f", ModeRead);
-  fault.failCall(Call::kCloseHandle, 1, Win32Error::kInvalidHandle);
-  layer().close(h);
-  EXPECT_EQ(layer().lastError(), Code::kBadHandle);
-  EXPECT_EQ(layer().open("f", ModeRead), h + 1);  // h is still taken
-  layer().close(h);
-  EXPECT_EQ(layer().lastError(), Code::kNone);
-  EXPECT_EQ(layer().open("f", ModeRead), h);
+  const struct {
+    std::uint32_t error;
+    std::uint16_t code;
+    bool kept;
+  } cases[] = {{Win32Error::kInvalidHandle, Code::kBadHandle, true},
+               {Win32Error::kDiskFull, Code::kNoSpace, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const Handle h = layer().open("f", ModeRead);
+    fault.failCall(Call::kCloseHandle, 1, c.error);
+    layer().close(h);
+    EXPECT_EQ(layer().lastError(), c.code);
+    const Handle next = layer().open("f", ModeRead);
+    EXPECT_EQ(next, c.kept ? h + 1 : h);
+    layer().close(next);
+    if (c.kept) layer().close(h);
+    EXPECT_EQ(layer().lastError(), Code::kNone);
+  }
 }
 
 TEST_F(FileLayerTest, FailedCloseAfterAnOpenWithoutSlotStillFails) {

@@ -97,8 +97,11 @@ enum class Disposition {
   // CREATE_ALWAYS: make the file, or truncate it to length 0. Never through
   // a symbolic link: a link found at the name, wherever it leads and even
   // when it appears there just before the call, is neither followed nor
-  // changed, and the call fails with kAccessDenied. For the names the
-  // program chooses itself.
+  // changed, and the call fails with kAccessDenied. The same for a file
+  // found there with more than one name (a hard link: st_nlink,
+  // nNumberOfLinks), which is not the name's own either. A file found is
+  // judged on its handle before anything cuts it. For the names the program
+  // chooses itself.
   kCreateAlways,
   // CREATE_NEW: make the file; fail (kFileExists) when the name exists in
   // any form, a link to nowhere included, which is never followed.
@@ -110,6 +113,22 @@ enum class Disposition {
 };
 
 enum class FileType { kUnknown, kDisk, kChar, kPipe };
+
+// What tells one file from every other: the volume it is on and its number
+// there (st_dev and st_ino; the volume serial number and file index of
+// BY_HANDLE_FILE_INFORMATION), the same through every name and handle of the
+// file; and how many names the file has (st_nlink, nNumberOfLinks), which is
+// no part of the identity.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint32_t links = 0;
+};
+
+// Whether two identities are of one file.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
 
 enum class MoveMethod { kBegin, kCurrent, kEnd };
 
@@ -159,7 +178,9 @@ class Platform {
                               Disposition disposition, std::uint32_t attributes,
                               bool inheritable) = 0;
 
-  // CloseHandle. False on failure.
+  // CloseHandle. False on failure. A handle that the system knew is closed
+  // even when the call fails (POSIX frees a descriptor whatever close
+  // reports); after kInvalidHandle nothing was closed.
   virtual bool closeHandle(OsHandle handle) = 0;
 
   // ReadFile: one read of up to `count` bytes into `buffer`; `*done` is the
@@ -214,9 +235,19 @@ class Platform {
   // MoveFileExA with MOVEFILE_REPLACE_EXISTING: renames `from` to `to`,
   // replacing an existing file of that name in one step. A target that is a
   // symbolic link is replaced itself, never written through. False on
-  // failure, with the errors of moveFile (a directory as target is not
-  // replaced: kAccessDenied).
+  // failure, with the errors of moveFile; a directory or a read-only file as
+  // target is not replaced (kAccessDenied), as deleteFile removes neither.
   virtual bool replaceFile(const char* from, const char* to) = 0;
+
+  // GetFileInformationByHandle: the identity of the open file `handle`.
+  // False on failure.
+  virtual bool fileIdentity(OsHandle handle, FileIdentity* identity) = 0;
+
+  // The identity of what `name` names itself: a symbolic link is looked at,
+  // not followed, as getFileAttributes looks at it, so that a link at the
+  // name is never taken for the file it leads to. False on failure, with
+  // the errors of getFileAttributes for a name that does not exist.
+  virtual bool nameIdentity(const char* name, FileIdentity* identity) = 0;
 
   // ---- Directories (KERNEL32) ----
   // Names as for createFile: "\" and "/" both separate path parts, and a

@@ -85,6 +85,10 @@ const char* callName(Call call) {
       return "GetCurrentDirectoryA";
     case Call::kExitBySignal:
       return "raise";
+    case Call::kFileIdentity:
+      return "GetFileInformationByHandle";
+    case Call::kNameIdentity:
+      return "GetFileInformationByName";
   }
   return "";
 }
@@ -233,7 +237,17 @@ OsHandle FaultPlatform::createFile(const char* name, std::uint32_t access, std::
 }
 
 bool FaultPlatform::closeHandle(OsHandle handle) {
-  return forward(Call::kCloseHandle, {}, handle, 0, 0, [&] { return inner_.closeHandle(handle); });
+  if (const std::optional<std::uint32_t> error = dueFailure(Call::kCloseHandle)) {
+    // A close that fails for another reason than an unknown handle has
+    // closed it all the same.
+    if (*error != Win32Error::kInvalidHandle) inner_.closeHandle(handle);
+    record(Call::kCloseHandle, {}, handle, 0, 0, false);
+    return false;
+  }
+  const bool ok = inner_.closeHandle(handle);
+  if (!ok) injectedError_.reset();
+  record(Call::kCloseHandle, {}, handle, 0, 0, ok);
+  return ok;
 }
 
 bool FaultPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t count,
@@ -328,6 +342,16 @@ bool FaultPlatform::moveFile(const char* from, const char* to) {
 bool FaultPlatform::replaceFile(const char* from, const char* to) {
   return forward(Call::kReplaceFile, textOf(from) + "|" + textOf(to), kInvalidHandle, 0, 0,
                  [&] { return inner_.replaceFile(from, to); });
+}
+
+bool FaultPlatform::fileIdentity(OsHandle handle, FileIdentity* identity) {
+  return forward(Call::kFileIdentity, {}, handle, 0, 0,
+                 [&] { return inner_.fileIdentity(handle, identity); });
+}
+
+bool FaultPlatform::nameIdentity(const char* name, FileIdentity* identity) {
+  return forward(Call::kNameIdentity, textOf(name), kInvalidHandle, 0, 0,
+                 [&] { return inner_.nameIdentity(name, identity); });
 }
 
 bool FaultPlatform::createDirectory(const char* name) {

@@ -60,7 +60,9 @@ enum class Call {
   kRemoveDirectory,
   kSetCurrentDirectory,
   kCurrentDirectory,
-  kExitBySignal
+  kExitBySignal,
+  kFileIdentity,
+  kNameIdentity
 };
 
 // The Win32 name of a call: "CreateFileA", "WriteFile", "GetLastError", ...;
@@ -106,8 +108,10 @@ class FaultPlatform : public Platform {
 
   // Fails the nth call from now (1 = the next one) of kind `call`, or of any
   // kind when `call` is nullopt, with Win32 error `error`: the inner platform
-  // is not asked (for closeHandle: not asked either, the handle stays open),
-  // the failure value is returned and lastError() gives `error`.
+  // is not asked, the failure value is returned and lastError() gives
+  // `error`. A failed closeHandle is a close that failed after closing, as
+  // one does on POSIX (the inner platform closes the handle), except with
+  // kInvalidHandle, which leaves the handle open.
   // Calls without a failure value (lastError, getStdHandle -> kInvalidHandle,
   // inheritedBlock -> empty, setHandleCount -> 0, moduleFileName -> "",
   // localTime -> all zero, getEnv and currentDirectory -> nothing,
@@ -178,6 +182,8 @@ class FaultPlatform : public Platform {
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
   bool replaceFile(const char* from, const char* to) override;
+  bool fileIdentity(OsHandle handle, FileIdentity* identity) override;
+  bool nameIdentity(const char* name, FileIdentity* identity) override;
   bool createDirectory(const char* name) override;
   bool removeDirectory(const char* name) override;
   bool setCurrentDirectory(const char* name) override;

@@ -4,6 +4,7 @@ allocation of the counting allocator failing in turn, and once with memory
 running out for good at each allocation.
 
 Usage: alloc_sweep.py --exe PATH-TO-tablecount-fault [--every K] [--jobs J]
+       [--setting plain|trace-file|info]
 
 First a clean run counts the allocations (M). Then, for N from 1 to M, the
 Nth allocation fails (QN_FAULT_ALLOC=N), and every allocation from the Nth
@@ -69,7 +70,7 @@ def main():
     exe = options.exe
     started = time.monotonic()
 
-    clean = run_once(exe, {})
+    clean = run_once(exe, {}, setting=options.setting)
     ending, problems = judge(clean)
     count = clean["allocations"]
     print("clean run: %s, %s allocations" % (ending, count))
@@ -83,7 +84,8 @@ def main():
               {"QN_FAULT_ALLOC_FROM": str(n)}, n) for n in range(1, count + 1)]
     plan = plan[::options.every]
 
-    outcomes, faults = sweep(exe, plan, judge_exhaustion, options.jobs)
+    outcomes, faults = sweep(exe, plan, judge_exhaustion, options.jobs,
+                             options.setting)
     status = print_summary(outcomes, faults, len(plan), options.every,
                            "how the allocations failed")
     print("%.0f s with %d jobs" % (time.monotonic() - started, options.jobs))

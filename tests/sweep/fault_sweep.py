@@ -3,6 +3,7 @@
 failing in turn, and once with each write cut short.
 
 Usage: fault_sweep.py --exe PATH-TO-tablecount-fault [--every K] [--jobs J]
+       [--setting plain|trace-file|info]
 
 First a clean run counts the platform calls. Then, for N from 1 to that
 count, call N fails with an error that fits it (a full disk for writes,
@@ -48,7 +49,7 @@ CANNOT_FAIL = {"GetLocalTime", "GetStartupInfoA", "GetLastError", "ExitProcess"}
 ERROR_FOR_KIND = {
     "WriteFile": [112],        # disk full
     "CreateFileA": [5, 32],    # access denied, sharing violation
-    "CloseHandle": [6],        # invalid handle
+    "CloseHandle": [6, 30],    # invalid handle (kept), a write-back error (closed all the same)
     "SetFilePointer": [6],
     "DuplicateHandle": [6],
     "GetFileSize": [6],
@@ -81,9 +82,28 @@ def parse_boxes(path):
     return boxes
 
 
-def run_once(exe, env_extra, timeout=120):
-    """Runs the program in a fresh folder; returns a dict of what happened."""
+# The settings that take a start-up path of their own, beside the plain run:
+# the program's arguments and environment. "{root}" stands for the run's own
+# folder outside the one it works in.
+SETTINGS = {
+    "plain": ([], {}),
+    "trace-file": ([], {"QN_TR_OUTPUT": "{root}/trace.txt"}),
+    "info": (["//INFO"], {}),
+}
+# What //INFO adds on standard error: the identification lines at the start
+# and the memory report at the end (without a warning of blocks left).
+INFO_LINES = re.compile(rb"\A(?:(?:Terminal|Version|Operating system|Available memory): "
+                        rb"[^\r\n]*\r\n)+")
+INFO_REPORT = re.compile(rb"\r\n-{40}\r\nTotal memory allocated: \d+ bytes \(\d+ blocks\)"
+                         rb"\r\n\Z")
+
+
+def run_once(exe, env_extra, timeout=120, setting="plain"):
+    """Runs the program in a fresh folder with one of SETTINGS; returns a
+    dict of what happened, the standard error stream without what the
+    setting itself writes there."""
     root = tempfile.mkdtemp(prefix="qn-sweep-", dir=SCRATCH)
+    args, setting_env = SETTINGS[setting]
     folder = os.path.join(root, "run")
     os.mkdir(folder)
     try:
@@ -97,13 +117,17 @@ def run_once(exe, env_extra, timeout=120):
                if not k.startswith(("QN_", "DISPLAY", "WAYLAND"))}
         env.update({"QN_MSGBOX": "ok", "QN_MSGBOX_LOG": boxes_path, "QN_FAULT_CALLS": calls_path,
                     "QN_FAULT_ALLOCS": allocations_path})
+        env.update({k: v.replace("{root}", root) for k, v in setting_env.items()})
         env.update(env_extra)
         dates = {datetime.date.today()}
         try:
-            proc = subprocess.run([exe], cwd=folder, env=env, capture_output=True, timeout=timeout)
+            proc = subprocess.run([exe] + args, cwd=folder, env=env, capture_output=True,
+                                  timeout=timeout)
             code, out, err = proc.returncode, proc.stdout, proc.stderr
         except subprocess.TimeoutExpired:
             code, out, err = "timeout", b"", b""
+        if setting == "info":
+            err = INFO_REPORT.sub(b"", INFO_LINES.sub(b"", err))
         dates.add(datetime.date.today())
         files = {}
         for name in os.listdir(folder):
@@ -211,14 +235,15 @@ def judge(result, lost_box=None):
     return ending, problems
 
 
-def run_and_judge(exe, judge_run, env, context):
+def run_and_judge(exe, judge_run, env, context, setting):
     """One run of the sweep and its verdict: judge_run(result, context)."""
-    return judge_run(run_once(exe, env), context)
+    return judge_run(run_once(exe, env, setting=setting), context)
 
 
-def sweep(exe, plan, judge_run, jobs):
+def sweep(exe, plan, judge_run, jobs, setting="plain"):
     """Runs every (label, group, env, context) of `plan`, `jobs` at a time,
-    and judges each with judge_run(result, context). Returns the outcomes
+    with the setting, and judges each with judge_run(result, context).
+    Returns the outcomes
     (ending -> Counter of groups) and the faults (label, group, ending,
     problems)."""
     outcomes = collections.OrderedDict()
@@ -228,7 +253,8 @@ def sweep(exe, plan, judge_run, jobs):
     # and threads would wait for one another to do it. Each run is judged
     # where it ran, so that only its verdict comes back.
     with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
-        futures = {pool.submit(run_and_judge, exe, judge_run, env, context): (label, group)
+        futures = {pool.submit(run_and_judge, exe, judge_run, env, context, setting):
+                   (label, group)
                    for label, group, env, context in plan}
         for future in concurrent.futures.as_completed(futures):
             label, group = futures[future]
@@ -283,6 +309,10 @@ def parse_options():
     parser.add_argument("--jobs", type=int, default=usable_cpus(), metavar="J",
                         help="runs at a time (default: one for each CPU the sweep may run "
                              "on, %(default)s here)")
+    parser.add_argument("--setting", choices=sorted(SETTINGS), default="plain",
+                        help="run with a setting that takes a start-up path of its own: "
+                             "QN_TR_OUTPUT naming a file (trace-file), or the //INFO switch "
+                             "(info); the box log is named in every run (default: plain)")
     options = parser.parse_args()
     options.exe = os.path.abspath(options.exe)
     return options
@@ -304,7 +334,7 @@ def main():
     options = parse_options()
     exe = options.exe
 
-    clean = run_once(exe, {})
+    clean = run_once(exe, {}, setting=options.setting)
     ending, problems = judge(clean)
     print("clean run: %s, %d platform calls" % (ending, len(clean["calls"])))
     if problems or not ending.startswith("report: Error: Open error"):
@@ -332,7 +362,8 @@ def main():
                       "QN_FAULT_SHORT": str(count // 2)}, ("short WriteFile", None)))
     plan = plan[::options.every]
 
-    outcomes, faults = sweep(exe, plan, judge_fault, options.jobs)
+    outcomes, faults = sweep(exe, plan, judge_fault, options.jobs,
+                             options.setting)
     return print_summary(outcomes, faults, len(plan), options.every,
                          "failed calls that led to it")
 

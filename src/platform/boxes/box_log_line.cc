@@ -48,13 +48,9 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string boxLogFailure(std::string_view what, std::string_view name, std::string_view reason) {
-  std::string message = "QN_MSGBOX_LOG: cannot ";
-  message += what;
-  message += ' ';
-  message += name;
-  message += ": ";
-  message += reason;
+std::string joined(const BoxLogFailureParts& parts) {
+  std::string message;
+  for (const std::string_view part : parts) message += part;
   return message;
 }
 
@@ -71,14 +67,20 @@ std::string boxLogLine(std::string_view title, std::string_view text, std::uint3
   return line;
 }
 
+BoxLogFailureParts boxLogFailureParts(BoxLogStep step, std::string_view name,
+                                      std::string_view reason, bool cutShort) {
+  return {
+      step == BoxLogStep::kOpen ? "QN_MSGBOX_LOG: cannot open " : "QN_MSGBOX_LOG: cannot write ",
+      name, ": ", reason,
+      step == BoxLogStep::kWrite && cutShort ? "; its last line is cut short" : ""};
+}
+
 std::string boxLogOpenFailure(std::string_view name, std::string_view reason) {
-  return boxLogFailure("open", name, reason);
+  return joined(boxLogFailureParts(BoxLogStep::kOpen, name, reason, false));
 }
 
 std::string boxLogWriteFailure(std::string_view name, std::string_view reason, bool cutShort) {
-  std::string message = boxLogFailure("write", name, reason);
-  if (cutShort) message += "; its last line is cut short";
-  return message;
+  return joined(boxLogFailureParts(BoxLogStep::kWrite, name, reason, cutShort));
 }
 
 }  // namespace qn::platform

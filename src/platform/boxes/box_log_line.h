@@ -4,6 +4,7 @@
 // so that an unattended run leaves the same transcript on every system.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,5 +32,13 @@ std::string boxLogOpenFailure(std::string_view name, std::string_view reason);
 // "; its last line is cut short" after it when part of the line was
 // written. Without a line end, as boxLogOpenFailure.
 std::string boxLogWriteFailure(std::string_view name, std::string_view reason, bool cutShort);
+
+// The same messages as parts to be written one after the other, for a writer
+// that must not allocate: the parts joined are boxLogOpenFailure's (kOpen)
+// or boxLogWriteFailure's (kWrite) text. They refer to `name` and `reason`.
+enum class BoxLogStep { kOpen, kWrite };
+using BoxLogFailureParts = std::array<std::string_view, 5>;
+BoxLogFailureParts boxLogFailureParts(BoxLogStep step, std::string_view name,
+                                      std::string_view reason, bool cutShort);
 
 }  // namespace qn::platform

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -20,7 +22,7 @@ constexpr int kLogDescriptorFloor = 100;
 
 // The reason told for a failed open or write: the system's text, in the
 // words of a pipe where the system speaks of devices or resources.
-std::string reasonFor(int error, bool pipe) {
+const char* reasonFor(int error, bool pipe) {
   if (pipe && error == ENXIO) return "no reader";
   if (pipe && (error == EAGAIN || error == EWOULDBLOCK)) return "the pipe is full";
   return std::strerror(error);
@@ -53,7 +55,7 @@ PosixBoxLog::PosixBoxLog(const char* name, int messages) : messages_(messages) {
     const int error = errno;
     struct stat st;
     const bool pipe = error == ENXIO && ::stat(name, &st) == 0 && S_ISFIFO(st.st_mode);
-    tell(boxLogOpenFailure(name_, reasonFor(error, pipe)));
+    tell(boxLogFailureParts(BoxLogStep::kOpen, name_, reasonFor(error, pipe), false));
     return;
   }
   struct stat st;
@@ -101,13 +103,37 @@ void PosixBoxLog::append(std::string_view line) {
 void PosixBoxLog::stop(int error, bool cutShort) {
   struct stat st;
   const bool pipe = ::fstat(fd_, &st) == 0 && isStream(st.st_mode);
-  tell(boxLogWriteFailure(name_, reasonFor(error, pipe), cutShort));
+  tell(boxLogFailureParts(BoxLogStep::kWrite, name_, reasonFor(error, pipe), cutShort));
   ::close(fd_);
   fd_ = -1;
 }
 
-void PosixBoxLog::tell(const std::string& message) const {
-  writeAll(messages_, message + "\n");
+void PosixBoxLog::tell(const BoxLogFailureParts& message) const {
+  // One write of the whole line where the system takes it so, from the
+  // parts as they stand.
+  std::array<struct iovec, std::tuple_size_v<BoxLogFailureParts> + 1> parts;
+  std::size_t count = 0;
+  std::size_t left = 1;
+  for (const std::string_view part : message) {
+    parts[count++] = {const_cast<char*>(part.data()), part.size()};
+    left += part.size();
+  }
+  static constexpr char kLineEnd = '\n';
+  parts[count++] = {const_cast<char*>(&kLineEnd), 1};
+  std::size_t first = 0;
+  while (left > 0) {
+    const ssize_t done = ::writev(messages_, &parts[first], static_cast<int>(count - first));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    left -= static_cast<std::size_t>(done);
+    // Past what was written: whole parts dropped, the one cut into shortened.
+    auto written = static_cast<std::size_t>(done);
+    while (first < count && written >= parts[first].iov_len) written -= parts[first++].iov_len;
+    if (first < count) {
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + written;
+      parts[first].iov_len -= written;
+    }
+  }
 }
 
 void writeAll(int fd, std::string_view bytes) {

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/boxes/box_log_line.h"
+
 namespace qn::platform {
 
 // Writes all of `bytes` to the descriptor `fd` with one write (more only if
@@ -30,7 +32,10 @@ void writeAll(int fd, std::string_view bytes);
 class PosixBoxLog {
  public:
   // Opens `name` for appending, made when it is missing; nothing when `name`
-  // is null or empty. Failures are told on the descriptor `messages`.
+  // is null or empty. Failures are told on the descriptor `messages`. Takes
+  // no memory, so that it cannot fail for want of it before the program has
+  // its own answer to that: the caller keeps `name` (an environment value)
+  // for the log's life.
   explicit PosixBoxLog(const char* name, int messages = 2);
   ~PosixBoxLog();
   PosixBoxLog(const PosixBoxLog&) = delete;
@@ -48,9 +53,9 @@ class PosixBoxLog {
  private:
   // Tells the failed write, once, and closes the log.
   void stop(int error, bool cutShort);
-  void tell(const std::string& message) const;
+  void tell(const BoxLogFailureParts& message) const;
 
-  std::string name_;
+  const char* name_ = "";
   int messages_;
   int fd_ = -1;
   // For a regular file under a file-size limit: the limit, and the file's

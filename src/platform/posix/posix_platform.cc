@@ -323,13 +323,13 @@ PosixPlatform::OpenRequest PosixPlatform::openRequest(std::uint32_t access, Disp
   // for a line) from blocking the open itself.
   request.flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC);
   request.flags |= request.wantWrite ? (request.wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-  // A file that a create finds is truncated by the open, where the system
-  // refuses a read-only file by itself; a privileged user passes that check,
-  // so for one the file is truncated only once it is known to be a regular
-  // file that may be written. Only a name the user gave is followed when it
-  // is a link, and then a link that leads nowhere makes the file it names.
-  request.foundFlags = request.flags | (privileged_ ? 0 : O_TRUNC);
-  request.foundFlags |= disposition == Disposition::kCreateAlwaysThroughLink ? O_CREAT : O_NOFOLLOW;
+  // A file that a create finds is never truncated by the open: it is cut
+  // only once it is judged on its descriptor to be a regular file that may
+  // be written and, for a name the program chose, one that has no other
+  // name. Only a name the user gave is followed when it is a link, and then
+  // a link that leads nowhere makes the file it names.
+  request.throughLink = disposition == Disposition::kCreateAlwaysThroughLink;
+  request.foundFlags = request.flags | (request.throughLink ? O_CREAT : O_NOFOLLOW);
   request.mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
   return request;
 }
@@ -364,13 +364,18 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
     failWithErrno();
     return std::nullopt;
   }
+  // A file with another name too (a hard link, which may have been planted
+  // after the erase) is no more the name's own than a symbolic link is: a
+  // create of a name the program chose neither follows nor cuts it.
   const bool writes = request.wantWrite || request.create;
   const bool readOnly = S_ISREG(st.st_mode) && !hasWriteBits(st);
-  if (S_ISDIR(st.st_mode) || (privileged_ && readOnly && writes)) {
+  const bool linked =
+      request.create && !request.throughLink && S_ISREG(st.st_mode) && st.st_nlink > 1;
+  if (S_ISDIR(st.st_mode) || (privileged_ && readOnly && writes) || linked) {
     fail(Win32Error::kAccessDenied);
     return std::nullopt;
   }
-  if (request.create && privileged_ && S_ISREG(st.st_mode) && st.st_size != 0) {
+  if (request.create && S_ISREG(st.st_mode) && st.st_size != 0) {
     int r;
     do {
       r = ::ftruncate(fd, 0);
@@ -587,9 +592,40 @@ bool PosixPlatform::replaceFile(const char* from, const char* to) {
   std::string source;
   std::string target;
   if (!movePaths(from, to, source, target)) return false;
-  // rename replaces the target's name in one step: a link there is
-  // replaced, not followed.
+  // A read-only file is not replaced, as it is not deleted. rename replaces
+  // the target's name in one step: a link there is replaced, not followed.
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !hasWriteBits(st))
+    return fail(Win32Error::kAccessDenied);
   if (::rename(source.c_str(), target.c_str()) != 0) return fail(moveError(source));
+  return true;
+}
+
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+  return FileIdentity{
+      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+      static_cast<std::uint32_t>(std::min<std::uintmax_t>(st.st_nlink, UINT32_MAX))};
+}
+
+}  // namespace
+
+bool PosixPlatform::fileIdentity(OsHandle handle, FileIdentity* identity) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return failWithErrno();
+  *identity = identityOf(st);
+  return true;
+}
+
+bool PosixPlatform::nameIdentity(const char* name, FileIdentity* identity) {
+  const auto path = filePath(name);
+  if (!path) return false;
+  struct stat st;
+  if (::lstat(path->c_str(), &st) != 0) return failWithErrno(*path);
+  *identity = identityOf(st);
   return true;
 }
 

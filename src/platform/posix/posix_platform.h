@@ -22,7 +22,9 @@
 //   file with O_EXCL, which refuses any link, and otherwise opens what it
 //   finds with O_NOFOLLOW: a link there, even one planted after the name
 //   was looked at or erased, fails the create (kAccessDenied) and is left
-//   as it is. Only kCreateAlwaysThroughLink follows a link.
+//   as it is. So does a regular file found with more than one name (a hard
+//   link). Only kCreateAlwaysThroughLink follows a link. A file found is
+//   never truncated by the open itself, only once it is judged.
 // - What is found at a name is judged on the open descriptor (fstat), never
 //   on an earlier look at the name.
 // - The read-only attribute: a new file made with kAttrReadOnly gets no write
@@ -115,6 +117,8 @@ class PosixPlatform : public Platform {
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
   bool replaceFile(const char* from, const char* to) override;
+  bool fileIdentity(OsHandle handle, FileIdentity* identity) override;
+  bool nameIdentity(const char* name, FileIdentity* identity) override;
   bool createDirectory(const char* name) override;
   bool removeDirectory(const char* name) override;
   bool setCurrentDirectory(const char* name) override;
@@ -173,8 +177,9 @@ class PosixPlatform : public Platform {
     std::uint32_t mode = 0;  // the permissions of a file made new
     bool wantRead = false;
     bool wantWrite = false;
-    bool create = false;     // any disposition but kOpenExisting
-    bool createNew = false;  // kCreateNew
+    bool create = false;       // any disposition but kOpenExisting
+    bool createNew = false;    // kCreateNew
+    bool throughLink = false;  // kCreateAlwaysThroughLink
   };
   OpenRequest openRequest(std::uint32_t access, Disposition disposition, std::uint32_t attributes,
                           bool inheritable) const;

@@ -554,11 +554,15 @@ TEST_F(PosixPlatformTest, ReplaceFileReplacesOrTellsWhatIsMissing) {
   EXPECT_FALSE(fs::exists("a.txt"));
   EXPECT_TRUE(platform.replaceFile("b.txt", "c.txt"));  // no target: a plain rename
   EXPECT_EQ(readFile("c.txt"), "a");
+  // A read-only file is not replaced, as it is not deleted.
+  writeFile("ro.txt", "kept");
+  fs::permissions("ro.txt", fs::perms::owner_read | fs::perms::group_read);
   const struct {
     const char* from;
     const char* to;
     std::uint32_t error;
   } failures[] = {
+      {"c.txt", "ro.txt", Win32Error::kAccessDenied},
       {"missing.txt", "d.txt", Win32Error::kFileNotFound},
       {"c.txt", "nowhere/d.txt", Win32Error::kPathNotFound},
       {"c.txt", "dir", Win32Error::kAccessDenied},
@@ -570,6 +574,7 @@ TEST_F(PosixPlatformTest, ReplaceFileReplacesOrTellsWhatIsMissing) {
     EXPECT_EQ(platform.lastError(), f.error);
   }
   EXPECT_EQ(readFile("c.txt"), "a");
+  EXPECT_EQ(readFile("ro.txt"), "kept");
 }
 
 TEST_F(PosixPlatformTest, ProcessCalls) {

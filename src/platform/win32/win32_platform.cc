@@ -449,6 +449,34 @@ bool Win32Platform::replaceFile(const char* from, const char* to) {
   return moveName(from, to, true);
 }
 
+namespace {
+
+bool identityByHandle(HANDLE handle, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  identity->links = info.nNumberOfLinks;
+  return true;
+}
+
+}  // namespace
+
+bool Win32Platform::fileIdentity(OsHandle handle, FileIdentity* identity) {
+  return identityByHandle(toHandle(handle), identity) ? true : fail();
+}
+
+bool Win32Platform::nameIdentity(const char* name, FileIdentity* identity) {
+  const HANDLE handle =
+      CreateFileA(name, 0, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail();
+  const bool ok = identityByHandle(handle, identity);
+  if (!ok) fail();
+  CloseHandle(handle);
+  return ok;
+}
+
 bool Win32Platform::createDirectory(const char* name) {
   return CreateDirectoryA(name, nullptr) ? true : fail();
 }

@@ -54,6 +54,10 @@ class Win32Platform : public Platform {
   bool deleteFile(const char* name) override;
   bool moveFile(const char* from, const char* to) override;
   bool replaceFile(const char* from, const char* to) override;
+  bool fileIdentity(OsHandle handle, FileIdentity* identity) override;
+  // The identity through a handle of the name itself
+  // (FILE_FLAG_OPEN_REPARSE_POINT), opened with no access.
+  bool nameIdentity(const char* name, FileIdentity* identity) override;
   bool createDirectory(const char* name) override;
   bool removeDirectory(const char* name) override;
   bool setCurrentDirectory(const char* name) override;
