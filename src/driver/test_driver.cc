@@ -12,6 +12,7 @@
 #include "errors/launcher.h"
 #include "files/file_procedures.h"
 #include "files/files_scope.h"
+#include "platform/ascii.h"
 #include "platform/platform.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
@@ -79,7 +80,7 @@ ShortText countText(errors::CallTrace& trace, int counter) {
   ShortText text;
   {
     errors::Frame frame(trace, "ALLTRIM");
-    text += trimSpaces(std::string_view(field.data(), field.size()));
+    text += platform::trimBlanks(std::string_view(field.data(), field.size()));
   }
   return text;
 }

@@ -5,10 +5,6 @@
 namespace qn::tables {
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 bool isPathSeparator(char c) {
   return c == '\\' || c == '/' || c == ':';
 }
@@ -29,12 +25,6 @@ core::String upperCased(std::string_view text, std::size_t count) {
 
 void FieldName::assignUpperCased(std::string_view text) {
   size_ = static_cast<std::uint8_t>(upperCasedInto(text, chars_).size());
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 NameParts splitFileName(std::string_view name) {
