@@ -145,11 +145,11 @@ template <class Write>
 bool createAndWrite(WorkArea& area, files::Handle& handle, std::string_view fileName,
                     Write&& write);
 
-// Moves the position of the file `handle` open in `files` to `offset` from
+// Moves the position of the file `handle` open in `layer` to `offset` from
 // its start. False when the file layer reports a failure or the file stands
 // elsewhere, so that a read or write after it never works at the wrong
 // place.
-bool seekFromStart(files::FileLayer& files, files::Handle handle, std::uint32_t offset);
+bool seekFromStart(files::FileLayer& layer, files::Handle handle, std::uint32_t offset);
 
 // Raises 32/1012 ("Corruption detected") for `fileName` once, with CanRetry
 // and CanDefault, whatever the answer: for damage that reading again cannot
