@@ -5,8 +5,11 @@
 namespace qn::tables {
 namespace {
 
+// Every blank lies at or below the space, so that most characters are told
+// apart by one comparison.
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && (u == ' ' || u == '\t' || u == '\r' || u == '\n');
 }
 
 bool isPathSeparator(char c) {

@@ -58,5 +58,21 @@ TEST(NamesTest, UpperCasingTouchesAsciiLettersOnly) {
   EXPECT_EQ(trimBlanks(" \t\r\nA B\n "), "A B");
 }
 
+TEST(NamesTest, AFieldNameIsUpperCasedAndCutTo63) {
+  const std::string long64 = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz@[";
+  for (const std::string_view in :
+       {std::string_view(""), std::string_view("pageno"), std::string_view("totamtsect"),
+        std::string_view("abcdefgh"), std::string_view("abcdefghi"),
+        std::string_view("a`z{\xE4\xE1Zq"), std::string_view(long64)}) {
+    FieldName name;
+    name.assignUpperCased("a longer name that was there before it");
+    name.assignUpperCased(in);
+    EXPECT_EQ(std::string(name.view()), std::string(upperCased(in, kFieldNameLength))) << in;
+  }
+  FieldName cut;
+  cut.assignUpperCased(long64);
+  EXPECT_EQ(cut.view().size(), kFieldNameLength);
+}
+
 }  // namespace
 }  // namespace qn::tables
