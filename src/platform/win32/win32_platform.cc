@@ -175,8 +175,7 @@ struct Opening {
 
 // Windows keeps a read-only file from being written or truncated; wine run by
 // a privileged user lets such a user through, so the rule is kept here as
-// well, on the file that was opened. (On Windows the check only finds what
-// the open would have said.)
+// well, on the file that was opened.
 bool isReadOnlyFile(HANDLE file) {
   FILE_BASIC_INFO basic;
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
@@ -188,7 +187,9 @@ HANDLE openExisting(Opening& opening) {
   // An existing file is opened wherever its name leads: a user's own link to
   // a table is meant to be followed.
   const HANDLE file = opening.open(OPEN_EXISTING, opening.attributes);
-  if (file != INVALID_HANDLE_VALUE && (opening.access & GENERIC_WRITE) && isReadOnlyFile(file))
+  // On Windows the open itself refuses to write a read-only file.
+  if (file != INVALID_HANDLE_VALUE && (opening.access & GENERIC_WRITE) && win32::runsUnderWine() &&
+      isReadOnlyFile(file))
     return opening.refuse(file, ERROR_ACCESS_DENIED);
   return file;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::platform {
@@ -656,6 +657,34 @@ TEST_F(Win32PlatformLinkTest, LetterCaseIsNotIdentity) {
   EXPECT_EQ(contents(links.folder("UPPER.dbf")), "kept");
   ASSERT_TRUE(os.deleteFile(links.folder("R.DBF").c_str()));
   EXPECT_FALSE(std::filesystem::exists(links.folder("R.dbf")));
+}
+
+// A link planted at a table's name between its erase and its create, as
+// another process may plant one, symbolic or hard: the create fails and
+// nothing the link leads to, or the file's other name, is emptied.
+TEST_F(Win32PlatformLinkTest, ALinkPlantedBeforeTheCreateIsNeverWrittenThrough) {
+  FaultPlatform fault(os);
+  const struct {
+    const char* name;
+    bool hard;
+  } cases[] = {{"P1.dbf", false}, {"P2.dbf", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string table = links.folder(c.name);
+    fault.beforeCall(Call::kCreateFile, 1, [&] {
+      if (c.hard)
+        ASSERT_TRUE(CreateHardLinkA(table.c_str(), links.outside("victim.txt").c_str(), nullptr));
+      else
+        ASSERT_TRUE(links.link(c.name, "../outside/victim.txt"));
+    });
+    const OsHandle made =
+        fault.createFile(table.c_str(), kAccessRead | kAccessWrite, kShareRead | kShareWrite,
+                         Disposition::kCreateAlways, kAttrNormal, true);
+    if (made != kInvalidHandle) fault.closeHandle(made);
+    EXPECT_EQ(made, kInvalidHandle);
+    EXPECT_EQ(fault.lastError(), Win32Error::kAccessDenied);
+    expectOutsideUntouched();
+  }
 }
 
 // The identity of a name is the name's own: the link's where the system
