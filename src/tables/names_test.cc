@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace qn::tables {
 namespace {
 
@@ -58,20 +60,21 @@ TEST(NamesTest, UpperCasingTouchesAsciiLettersOnly) {
   EXPECT_EQ(trimBlanks(" \t\r\nA B\n "), "A B");
 }
 
-TEST(NamesTest, AFieldNameIsUpperCasedAndCutTo63) {
-  const std::string long64 = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz@[";
-  for (const std::string_view in :
-       {std::string_view(""), std::string_view("pageno"), std::string_view("totamtsect"),
-        std::string_view("abcdefgh"), std::string_view("abcdefghi"),
-        std::string_view("a`z{\xE4\xE1Zq"), std::string_view(long64)}) {
+TEST(NamesTest, NamesOfEveryLengthAreUpperCasedAndCut) {
+  // Letters of both cases, their neighbours and 8-bit characters, over every
+  // length up to past the 63 of a field's name.
+  const std::string pool = "aAzZ`{@[q\xE1\xC1m_9";
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string in;
+    for (std::size_t i = 0; i < length; ++i) in += pool[(i * 7 + length) % pool.size()];
+    std::string expected;
+    for (char c : in.substr(0, kFieldNameLength)) expected += platform::upperAscii(c);
+    EXPECT_EQ(std::string(upperCased(in, kFieldNameLength)), expected) << in;
     FieldName name;
     name.assignUpperCased("a longer name that was there before it");
     name.assignUpperCased(in);
-    EXPECT_EQ(std::string(name.view()), std::string(upperCased(in, kFieldNameLength))) << in;
+    EXPECT_EQ(std::string(name.view()), expected) << in;
   }
-  FieldName cut;
-  cut.assignUpperCased(long64);
-  EXPECT_EQ(cut.view().size(), kFieldNameLength);
 }
 
 }  // namespace
