@@ -255,6 +255,11 @@ bool FileLayer::isDiskFile(Handle handle) const {
   return mode != 0 && (mode & (kDevice | kPipe)) == 0;
 }
 
+bool FileLayer::isStream(Handle handle) const {
+  if (handle < 0 || handle >= capacity_) return false;
+  return (slots_[handle].mode & (kDevice | kPipe)) != 0;
+}
+
 void FileLayer::closeSlot(Slot& slot) {
   if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os)) {
     const std::uint32_t error = platform_.lastError();

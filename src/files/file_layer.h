@@ -121,6 +121,9 @@ class FileLayer {
   // Whether the handle holds a disk file: taken, and neither a device nor a
   // pipe. Leaves the last-error code as it was.
   bool isDiskFile(Handle handle) const;
+  // Whether the handle holds a stream: taken, and a device or a pipe.
+  // Leaves the last-error code as it was.
+  bool isStream(Handle handle) const;
 
   // Closes the handle. A failed OS close sets the code; it leaves the slot
   // taken only when the OS did not know the handle (Win32 error 6), since
