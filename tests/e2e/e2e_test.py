@@ -744,10 +744,11 @@ class E2E(unittest.TestCase):
         self.assert_tables(run, range(1, count + 1))
 
     def test_a_quit_signal_finishes_the_step_and_ends_the_run_by_that_signal(self):
-        """SIGINT, SIGTERM or SIGHUP, sent at a chosen call (the fault build
-        sends it to itself), lets the table being made be finished; then no
-        table is made or opened and no box shown, and the run ends by the
-        signal, as a shell sees it (128 + N)."""
+        """A quit signal (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM),
+        sent at a chosen call (the fault build sends it to itself), lets the
+        table being made be finished; then no table is made or opened and no
+        box shown, and the run ends by the signal, as a shell sees it
+        (128 + N)."""
         if RUNNER or not FAULT_EXE:
             self.skipTest("POSIX signals, with the fault-injecting build")
         import signal
@@ -756,6 +757,10 @@ class E2E(unittest.TestCase):
             (signal.SIGTERM, "CreateFileA:3", 3, 0),
             (signal.SIGINT, "WriteFile:5", 2, 0),
             (signal.SIGHUP, "CreateFileA:259", 255, 3),
+            # The signals the program has no use of ask the same.
+            (signal.SIGUSR1, "CreateFileA:3", 3, 0),
+            (signal.SIGUSR2, "WriteFile:5", 2, 0),
+            (signal.SIGALRM, "CreateFileA:259", 255, 3),
         ]
         for number, after, made, shown in cases:
             with self.subTest(signal=number.name, after=after):
