@@ -334,10 +334,11 @@ class Platform {
   // The signal by which the process was asked from outside to end, or 0
   // when none was: on POSIX the first SIGINT, SIGTERM, SIGHUP, SIGUSR1,
   // SIGUSR2 or SIGALRM caught since start-up (one that was ignored at start
-  // stays ignored and is never caught; a later one changes nothing). Asks the system nothing. A Windows GUI process meets no such
-  // request: no console event reaches a process without a console, and the
-  // end of the session or TerminateProcess ends it at once, as SIGKILL ends
-  // a POSIX one; its platform always answers 0.
+  // stays ignored and is never caught; a later one changes nothing). Asks
+  // the system nothing. A Windows GUI process meets no such request: no
+  // console event reaches a process without a console, and the end of the
+  // session or TerminateProcess ends it at once, as SIGKILL ends a POSIX
+  // one; its platform always answers 0.
   virtual int quitSignal() = 0;
 
   // Ends the process as `signal`, a number that quitSignal gave, would have
