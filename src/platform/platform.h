@@ -209,7 +209,9 @@ class Platform {
 
   // DeleteFileA (a symbolic link is removed itself, never what it leads to;
   // where the system cannot remove a link as itself it is not removed, and
-  // the call fails with kAccessDenied), MoveFileA (a source that is a link is
+  // the call fails with kAccessDenied; a link to a directory is a
+  // directory's name, which it refuses with kAccessDenied as it refuses a
+  // directory), MoveFileA (a source that is a link is
   // moved itself or, the same way, not at all). False on failure. For
   // MoveFileA a missing source gives kFileNotFound (kPathNotFound when a
   // directory on its way is missing), an existing target kAlreadyExists
