@@ -7,11 +7,16 @@
 # shown for real and each waits for you. Where neither can be shown, the run
 # is unattended and its transcript of boxes is printed afterwards.
 #
-# Needs CMake, Make and a C++20 compiler, and Python 3 for the transcript;
-# GTK 3 (libgtk-3-dev) is optional. CMAKE_BUILD_PARALLEL_LEVEL sets the
+# Ends with the program's exit status. QN_MSGBOX=ok runs unattended
+# wherever it runs, and prints the transcript.
+#
+# Needs CMake, Make and a C++20 compiler, Python 3 for the transcript, and
+# GTK 3 (libgtk-3-dev) for desktop boxes; on Debian what is missing is
+# installed first (scripts/packages.sh). CMAKE_BUILD_PARALLEL_LEVEL sets the
 # number of build jobs (every core when unset).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/packages.sh" run
 build=${BUILD_DIR:-$top/build/run}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 if [ -x "$build/src/driver/tablecount" ]; then
@@ -47,7 +52,8 @@ trap 'rm -f "$boxes"' EXIT
 
 status=0
 if [ "$interactive" = yes ] && [ "${QN_MSGBOX:-auto}" != ok ]; then
-  echo "Running tablecount in $scratch; close each box (Enter on a terminal) to go on."
+  echo "Running tablecount in $scratch; close each box (Enter on a terminal) to go on" \
+    "(QN_MSGBOX=ok scripts/run.sh runs it unattended)."
   "$exe" "$@" || status=$?
 else
   echo "No terminal or desktop to show boxes on: running unattended in $scratch."
@@ -72,3 +78,4 @@ elif [ "$tables" -gt 0 ]; then
 else
   echo "Left nothing in $scratch."
 fi
+exit "$status"

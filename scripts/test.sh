@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, with the developer presets (warnings
-# are errors): the default preset's unit tests, end-to-end suite, package
-# check and, where Xvfb and xdotool are present, the desktop-box run; then,
-# where mingw-w64 and wine are present, the 64-bit and 32-bit Windows builds
-# with their tests under wine.
+# are errors), after installing on Debian what its tests need and the
+# machine lacks (scripts/packages.sh): the default preset's unit tests,
+# end-to-end suite, package check and, where Xvfb and xdotool are present,
+# the desktop-box run; then, where mingw-w64 and wine are present, the 64-bit
+# and 32-bit Windows builds with their tests under wine.
 #
 # Prints a line for each step with its result and time, then what was
 # skipped and why; the whole output of each step goes to a log in
@@ -18,6 +19,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+scripts/packages.sh test
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 logs=build/logs

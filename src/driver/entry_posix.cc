@@ -17,8 +17,11 @@ int main(int argc, char** argv) {
   const std::string line = qn::driver::commandLineOf(argc, argv);
   // A run that only shows a text (the usage, the version or a usage error)
   // writes it to a standard stream and shows no box, so it has no box log to
-  // open: none is made.
-  if (qn::driver::runShowsTextOnly(line)) ::unsetenv("QN_MSGBOX_LOG");
+  // open (none is made) and no box mode to speak of.
+  if (qn::driver::runShowsTextOnly(line)) {
+    ::unsetenv("QN_MSGBOX_LOG");
+    ::unsetenv("QN_MSGBOX");
+  }
   qn::platform::PosixPlatform platform;
   return qn::driver::runProgram(platform, line);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "errors/call_trace.h"
@@ -79,12 +80,12 @@ TEST_F(MemoryReport, TraceLinesOnlyFromLevelTwo) {
   EXPECT_NE(written().find("WARNING!"), std::string::npos);
 }
 
-TEST(TraceLevel, NamesInAnyCaseElseThree) {
+TEST(TraceLevel, NamesInAnyCaseElseNone) {
   EXPECT_EQ(traceLevelFromName("QN_TR_ALWAYS"), 0);
   EXPECT_EQ(traceLevelFromName("qn_tr_debug"), 5);
   EXPECT_EQ(traceLevelFromName("Qn_Tr_Info"), 4);
-  EXPECT_EQ(traceLevelFromName("QN_TR_INFOX"), 3);
-  EXPECT_EQ(traceLevelFromName(""), 3);
+  EXPECT_EQ(traceLevelFromName("QN_TR_INFOX"), std::nullopt);
+  EXPECT_EQ(traceLevelFromName(""), std::nullopt);
 }
 
 }  // namespace

@@ -192,11 +192,15 @@ int runProgram(platform::Platform& platform, std::string_view commandLine) {
       platform.exitProcess(kUsageErrorExitCode);
     }
     const bool shown = showText(platform, request);
-    // A text that could not be written is told on the standard error
-    // stream, as the standard tools do.
-    if (!shown && platform.hasConsole())
+    if (!shown && platform.hasConsole()) {
+      // A reader that has gone (`tablecount --help | head -1`) wanted no
+      // more of the text: nothing failed that is worth a word.
+      if (platform.lastError() == platform::Win32Error::kNoData) endProcess(platform, 0);
+      // Any other text that could not be written is told on the standard
+      // error stream, as the standard tools do.
       tellOnStandardError(platform,
                           "tablecount: write error: " + platform.errorText(platform.lastError()));
+    }
     endProcess(platform, shown ? 0 : 1);
   }
 

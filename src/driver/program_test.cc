@@ -222,14 +222,28 @@ TEST_F(ProgramRun, AHelpWordShowsTheUsageAndTouchesNoFile) {
 }
 
 // A usage that cannot be written is told on the standard error stream, as
-// the standard tools do, and the run ends with 1.
+// the standard tools do, and the run ends with 1; a reader that has gone is
+// no failure: the run ends with 0 and says nothing.
 TEST_F(ProgramRun, AUsageThatCannotBeWrittenIsToldAndEndsWithOne) {
   if (!system_.hasConsole()) GTEST_SKIP() << "the usage is a box on this system";
-  fault_.failCall(platform::Call::kWriteFile, 1, platform::Win32Error::kDiskFull);
-  EXPECT_EQ(run("--help"), 1);
-  EXPECT_EQ(fault_.errorStream, "tablecount: write error: " +
-                                    system_.errorText(platform::Win32Error::kDiskFull) + "\r\n");
-  EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
+  const struct {
+    const char* word;
+    std::uint32_t error;
+    int code;
+    std::string told;
+  } cases[] = {
+      {"--help", platform::Win32Error::kDiskFull, 1,
+       "tablecount: write error: " + system_.errorText(platform::Win32Error::kDiskFull) +
+           std::string(platform::kMessageLineEnd)},
+      {"--version", platform::Win32Error::kNoData, 0, ""},
+  };
+  for (const auto& c : cases) {
+    fault_.errorStream.clear();
+    fault_.failCall(platform::Call::kWriteFile, 1, c.error);
+    EXPECT_EQ(run(c.word), c.code) << c.word;
+    EXPECT_EQ(fault_.errorStream, c.told);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp_.path()));
+  }
 }
 
 TEST_F(ProgramRun, AnUnknownOptionIsAUsageErrorAndTouchesNoFile) {

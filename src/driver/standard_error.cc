@@ -20,7 +20,7 @@ bool writeStandardStream(platform::Platform& platform, platform::StdStream strea
 
 void tellOnStandardError(platform::Platform& platform, std::string_view message) {
   std::string line(message);
-  line += "\r\n";
+  line += platform::kMessageLineEnd;
   writeStandardStream(platform, platform::StdStream::kError, line);
 }
 

@@ -16,9 +16,9 @@ namespace qn::driver {
 bool writeStandardStream(platform::Platform& platform, platform::StdStream stream,
                          std::string_view text);
 
-// Writes `message` and CR LF, the line end of the program's diagnostics, on
-// the standard error stream, as writeStandardStream does. What cannot be
-// written is lost.
+// Writes `message`, a line for a person, and the system's line end
+// (platform::kMessageLineEnd) on the standard error stream, as
+// writeStandardStream does. What cannot be written is lost.
 void tellOnStandardError(platform::Platform& platform, std::string_view message);
 
 }  // namespace qn::driver

@@ -29,14 +29,21 @@ std::string failureReason(platform::Platform& platform, const files::FileLayer& 
 
 }  // namespace
 
-int traceLevelFromName(std::string_view name) {
+std::optional<int> traceLevelFromName(std::string_view name) {
   for (std::size_t i = 0; i < kLevelNames.size(); ++i)
     if (platform::equalsIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
-  return kTraceWarning;
+  return std::nullopt;
 }
 
 TraceOutput::TraceOutput(platform::Platform& platform, files::FilesScope& files) : files_(files) {
-  if (auto level = platform.getEnv("QN_TR_LEVEL")) level_ = traceLevelFromName(*level);
+  if (auto name = platform.getEnv("QN_TR_LEVEL"); name && !name->empty()) {
+    if (const std::optional<int> level = traceLevelFromName(*name)) {
+      level_ = *level;
+    } else {
+      tellOnStandardError(
+          platform, "QN_TR_LEVEL: \"" + *name + "\" is not a trace level; QN_TR_WARNING is used");
+    }
+  }
   auto name = platform.getEnv("QN_TR_OUTPUT");
   if (name && !name->empty()) {
     // The open must not disturb the last-error code that the program sees.

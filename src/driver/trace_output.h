@@ -5,11 +5,15 @@
 // whole run, taking one slot; without it, or when it cannot be made, trace
 // lines go to the standard error stream. A file that cannot be made is told
 // there once, as "QN_TR_OUTPUT: cannot open NAME: REASON" with the system's
-// reason, past the file layer (see driver/standard_error.h). QN_TR_LEVEL is one of the level
-// names below, compared without regard to case; anything else leaves 3.
+// reason, past the file layer (see driver/standard_error.h). QN_TR_LEVEL is
+// one of the level names below, compared without regard to case; any other
+// value leaves 3 and is told there once, as "QN_TR_LEVEL: "VALUE" is not a
+// trace level; QN_TR_WARNING is used" (an empty value, as none, says
+// nothing).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "files/file_layer.h"
@@ -25,8 +29,8 @@ inline constexpr int kTraceWarning = 3;
 inline constexpr int kTraceInfo = 4;
 inline constexpr int kTraceDebug = 5;
 
-// The level for a level name, or the default 3.
-int traceLevelFromName(std::string_view name);
+// The level for a level name, or nothing when `name` is none of them.
+std::optional<int> traceLevelFromName(std::string_view name);
 
 class TraceOutput {
  public:

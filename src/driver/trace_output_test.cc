@@ -66,18 +66,45 @@ TEST(TraceOutput, AFileThatCannotBeMadeIsToldOnceAndLeavesTheLayerAsItWas) {
     EXPECT_EQ(files.lastError(), 7);
     const std::string start = "QN_TR_OUTPUT: cannot open " + c.name + ": ";
     ASSERT_EQ(os.errorStream.rfind(start, 0), 0u) << os.errorStream.substr(0, 100);
-    // One line, ending with CR LF, as the program's diagnostics do.
+    // One line, ending as the system ends a line for a person.
     const std::string reason = os.errorStream.substr(start.size());
-    ASSERT_GT(reason.size(), 2u);
+    const std::string end(platform::kMessageLineEnd);
+    ASSERT_GT(reason.size(), end.size());
     EXPECT_EQ(reason.find('\n'), reason.size() - 1);
-    EXPECT_EQ(reason.substr(reason.size() - 2), "\r\n");
+    EXPECT_EQ(reason.substr(reason.size() - end.size()), end);
     if (c.reason) {
-      EXPECT_EQ(reason, system.errorText(*c.reason) + "\r\n");
+      EXPECT_EQ(reason, system.errorText(*c.reason) + end);
     }
     EXPECT_EQ(os.errorWrites, 1);
     // No slot is taken: the first file made gets the first one after the
     // standard streams.
     EXPECT_EQ(files.create("probe.txt", files::AttrNormal), 3);
+  }
+}
+
+TEST(TraceOutput, ALevelNotUnderstoodIsToldOnceAndTheDefaultIsUsed) {
+  const struct {
+    const char* value;  // null: not set
+    int level;
+    std::string told;
+  } cases[] = {
+      {"qn_tr_debug", kTraceDebug, ""},
+      {nullptr, kTraceWarning, ""},
+      {"", kTraceWarning, ""},
+      {"QN_TR_INFOX", kTraceWarning,
+       "QN_TR_LEVEL: \"QN_TR_INFOX\" is not a trace level; QN_TR_WARNING is used"},
+  };
+  for (const auto& c : cases) {
+    platform::SystemPlatform system;
+    ErrorStreamPlatform os(system);
+    os.setEnv("QN_TR_OUTPUT", std::nullopt);
+    os.setEnv("QN_TR_LEVEL",
+              c.value != nullptr ? std::optional<std::string>(c.value) : std::nullopt);
+    files::FilesScope scope(os);
+    const TraceOutput trace(os, scope);
+    EXPECT_EQ(trace.level(), c.level) << c.told;
+    EXPECT_EQ(os.errorStream,
+              c.told.empty() ? "" : c.told + std::string(platform::kMessageLineEnd));
   }
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/installed.h"
 
@@ -27,6 +28,17 @@ inline constexpr OsHandle kInvalidHandle = -1;
 
 // A window handle; 0 is no window.
 using WindowHandle = std::intptr_t;
+
+// The line end of text written for a person on the standard error stream (a
+// box that could not be shown, a setting or a stream that could not be
+// used): the system's own, so that the usual tools read such lines. The
+// program's diagnostic lines (the switches' lines, the memory report, the
+// unrecoverable error) end with CR LF on every system.
+#ifdef _WIN32
+inline constexpr std::string_view kMessageLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kMessageLineEnd = "\n";
+#endif
 
 // Win32 error numbers that the runtime meets. The POSIX platform maps errno
 // onto these, so that the file layer's error table applies unchanged.

@@ -17,13 +17,13 @@ void WorkAreaList::selectFirstFree() {
     }
   }
   currentNumber_ = number > 0xFFFF ? 0 : static_cast<std::uint16_t>(number);
-  current_ = nullptr;
+  current_ = areas_.end();
 }
 
 bool WorkAreaList::selectNumber(std::uint16_t number) {
   currentNumber_ = number;
-  current_ = find(number);
-  return current_ != nullptr;
+  current_ = findNode(number);
+  return current_ != areas_.end();
 }
 
 bool WorkAreaList::insertArea(std::string_view driverName) {
@@ -38,27 +38,22 @@ bool WorkAreaList::insertArea(std::string_view driverName) {
   auto it = areas_.emplace(before);
   it->context = &context_;
   it->driver = *driver;
-  current_ = &*it;
+  current_ = it;
   entry.table.newArea(*it);
   return true;
 }
 
 void WorkAreaList::releaseCurrent() {
-  if (current_ == nullptr) return;
-  WorkArea* area = std::exchange(current_, nullptr);
-  closeAndRelease(*area);
-  for (auto it = areas_.begin(); it != areas_.end(); ++it) {
-    if (&*it == area) {
-      areas_.erase(it);
-      break;
-    }
-  }
+  if (current_ == areas_.end()) return;
+  const Areas::iterator node = std::exchange(current_, areas_.end());
+  closeAndRelease(*node);
+  areas_.erase(node);
 }
 
 void WorkAreaList::closeAll() {
   // Areas that are the parent of a relation would be closed in a first
   // pass; this runtime makes no relations, so one pass closes them all.
-  current_ = nullptr;
+  current_ = areas_.end();
   currentNumber_ = 1;
   while (!areas_.empty()) {
     // The area leaves the list before its close, so that a close whose error
@@ -70,10 +65,15 @@ void WorkAreaList::closeAll() {
   }
 }
 
+WorkAreaList::Areas::iterator WorkAreaList::findNode(std::uint16_t number) {
+  auto it = areas_.begin();
+  while (it != areas_.end() && it->number != number) ++it;
+  return it;
+}
+
 WorkArea* WorkAreaList::find(std::uint16_t number) {
-  for (WorkArea& area : areas_)
-    if (area.number == number) return &area;
-  return nullptr;
+  const Areas::iterator it = findNode(number);
+  return it == areas_.end() ? nullptr : &*it;
 }
 
 core::Vector<std::uint16_t> WorkAreaList::numbers() const {

@@ -25,7 +25,7 @@ class WorkAreaList {
 
   std::uint16_t currentNumber() const { return currentNumber_; }
   // The current area, or null when none is selected.
-  WorkArea* current() { return current_; }
+  WorkArea* current() { return current_ == areas_.end() ? nullptr : &*current_; }
 
   // The current area number becomes the lowest number that no work area
   // has (areas 1, 2 and 4 give 3); the current area becomes none. With every
@@ -65,11 +65,16 @@ class WorkAreaList {
   using Areas = std::list<WorkArea, core::CountingAllocator<WorkArea>>;
   // Closes and releases the area through its driver (the area stays linked).
   static void closeAndRelease(WorkArea& area);
+  // The area with `number`, or the end of the list.
+  Areas::iterator findNode(std::uint16_t number);
 
   TableContext& context_;
   Areas areas_;
   std::uint16_t currentNumber_ = 1;
-  WorkArea* current_ = nullptr;
+  // The node of the current area, so that it is unlinked without a walk;
+  // the end of the list when none is selected (a list's end stays its end
+  // whatever is linked in or out).
+  Areas::iterator current_ = areas_.end();
 };
 
 }  // namespace qn::tables

@@ -33,6 +33,12 @@ STOP_TITLE = "Corvel for Quillon Error"
 CR = "\r"
 
 
+def line_end():
+    """How the system ends a line written for a person on the standard
+    error stream: LF on Linux, CR LF on Windows."""
+    return "\r\n" if RUNNER else "\n"
+
+
 def report(description, trace, saved):
     log_line = ("Error log saved to qnerror.log file" if saved
                 else "Error log could not be saved to qnerror.log file")
@@ -329,9 +335,8 @@ class E2E(unittest.TestCase):
         os.mkdir(os.path.join(self.root, "folder"))
         box_log = os.path.join(self.root, "run.boxes")
         long_name = "t" * 5000
-        # The box log's messages are the platform's, which ends them as its
-        # standard error stream does; the program's own end with CR LF.
-        platform_end = "\r\n" if RUNNER else "\n"
+        # Each message ends as the system ends a line for a person.
+        end = line_end()
 
         def standard_output_on(path):
             def preexec():
@@ -356,41 +361,44 @@ class E2E(unittest.TestCase):
             # name, run options, exit code, boxes on record (None: not
             # looked at), what standard error says: the start of its one
             # line, the reason on Linux (other systems have their own
-            # words), the line end; POSIX only
+            # words); POSIX only
             ("the box log a FIFO with no reader", dict(env={"QN_MSGBOX_LOG": fifo}), 0, None,
-             "QN_MSGBOX_LOG: cannot open %s: " % fifo, "no reader", "\n", True),
+             "QN_MSGBOX_LOG: cannot open %s: " % fifo, "no reader", True),
             ("the box log a full device", dict(env={"QN_MSGBOX_LOG": "/dev/full"}), 0, None,
-             "QN_MSGBOX_LOG: cannot write /dev/full: ", "No space left on device",
-             platform_end, False),
+             "QN_MSGBOX_LOG: cannot write /dev/full: ", "No space left on device", False),
             ("the box log under a file-size limit of 259 bytes", dict(preexec=file_size_limit),
-             0, 5, "QN_MSGBOX_LOG: cannot write %s: " % box_log, "File too large", "\n", True),
+             0, 5, "QN_MSGBOX_LOG: cannot write %s: " % box_log, "File too large", True),
             ("the trace output in a missing folder",
              dict(env={"QN_TR_OUTPUT": "missing/trace.log"}), 0, 48,
-             "QN_TR_OUTPUT: cannot open missing/trace.log: ", "No such file or directory",
-             "\r\n", False),
+             "QN_TR_OUTPUT: cannot open missing/trace.log: ", "No such file or directory", False),
             ("the trace output a folder", dict(env={"QN_TR_OUTPUT": "../folder"}), 0, 48,
-             "QN_TR_OUTPUT: cannot open ../folder: ", "Is a directory", "\r\n", False),
+             "QN_TR_OUTPUT: cannot open ../folder: ", "Is a directory", False),
             ("the trace output a 5000-character name", dict(env={"QN_TR_OUTPUT": long_name}),
-             0, 48, "QN_TR_OUTPUT: cannot open %s: " % long_name, "File name too long", "\r\n",
-             False),
+             0, 48, "QN_TR_OUTPUT: cannot open %s: " % long_name, "File name too long", False),
             # Opened for reading and writing, a FIFO has a reader in the
             # program itself: it is used, and its open does not wait.
             ("the trace output a FIFO with no reader", dict(env={"QN_TR_OUTPUT": fifo}), 0, 47,
-             None, None, None, False),
+             None, None, False),
+            # A value not understood: the default is used, and said so.
+            ("a trace level not understood", dict(env={"QN_TR_LEVEL": "warning"}), 0, 48,
+             'QN_TR_LEVEL: "warning" is not a trace level; QN_TR_WARNING is used', "", False),
             ("the usage to a full device", dict(args=["--help"],
                                                 preexec=standard_output_on("/dev/full")),
-             1, 0, "tablecount: write error: ", "No space left on device", "\r\n", True),
+             1, 0, "tablecount: write error: ", "No space left on device", True),
+            # As `tablecount --version | true`: the reader wanted no more of
+            # the text, which is no error; nor is a box mode it cannot use
+            # said, since a text run shows no box.
             ("the version to a pipe without a reader",
-             dict(args=["--version"], preexec=standard_output_a_pipe_without_a_reader),
-             1, 0, "tablecount: write error: ", "Broken pipe", "\r\n", True),
+             dict(args=["--version"], env={"QN_MSGBOX": "okay"},
+                  preexec=standard_output_a_pipe_without_a_reader), 0, 0, None, None, True),
         ]
         # The sanitizers' own start-up cannot get below three descriptors
         # either: it spins reserving them before the program is reached.
         if not SANITIZED:
             cases.append(("no descriptor for the standard streams",
                           dict(preexec=no_descriptor_to_spare), 1, 0,
-                          "tablecount: cannot prepare the process: ", None, "\n", True))
-        for name, options, code, on_record, start, reason, end, posix_only in cases:
+                          "tablecount: cannot prepare the process: ", None, True))
+        for name, options, code, on_record, start, reason, posix_only in cases:
             if posix_only and RUNNER:
                 continue
             with self.subTest(name):
@@ -408,14 +416,14 @@ class E2E(unittest.TestCase):
                     self.assertEqual(err.count("\n"), 1, err[:300])
                     if reason is not None and not RUNNER:
                         self.assertEqual(err[len(start):-len(end)], reason)
-                    self.assertGreater(len(err), len(start) + len(end))
+                    self.assertGreaterEqual(len(err), len(start) + len(end))
                 if on_record is not None:
                     self.assertEqual(len(run.boxes), on_record)
                     self.assertTrue(run.box_log.endswith(b"\n") or run.box_log == b"")
                 if on_record and on_record >= 47:
                     self.assert_counted_to(run, on_record - 1)
                     self.assert_stop_box(run, OPEN_REPORT)
-                if code == 0:
+                if code == 0 and on_record != 0:
                     self.assert_tables(run, range(1, 256))
                 else:
                     self.assertEqual(os.listdir(self.folder), [])
@@ -559,26 +567,33 @@ class E2E(unittest.TestCase):
             self.assertLessEqual(kb, meminfo["MemTotal"])
 
     def test_boxes_that_cannot_be_shown_go_to_the_standard_error_stream(self):
-        # Each box as text, lines ending with CR LF: the information boxes
-        # one line each, the stop box its title and then its lines indented.
-        told = "".join("Information: %d\r\n" % n for n in range(1, 48))
-        told += STOP_TITLE + ":\r\n" + "".join(
-            ("  " + line if line else "") + "\r\n" for line in OPEN_REPORT.split(CR)[:-1])
+        # Each box as text, lines ending as the system ends them: the
+        # information boxes one line each, the stop box its title and then
+        # its lines indented.
+        end = line_end()
+        told = "".join("Information: %d%s" % (n, end) for n in range(1, 48))
+        told += STOP_TITLE + ":" + end + "".join(
+            ("  " + line if line else "") + end for line in OPEN_REPORT.split(CR)[:-1])
         cases = [
-            # name, settings, a session of its own, the boxes the log records
-            ("QN_MSGBOX=none, with a box log", {"QN_MSGBOX": "none"}, False, 48),
+            # name, settings, a session of its own, the boxes the log
+            # records, what is said before the boxes
+            ("QN_MSGBOX=none, with a box log", {"QN_MSGBOX": "none"}, False, 48, ""),
         ]
         if not RUNNER:
             # As from cron, or ssh without a terminal: no desktop, no
             # terminal, no setting and no box log.
             cases.append(("no display, no terminal, no setting",
-                          {"QN_MSGBOX": None, "QN_MSGBOX_LOG": None}, True, 0))
-        for name, env, new_session, logged in cases:
+                          {"QN_MSGBOX": None, "QN_MSGBOX_LOG": None}, True, 0, ""))
+            # A mode not understood is said once, and auto is used.
+            cases.append(("no display, no terminal, a mode not understood",
+                          {"QN_MSGBOX": "okay", "QN_MSGBOX_LOG": None}, True, 0,
+                          'QN_MSGBOX: "okay" is not one of auto, ok and none; auto is used\n'))
+        for name, env, new_session, logged, first in cases:
             with self.subTest(name):
                 run = run_program(self.folder, env=env, new_session=new_session)
                 self.assertEqual(run.code, 0)
                 self.assertEqual(run.stdout, b"")
-                self.assertEqual(run.stderr.decode("ascii"), told)
+                self.assertEqual(run.stderr.decode("ascii"), first + told)
                 self.assertEqual(len(run.boxes), logged)
                 self.assert_tables(run, range(1, 256))
 

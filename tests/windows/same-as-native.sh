@@ -5,8 +5,9 @@
 # folder must be the same, byte for byte. Set aside are only what belongs to
 # the system: the date in the table headers (should the runs straddle
 # midnight), the identification lines naming the system, its memory and the
-# compiler, and the byte count of the memory report, which holds the
-# program's own path.
+# compiler, the byte count of the memory report, which holds the
+# program's own path, and the line end of the boxes written on the standard
+# error stream, which is each system's own (LF on Linux, CR LF on Windows).
 # Symbolic links in the folder are left out: there the builds differ by
 # design (the Windows build under wine stops at a link with "Create error",
 # the POSIX build replaces it; links-run.sh checks the Windows side).
@@ -95,6 +96,10 @@ for scenario in $scenarios; do
     streams "$work/$scenario-posix.$part" >"$work/$scenario-posix.$part-seen" || true
     streams "$work/$scenario-win.$part" >"$work/$scenario-win.$part-seen" || true
   done
+  if [ "$scenario" = none ]; then
+    sed 's/\r$//' "$work/$scenario-win.err-seen" >"$work/$scenario-win.err-lf"
+    mv "$work/$scenario-win.err-lf" "$work/$scenario-win.err-seen"
+  fi
   for part in code out-seen err-seen boxes; do
     if ! cmp -s "$work/$scenario-posix.$part" "$work/$scenario-win.$part"; then
       echo "same-as-native: $scenario: the $part differs" >&2

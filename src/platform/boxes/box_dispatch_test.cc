@@ -61,7 +61,8 @@ TEST(BoxDispatch, WithoutALogNothingIsRecordedAndTheBoxIsStillAnswered) {
 
 TEST(BoxDispatch, ANullTextOrTitleIsRecordedAndToldAsEmpty) {
   EXPECT_EQ(dispatch(BoxMode::kNone, true, nullptr, nullptr).steps,
-            (std::vector<std::string>{"record " + boxLogLine("", "", 64), "tell \r\n"}));
+            (std::vector<std::string>{"record " + boxLogLine("", "", 64),
+                                      "tell " + unshownBoxText("", "")}));
 }
 
 }  // namespace

@@ -11,4 +11,11 @@ BoxMode boxModeFromSetting(std::optional<std::string_view> value) {
   return BoxMode::kAuto;
 }
 
+std::string boxModeNotice(std::optional<std::string_view> value) {
+  if (!value || value->empty() || equalsIgnoringCase(*value, "auto") ||
+      boxModeFromSetting(value) != BoxMode::kAuto)
+    return {};
+  return "QN_MSGBOX: \"" + std::string(*value) + "\" is not one of auto, ok and none; auto is used";
+}
+
 }  // namespace qn::platform

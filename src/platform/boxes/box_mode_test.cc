@@ -23,5 +23,15 @@ TEST(BoxModeTest, ValuesSelectTheirModeInAnyLetterCase) {
   }
 }
 
+TEST(BoxModeTest, AValueNotUnderstoodIsNamedWithTheModeUsedInstead) {
+  EXPECT_EQ(boxModeNotice("okay"),
+            "QN_MSGBOX: \"okay\" is not one of auto, ok and none; auto is used");
+  EXPECT_EQ(boxModeNotice(" ok"),
+            "QN_MSGBOX: \" ok\" is not one of auto, ok and none; auto is used");
+  for (const char* understood : {"auto", "AUTO", "ok", "None", ""})
+    EXPECT_EQ(boxModeNotice(understood), "") << understood;
+  EXPECT_EQ(boxModeNotice(std::nullopt), "");
+}
+
 }  // namespace
 }  // namespace qn::platform

@@ -10,6 +10,7 @@
 #include "platform/boxes/box_dispatch.h"
 #include "platform/boxes/box_mode.h"
 #include "platform/boxes/terminal_box.h"
+#include "platform/platform.h"
 #include "platform/posix/quit_signals.h"
 #ifdef QN_HAVE_GTK
 #include "platform/boxes/gtk_box.h"
@@ -18,10 +19,13 @@
 namespace qn::platform {
 namespace {
 
+// The mode QN_MSGBOX selects; a value not understood is said once, here.
 PosixMessageBoxes::Mode modeFromEnvironment() {
-  const char* value = std::getenv("QN_MSGBOX");
-  return boxModeFromSetting(value != nullptr ? std::optional<std::string_view>(value)
-                                             : std::nullopt);
+  const char* set = std::getenv("QN_MSGBOX");
+  const auto value = set != nullptr ? std::optional<std::string_view>(set) : std::nullopt;
+  if (const std::string notice = boxModeNotice(value); !notice.empty())
+    writeAll(STDERR_FILENO, notice + std::string(kMessageLineEnd));
+  return boxModeFromSetting(value);
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ class PosixMessageBoxes {
   using Mode = BoxMode;
 
   // Reads QN_MSGBOX and QN_MSGBOX_LOG and opens the log file, if one is
-  // named. A log that cannot be opened, or whose write fails, is reported on
-  // standard error, once, and the boxes are then shown without being
+  // named. A QN_MSGBOX value not understood is said on standard error (auto
+  // is used). A log that cannot be opened, or whose write fails, is reported
+  // on standard error, once, and the boxes are then shown without being
   // recorded.
   PosixMessageBoxes();
   ~PosixMessageBoxes();

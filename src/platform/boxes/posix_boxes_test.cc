@@ -85,7 +85,7 @@ TEST_F(MessageBoxes, SettingSelectsModeAndAnswer) {
   ::setenv("QN_MSGBOX", "none", 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PosixMessageBoxes().show("1", "Information", kMbIconInformation), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Information: 1\r\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Information: 1\n");
 }
 
 // What a process with no terminal writes on standard error (a pipe read
@@ -94,8 +94,8 @@ TEST_F(MessageBoxes, SettingSelectsModeAndAnswer) {
 // want of a display and a terminal, and also with every descriptor taken.
 TEST_F(MessageBoxes, ABoxThatCannotBeShownIsWrittenOnStandardError) {
   const std::string told =
-      "Information: 47\r\n"
-      "Corvel for Quillon Error:\r\n  Error: Open error\r\n\r\n  Called from MAIN(27)\r\n";
+      "Information: 47\n"
+      "Corvel for Quillon Error:\n  Error: Open error\n\n  Called from MAIN(27)\n";
   const struct {
     const char* mode;  // null: not set
     bool noDescriptorLeft;

@@ -3,11 +3,10 @@
 #include <vector>
 
 #include "platform/boxes/latin1.h"
+#include "platform/platform.h"
 
 namespace qn::platform {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The lines of `text`: CR, CR LF and LF each end one; a break at the very
 // end makes no empty line after it.
@@ -41,14 +40,14 @@ std::string unshownBoxText(std::string_view title, std::string_view text) {
   if (lines.size() == 1) {
     if (!title.empty() && !lines[0].empty()) out += ' ';
     appendShown(out, lines[0]);
-    out += kLineEnd;
+    out += kMessageLineEnd;
     return out;
   }
-  if (!title.empty()) out += kLineEnd;
+  if (!title.empty()) out += kMessageLineEnd;
   for (const std::string_view line : lines) {
     if (!line.empty()) out += "  ";
     appendShown(out, line);
-    out += kLineEnd;
+    out += kMessageLineEnd;
   }
   return out;
 }

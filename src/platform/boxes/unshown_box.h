@@ -8,7 +8,8 @@
 
 namespace qn::platform {
 
-// The box as lines ending with CR LF, as the program's diagnostic lines do.
+// The box as lines ending with the system's line end (kMessageLineEnd: LF on
+// POSIX, CR LF on Windows), so that a line reads as text to the usual tools.
 // The text is split into lines at each CR, CR LF or LF; a line break at its
 // very end ends the last line and makes no empty one. A text of one line (or
 // none) gives the one line "TITLE: TEXT" ("TITLE:" when the text is empty);

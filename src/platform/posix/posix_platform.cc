@@ -31,14 +31,12 @@ constexpr std::uint32_t kNegativeSeek = 131;
 std::optional<std::string> pathForSystem(const char* name) {
   std::optional<std::string> path;
   if (name == nullptr) return path;
+  // One scan finds the first wildcard or "\"; most names hold neither, and
+  // are copied as they are.
+  const char* special = std::strpbrk(name, "*?\\");
+  if (special != nullptr && std::strpbrk(special, "*?") != nullptr) return path;
   path.emplace(name);
-  for (char& c : *path) {
-    if (c == '*' || c == '?') {
-      path.reset();
-      break;
-    }
-    if (c == '\\') c = '/';
-  }
+  if (special != nullptr) std::replace(path->begin() + (special - name), path->end(), '\\', '/');
   return path;
 }
 

@@ -101,7 +101,9 @@ Win32Platform::Win32Platform(BoxLogOpening boxLog) {
     inherited_ = std::span<const std::uint8_t>(info.lpReserved2, info.cbReserved2);
   }
 
-  boxMode_ = boxModeFromSetting(readEnv("QN_MSGBOX"));
+  const std::optional<std::string> mode = readEnv("QN_MSGBOX");
+  boxMode_ = boxModeFromSetting(mode);
+  if (std::string notice = boxModeNotice(mode); !notice.empty()) tellOnStandardError(notice);
 
   const std::optional<std::string> log = readEnv("QN_MSGBOX_LOG");
   if (log && !log->empty()) {
