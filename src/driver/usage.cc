@@ -98,8 +98,12 @@ bool showText(platform::Platform& platform, TextRequest request) {
   // Both texts are constants ending in a NUL, as the box needs.
   const char* const whole = request == TextRequest::kVersion ? kVersion : kUsage;
   const std::string_view text = request == TextRequest::kVersion ? versionText() : usageText();
-  if (!platform.hasConsole())
-    return platform.messageBox(0, whole, "tablecount", platform::kMbIconInformation) != 0;
+  if (!platform.hasConsole()) {
+    // A box that is not shown (QN_MSGBOX=none, or no desktop) is written on
+    // the standard error stream in its place: the text is shown either way.
+    platform.messageBox(0, whole, "tablecount", platform::kMbIconInformation);
+    return true;
+  }
   return writeStandardStream(platform, platform::StdStream::kOutput, text);
 }
 

@@ -132,9 +132,11 @@ TEST(Usage, IsOneInformationBoxWhereThereIsNoConsole) {
     EXPECT_EQ(fault.boxes()[0].title, "tablecount");
     EXPECT_EQ(fault.boxes()[0].text, text);
     EXPECT_EQ(fault.boxes()[0].style, platform::kMbIconInformation);
-    // A box that cannot be shown is a failure.
+    // A box that is not shown is written on the standard error stream in
+    // its place by the platform: the text is shown all the same.
     fault.setMessageBoxAnswer(0);
-    EXPECT_FALSE(showTextOn(fault, request));
+    EXPECT_TRUE(showTextOn(fault, request));
+    EXPECT_EQ(fault.boxes().size(), 2u);
   }
 }
 

@@ -171,9 +171,8 @@ class Platform {
   // (kInvalidName) and longer paths than MAX_PATH (kFilenameTooLong), and
   // reads ':' as a drive or a data stream; POSIX takes all of these as they
   // stand.
-  // Where a link can be told from its target only once a file is made (wine
-  // shows a link as what it leads to), a file that kCreateAlways or
-  // kCreateNew made where a link led is removed again before the call fails.
+  // kCreateAlways and kCreateNew make no file where a link leads, and a file
+  // they find is judged on its handle before anything in it changes.
   virtual OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
                               Disposition disposition, std::uint32_t attributes,
                               bool inheritable) = 0;
@@ -216,7 +215,10 @@ class Platform {
   // may not be written: what Windows gives a file from the moment it is
   // made. A symbolic link is looked at
   // itself, not followed: a link exists even when it leads nowhere, and it
-  // is a directory only when it leads to one.
+  // is a directory only when it leads to one. These are the bits to test:
+  // Windows answers with the bits it keeps besides (hidden 0x2, system 0x4,
+  // and for a link FILE_ATTRIBUTE_REPARSE_POINT, 0x400, so that a link to a
+  // folder gives 0x410 there and 0x10 on POSIX).
   virtual std::uint32_t getFileAttributes(const char* name) = 0;
 
   // DeleteFileA (a symbolic link is removed itself, never what it leads to;

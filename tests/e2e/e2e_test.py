@@ -547,6 +547,14 @@ class E2E(unittest.TestCase):
                     self.assertEqual(self.read("A7.dbf"), b"older content")
                     self.assertEqual(sorted(os.listdir(self.root)),
                                      ["run", "run.boxes"] if box_log_exists else ["run"])
+        # With no box shown, the text goes where such a box goes: on Linux the
+        # standard output, on Windows the standard error stream.
+        for word in ("--help", "--version"):
+            with self.subTest(word=word, boxes="none"):
+                run = run_program(self.folder, args=[word], env={"QN_MSGBOX": "none"})
+                self.assertEqual(run.code, 0)
+                shown = run.stderr if RUNNER else run.stdout
+                self.assertIn(b"tablecount ", shown)
 
     def test_build_and_info_lines_name_the_compiler_and_the_available_memory(self):
         run = run_program(self.folder, args=["//BUILD", "//INFO"])
