@@ -19,9 +19,9 @@ using core::Value;
 
 class MemoWritePosixTest : public testing::ErrorFixture {
  protected:
-  static bool write(const char* name, const char* text) {
+  bool write(const char* name, const char* text) {
     const std::array<Value, 2> args = {Value::text(name), Value::text(text)};
-    return MEMOWRIT(core::Args(args)).asLogical();
+    return MEMOWRIT(layer_, core::Args(args)).asLogical();
   }
 };
 

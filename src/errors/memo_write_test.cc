@@ -19,9 +19,9 @@ using platform::Call;
 
 class MemoWriteTest : public testing::ErrorFixture {
  protected:
-  static Value write(const Value& name, const Value& text) {
+  Value write(const Value& name, const Value& text) {
     const std::array<Value, 2> args = {name, text};
-    return MEMOWRIT(core::Args(args));
+    return MEMOWRIT(layer_, core::Args(args));
   }
   static void makeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -90,9 +90,9 @@ TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
       {Value::logical(true), Value::text("text")},
   };
   for (const auto& c : cases) EXPECT_FALSE(write(c[0], c[1]).asLogical());
-  EXPECT_FALSE(MEMOWRIT(core::Args()).asLogical());
+  EXPECT_FALSE(MEMOWRIT(layer_, core::Args()).asLogical());
   const Value one[] = {Value::text("keep.txt")};
-  EXPECT_FALSE(MEMOWRIT(core::Args(one)).asLogical());
+  EXPECT_FALSE(MEMOWRIT(layer_, core::Args(one)).asLogical());
   EXPECT_EQ(fileBytes("keep.txt"), "kept");
   EXPECT_TRUE(fault_.calls().empty());
 }

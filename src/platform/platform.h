@@ -18,8 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/installed.h"
-
 namespace qn::platform {
 
 // An operating-system file handle: a Win32 HANDLE, or a POSIX descriptor.
@@ -374,23 +372,5 @@ class Platform {
   virtual int messageBox(WindowHandle owner, const char* text, const char* title,
                          std::uint32_t style) = 0;
 };
-
-}  // namespace qn::platform
-
-QN_DECLARE_INSTALLED(qn::platform::Platform);
-
-namespace qn::platform {
-
-// Installs a platform as the current one for the scope's lifetime; the one
-// current before (or none) is current again at its end. The caller keeps
-// ownership of the platform, which must outlive the scope.
-using PlatformScope = Installed<Platform>;
-
-// The platform the program runs on, for the code that is not handed it (the
-// procedures with the fixed argument list). Must be installed, by a
-// PlatformScope.
-inline Platform& current() {
-  return PlatformScope::get();
-}
 
 }  // namespace qn::platform
