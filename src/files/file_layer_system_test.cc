@@ -299,6 +299,9 @@ TEST_F(FileLayerTest, OperationsAnswerAlikeOnEverySystem) {
       {Op::kCreateReadOnly, "ro", true, {}, 0},
       {Op::kAttributes, "ro", true, {}, platform::kAttrArchive | platform::kAttrReadOnly},
       {Op::kErase, "ro", false, Win32Error::kAccessDenied, 5},
+      {Op::kCreate, "spare", true, {}, 0},
+      {Op::kReplace, "spare|ro", false, Win32Error::kAccessDenied, 5},
+      {Op::kErase, "spare", true, {}, 0},
       {Op::kAttributes, "full", true, {}, platform::kAttrDirectory},
       {Op::kAttributes, "missing", false, Win32Error::kFileNotFound, 2},
       // An empty name is a path not found.
