@@ -113,19 +113,21 @@ enum class Disposition {
 enum class FileType { kUnknown, kDisk, kChar, kPipe };
 
 // What tells one file from every other: the volume it is on and its number
-// there (st_dev and st_ino; the volume serial number and file index of
-// BY_HANDLE_FILE_INFORMATION), the same through every name and handle of the
-// file; and how many names the file has (st_nlink, nNumberOfLinks), which is
-// no part of the identity.
+// there (st_dev and st_ino; on Windows the volume serial number and the
+// 128-bit file ID of FILE_ID_INFO, where ReFS needs all of it, else the file
+// index of BY_HANDLE_FILE_INFORMATION), the same through every name and
+// handle of the file; and how many names the file has (st_nlink,
+// nNumberOfLinks), which is no part of the identity.
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
   std::uint32_t links = 0;
+  std::uint64_t indexHigh = 0;  // the upper half of a 128-bit file ID, else 0
 };
 
 // Whether two identities are of one file.
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.volume == b.volume && a.index == b.index;
+  return a.volume == b.volume && a.index == b.index && a.indexHigh == b.indexHigh;
 }
 
 enum class MoveMethod { kBegin, kCurrent, kEnd };

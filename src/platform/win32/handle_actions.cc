@@ -91,9 +91,21 @@ bool renameThrough(HANDLE handle, const std::wstring& target, bool replacing) {
 bool identityOf(HANDLE handle, FileIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return false;
+  identity->links = info.nNumberOfLinks;
+  // ReFS numbers its files with 128 bits, of which the file index holds 64
+  // that need not be unique: where the system tells the whole number
+  // (Windows 8 on), it is the identity.
+  FILE_ID_INFO id;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    static_assert(sizeof id.FileId.Identifier == 16);
+    identity->volume = id.VolumeSerialNumber;
+    std::memcpy(&identity->index, id.FileId.Identifier, 8);
+    std::memcpy(&identity->indexHigh, id.FileId.Identifier + 8, 8);
+    return true;
+  }
   identity->volume = info.dwVolumeSerialNumber;
   identity->index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  identity->links = info.nNumberOfLinks;
+  identity->indexHigh = 0;
   return true;
 }
 
