@@ -65,6 +65,9 @@ bool sameEntry(const std::string& a, const std::string& b) {
 // After ENOENT: Win32 tells a missing directory on the way (path not
 // found) from a missing last part (file not found).
 std::uint32_t notFoundError(const std::string& path) {
+  // A name in the current folder, the usual one, has no folder of its own
+  // on the way.
+  if (path.find('/') == std::string::npos) return Win32Error::kFileNotFound;
   // The separators at the end of a folder's name end no part of the path.
   const std::size_t last = path.find_last_not_of('/');
   const std::size_t slash = last == std::string::npos ? last : path.find_last_of('/', last);
