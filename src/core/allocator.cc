@@ -57,7 +57,7 @@ void* allocate(std::size_t size) {
   AllocatorState& s = *h->owner;
   h->prev = s.last;
   h->next = nullptr;
-  h->location = s.locator != nullptr ? s.locator() : Location{};
+  h->location = s.current;
   (s.last != nullptr ? s.last->next : s.first) = h;
   s.last = h;
   MemoryCounts& c = s.counts;

@@ -35,11 +35,6 @@ struct Location {
   std::uint16_t line = 0;
 };
 
-// The upper layer that keeps the call trace hands the allocator a function
-// that tells the current location (AllocatorState::locator); until then
-// blocks are remembered without one.
-using Locator = Location (*)();
-
 // What happens when no memory is left. The upper layer that reports errors
 // hands the allocator a function that ends the program and never returns
 // (AllocatorState::exhausted); it is called at the allocation that failed,
@@ -96,7 +91,9 @@ inline String toString(std::string_view text) {
 }
 
 // The counts and the blocks of a CoreScope, which holds this for the
-// allocator, and the functions the upper layers hand it.
+// allocator; the current location, which the upper layer that keeps the call
+// trace writes here as its innermost frame changes (until then blocks are
+// remembered without one); and the exhaustion handler it hands in.
 namespace detail {
 struct BlockHeader;
 }
@@ -104,7 +101,7 @@ struct AllocatorState {
   MemoryCounts counts;
   detail::BlockHeader* first = nullptr;
   detail::BlockHeader* last = nullptr;
-  Locator locator = nullptr;
+  Location current;
   ExhaustionHandler exhausted = nullptr;
 };
 

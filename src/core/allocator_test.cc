@@ -30,7 +30,7 @@ std::vector<BlockInfo> newestBlocks(std::size_t n) {
 class AllocatorTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    counted_.allocator().locator = nullptr;
+    counted_.allocator().current = Location{};
     counted_.allocator().exhausted = nullptr;
     platform::planHeapFailure(0, false);
   }
@@ -76,13 +76,12 @@ TEST_F(AllocatorTest, PeaksKeepTheHighestCounts) {
 }
 
 TEST_F(AllocatorTest, BlocksAreVisitedOldestFirstAndRememberTheirLocation) {
-  static std::uint16_t line = 0;
-  counted_.allocator().locator = [] { return Location{"TESTPROC", line}; };
-  line = 7;
+  Location& current = counted_.allocator().current;
+  current = {"TESTPROC", 7};
   void* a = allocate(11);
-  line = 8;
+  current.line = 8;
   void* b = allocate(22);
-  counted_.allocator().locator = nullptr;
+  current = Location{};
   void* c = allocate(33);
   release(b);  // a block from the middle leaves the order of the others
   const std::vector<BlockInfo> blocks = newestBlocks(2);

@@ -1,6 +1,6 @@
 // The core layer's state: the allocator's counts and blocks, the quit
-// request and the procedure table, owned by the scope and installed for the
-// code that is not handed it.
+// request and the procedure table, owned by the scope. It is installed for
+// the counting allocator alone, which no caller can hand it.
 #pragma once
 
 #include "core/allocator.h"

@@ -4,8 +4,8 @@
 
 namespace qn::core {
 
-Value QUIT__(Args) {
-  platform::Installed<CoreScope>::get().setQuitRequest(true);
+Value QUIT__(CoreScope& core, Args) {
+  core.setQuitRequest(true);
   return Value();
 }
 

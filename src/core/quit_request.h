@@ -8,8 +8,10 @@
 
 namespace qn::core {
 
-// __QUIT: sets the installed CoreScope's quit request and returns at once;
-// it does not end the program by itself. Gives nothing.
-Value QUIT__(Args args);
+class CoreScope;
+
+// __QUIT: sets the quit request of `core` and returns at once; it does not
+// end the program by itself. Gives nothing.
+Value QUIT__(CoreScope& core, Args args);
 
 }  // namespace qn::core

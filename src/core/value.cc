@@ -7,40 +7,29 @@
 namespace qn::core {
 
 Value Value::logical(bool b) {
-  Value v;
-  v.held_.emplace<bool>(b);
-  return v;
+  return Value(std::in_place_type<bool>, b);
 }
 
 Value Value::integer(std::int64_t i) {
-  Value v;
-  v.held_.emplace<std::int64_t>(i);
-  return v;
+  return Value(std::in_place_type<std::int64_t>, i);
 }
 
 Value Value::number(double d) {
-  Value v;
-  v.held_.emplace<double>(d);
-  return v;
+  return Value(std::in_place_type<double>, d);
 }
 
 Value Value::text(std::string_view s) {
-  Value v;
-  v.held_.emplace<String>(s.data(), s.size());
-  return v;
+  return Value(std::in_place_type<String>, s.data(), s.size());
 }
 
 Value Value::list(List items) {
-  Value v;
-  v.held_.emplace<List>(std::move(items));
-  return v;
+  return Value(std::in_place_type<List>, std::move(items));
 }
 
 Value Value::date(int year, int month, int day) {
-  Value v;
-  v.held_.emplace<Date>(
+  return Value(
+      std::in_place_type<Date>,
       Date{static_cast<std::int32_t>(year % 10000 * 10000 + month % 100 * 100 + day % 100)});
-  return v;
 }
 
 std::int64_t Value::doubleAsInteger() const {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "core/allocator.h"
@@ -83,6 +84,11 @@ class Value {
   static constexpr Kind kKinds[] = {Kind::kNil,  Kind::kLogical, Kind::kNumber, Kind::kNumber,
                                     Kind::kDate, Kind::kText,    Kind::kList};
   static_assert(std::size(kKinds) == std::variant_size_v<Held>);
+
+  // A value holding a T made of `args`, in place.
+  template <class T, class... A>
+  explicit Value(std::in_place_type_t<T> kind, A&&... args)
+      : held_(kind, std::forward<A>(args)...) {}
 
   template <class T>
   bool holds() const {

@@ -10,13 +10,13 @@
 
 namespace qn::driver {
 
-core::Value SETHANDLECOUNT(core::Args args) {
+core::Value SETHANDLECOUNT(platform::Platform& os, core::Args args) {
   const core::Value& n = core::arg(args, 0);
   std::int64_t wanted = n.asInteger();
   std::uint32_t count = 0;
   if (n.isNumber() && wanted >= 0 && wanted <= std::numeric_limits<std::uint32_t>::max())
     count = static_cast<std::uint32_t>(wanted);
-  return core::Value::integer(platform::current().setHandleCount(count));
+  return core::Value::integer(os.setHandleCount(count));
 }
 
 core::Value AADD(core::Value& list, core::Value value) {

@@ -6,12 +6,16 @@
 
 #include "core/value.h"
 
+namespace qn::platform {
+class Platform;
+}
+
 namespace qn::driver {
 
-// SETHANDLECOUNT(n): passes n to the system's SetHandleCount and returns its
+// SETHANDLECOUNT(n): passes n to the SetHandleCount of `os` and returns its
 // answer as a number. Changes nothing else: the file layer keeps its size.
 // A missing or non-numeric argument, or one outside 0 to 2^32-1, asks for 0.
-core::Value SETHANDLECOUNT(core::Args args);
+core::Value SETHANDLECOUNT(platform::Platform& os, core::Args args);
 
 // AADD(list, value): appends the value to the list and returns the value.
 core::Value AADD(core::Value& list, core::Value value);

@@ -25,6 +25,8 @@ class MemoryReport : public ::testing::Test {
   void report(bool always, const TraceOutput& trace) {
     writeMemoryReport(stack_.core.allocator(), stack_.files, always, trace);
   }
+  core::MemoryCounts memoryCounts() { return stack_.memoryCounts(); }
+  errors::CallTrace& callTrace() { return stack_.errors.callTrace(); }
   std::string written() {
     std::ifstream in(stack_.dir.path() / "stderr.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -52,18 +54,18 @@ TEST_F(MemoryReport, SilentWhenNothingIsLeft) {
 
 TEST_F(MemoryReport, InfoSwitchGivesTheTotalsWithoutWarning) {
   report(true, traceAt("QN_TR_WARNING"));
-  EXPECT_EQ(written(), header(core::memoryCounts()) + "\r\n");
+  EXPECT_EQ(written(), header(memoryCounts()) + "\r\n");
 }
 
 TEST_F(MemoryReport, ABlockLeftGivesTheWarningAndItsTraceLine) {
   void* block = nullptr;
   {
-    errors::Frame frame(errors::callTrace(), "MAIN");
-    errors::callTrace().setLine(27);
+    errors::Frame frame(callTrace(), "MAIN");
+    callTrace().setLine(27);
     block = core::allocate(24);
   }
-  errors::callTrace().clear();
-  const core::MemoryCounts c = core::memoryCounts();
+  callTrace().clear();
+  const core::MemoryCounts c = memoryCounts();
   ASSERT_EQ(c.blocks, 1);
   report(false, traceAt("qn_tr_error"));
   core::release(block);

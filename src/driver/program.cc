@@ -27,18 +27,23 @@ namespace {
 // changes it.
 constexpr int kErrorLevel = 0;
 
-using Procedure = void(core::Args);
+using Procedure = void(const RunScopes& run, core::Args args);
 
 // The STDERR switch: the number selects the handle of the standard error
 // stream; 0, no number, or anything that is not a number selects the
-// standard output.
-void applyStderrSwitch(files::FilesScope& files, const CommandLine& cl) {
+// standard output. Only a handle that holds a stream takes the diagnostics:
+// a standard stream, a device or a pipe, or the trace file. Any other, free
+// now or holding a file, would have them written into whatever file holds
+// it when they come, a table among them; they go to the standard error
+// stream instead.
+void applyStderrSwitch(files::FilesScope& files, const CommandLine& cl, files::Handle traceFile) {
   auto value = cl.switchValue("STDERR");
   if (!value) return;
   int handle = 0;
   auto r = std::from_chars(value->data(), value->data() + value->size(), handle);
   if (r.ec != std::errc() || handle <= 0) handle = 1;
-  files.setDiagnosticHandle(handle);
+  const bool stream = handle <= 2 || handle == traceFile || files.layer().isStream(handle);
+  files.setDiagnosticHandle(stream ? handle : 2);
 }
 
 // The compiler's name and version in one form for every build: "GCC 12.2.0"
@@ -69,7 +74,6 @@ void applyStderrSwitch(files::FilesScope& files, const CommandLine& cl) {
 
 Runtime::Runtime(platform::Platform& platform)
     : platform_(platform),
-      installedPlatform_(platform),
       files_(platform),
       errors_(core_, files_, platform, &errors::unwindToShutdown),
       tables_(files_.layer(), platform, errors_, core_.procedures()),
@@ -113,7 +117,7 @@ void Runtime::writeBuildInfo() {
 // message table is the only one, built into errorDescription.
 void Runtime::startAndRun(std::string_view commandLine) {
   CommandLine cl = parseCommandLine(platform_.moduleFileName(), commandLine);
-  applyStderrSwitch(files_, cl);
+  applyStderrSwitch(files_, cl, trace_.file());
   infoSwitch_ = cl.hasSwitch("INFO");
 
   // The identification and build lines the switches ask for.
@@ -131,26 +135,18 @@ void Runtime::startAndRun(std::string_view commandLine) {
   // The initialisation steps: the error hook first, so that it is in place
   // before any table operation runs, then the table drivers.
   errors::CallTrace& trace = errors_.callTrace();
-  errors::call(trace, "ERRORSYS", errors::ERRORSYS, args);
-  tables::registerStartupDrivers();
+  errors::call(trace, "ERRORSYS", errors::ERRORSYS, errors_, args);
+  tables::registerStartupDrivers(tables_);
 
   // The starting procedure.
   Procedure* main = procedures.find<Procedure>("MAIN");
   if (main == nullptr) errors::errorInternal(errors_, errors::kNoStartingProcedure);
-  errors::call(trace, "MAIN", main, args);
+  const RunScopes run{platform_, core_, files_, errors_, tables_};
+  errors::call(trace, "MAIN", main, run, args);
 }
 
-// Not the reverse of start-up: the hook, filled in by ERRORSYS after the
-// procedures were added, goes before the procedures, the settings and the
-// call trace that start-up set up before it.
 void Runtime::release() {
-  tables_.closeAreas();
-  tables_.releaseDrivers();
-  errors_.releaseHook();  // from here on an error ends the program with 9002
-  tables_.releaseAliases();
-  core_.releaseProcedures();
-  tables_.releaseSettings();
-  errors_.releaseCallTrace();
+  tables::releaseLayers(tables_, errors_, core_);
 }
 
 void Runtime::run(std::string_view commandLine) {

@@ -37,6 +37,10 @@ class Runtime {
   // that signal instead (Platform::exitBySignal). Never returns.
   [[noreturn]] void shutdown();
 
+  // The run's table layer, for whoever holds the runtime and changes a
+  // driver while it runs (as a test of shutdown does).
+  tables::TablesScope& tables() { return tables_; }
+
  private:
   // The start-up steps that run procedures, with MAIN run in its frame at
   // the end.
@@ -53,8 +57,6 @@ class Runtime {
 
   platform::Platform& platform_;
   // Start-up, in this order (the declaration order):
-  platform::PlatformScope installedPlatform_;  // the platform, installed for the code not
-                                               // handed it
   core::CoreScope core_;        // memory counted from here, the quit request clear, no
                                 // procedure
   files::FilesScope files_;     // the slot table; diagnostics on handle 2
@@ -71,7 +73,7 @@ class Runtime {
 // Windows, beside this file) and the program: each entry builds the system
 // platform and calls runProgram.
 
-// Runs the program on `platform`, which it installs as the current one.
+// Runs the program on `platform`, which the runtime hands to every layer.
 // `commandLine` is the command line as Windows hands it to a GUI program: the
 // words after the program's own name, as one text. Normally never returns,
 // since the program ends the process itself; the entry returns the result as

@@ -83,9 +83,12 @@ class WatchedPlatform : public FaultPlatform {
 
  private:
   void noteState() {
-    if (platform::Installed<errors::ErrorScope>::present())
-      atExit = {core::quitRequested(), errors::ERRORBLOCK(errors::installedErrors()).has_value(),
-                errors::callTrace().depth(), core::memoryCounts().blocks};
+    // The platform is not handed the run's state; the error layer's, which
+    // is installed for memory running out, leads to it.
+    if (!platform::Installed<errors::ErrorScope>::present()) return;
+    errors::ErrorScope& errors = platform::Installed<errors::ErrorScope>::get();
+    atExit = {errors.core().quitRequested(), errors::ERRORBLOCK(errors).has_value(),
+              errors.callTrace().depth(), errors.core().allocator().counts.blocks};
   }
 
   platform::OsHandle stdErr_;
@@ -165,6 +168,19 @@ TEST_F(ProgramRun, TraceOutputHoldsOneSlotForTheRun) {
   EXPECT_TRUE(std::filesystem::exists(tmp_.path() / "trace.txt"));
 }
 
+// Diagnostics go to a chosen slot only while it holds a stream: slot 5,
+// free at start-up and a table's when memory runs out, gives them to the
+// standard error stream, and the table keeps its bytes.
+TEST_F(ProgramRun, TheStderrSwitchWritesIntoNoTable) {
+  fault_.onBox = [](const std::string& text, const std::string&) {
+    if (text == "3") platform::planHeapFailure(1, true);
+  };
+  EXPECT_EQ(run("//STDERR:5"), 1);
+  platform::planHeapFailure(0, false);
+  EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A3.dbf"), 259u);
+  EXPECT_EQ(fault_.errorStream, std::string(kNoMemory) + "Called from MAIN(27)\r\n");
+}
+
 TEST_F(ProgramRun, WritesNothingOnTheErrorStreamWhenNothingIsLeft) {
   EXPECT_EQ(run(), 0);
   for (const auto& call : fault_.calls()) {
@@ -189,10 +205,11 @@ TEST_F(ProgramRun, TheFirstFailedCreationIsReportedAndLogged) {
 TEST_F(ProgramRun, AHelpWordShowsTheUsageAndTouchesNoFile) {
   // A run sets up its own counts; the help text's would come here.
   core::CoreScope counted;
-  const auto countsBefore = core::memoryCounts();
+  const core::MemoryCounts& counts = counted.allocator().counts;
+  const auto countsBefore = counts;
   EXPECT_EQ(run("--help //INFO"), 0);
-  EXPECT_EQ(core::memoryCounts().peakBlocks, countsBefore.peakBlocks);
-  EXPECT_EQ(core::memoryCounts().blocks, countsBefore.blocks);
+  EXPECT_EQ(counts.peakBlocks, countsBefore.peakBlocks);
+  EXPECT_EQ(counts.blocks, countsBefore.blocks);
   // On the standard output where there is a console, else in one box.
   const bool console = system_.hasConsole();
   EXPECT_EQ(fault_.boxes().size(), console ? 0u : 1u);
@@ -235,9 +252,10 @@ TEST_F(ProgramRun, AUsageThatCannotBeWrittenIsToldAndEndsWithOne) {
 
 TEST_F(ProgramRun, AnUnknownOptionIsAUsageErrorAndTouchesNoFile) {
   core::CoreScope counted;
-  const auto countsBefore = core::memoryCounts();
+  const core::MemoryCounts& counts = counted.allocator().counts;
+  const auto countsBefore = counts;
   EXPECT_EQ(run("--hlep //INFO"), kUsageErrorExitCode);
-  EXPECT_EQ(core::memoryCounts().peakBlocks, countsBefore.peakBlocks);
+  EXPECT_EQ(counts.peakBlocks, countsBefore.peakBlocks);
   // On the standard error stream where there is a console, else in one box.
   const std::string text = usageErrorText("--hlep");
   if (system_.hasConsole()) {
@@ -297,22 +315,32 @@ bool closeThatRaises(tables::WorkArea& area) {
   if (g_raisingCloses > 0) {
     --g_raisingCloses;
     errors::Error error = tables::fileError(22, 1011, "A1.dbf", errors::ErrorFlags::CanDefault);
-    tables::tableOf(area).error(area, error);
+    area.driver->error(area, error);
   }
   return closed;
 }
 
 TEST_F(ProgramRun, AnErrorRaisedWhileShutdownClosesTheAreasIsReportedAndShutdownGoesOn) {
-  fault_.onBox = [](const std::string& text, const std::string&) {
+  Runtime* running = nullptr;
+  fault_.onBox = [&running](const std::string& text, const std::string&) {
     if (text != "1") return;
-    tables::DriverRegistry& registry = platform::Installed<tables::TablesScope>::get().drivers();
+    tables::DriverRegistry& registry = running->tables().drivers();
     tables::DriverEntry& entry = registry.entry(*registry.find("DBFCDX"));
-    g_close = entry.table.close;
-    entry.table.close = &closeThatRaises;
+    g_close = entry.ops.close;
+    entry.ops.close = &closeThatRaises;
   };
   g_raisingCloses = 2;
   g_closedAreas.clear();  // a repeated run of the test starts afresh
-  EXPECT_EQ(run(), 0);
+  // The run as runProgram makes it, held here so that the box can reach it.
+  int code = -1;
+  try {
+    Runtime runtime(fault_);
+    running = &runtime;
+    runtime.run("");
+  } catch (const platform::ProcessExit& exit) {
+    code = exit.code;
+  }
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(g_raisingCloses, 0);
   // Each area was closed once, in order; the failed open's area 48 too.
   std::vector<int> numbers;

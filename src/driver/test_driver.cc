@@ -4,14 +4,17 @@
 #include <array>
 #include <cstdint>
 
+#include "core/core_scope.h"
 #include "core/number_text.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "files/file_procedures.h"
+#include "files/files_scope.h"
 #include "platform/platform.h"
 #include "tables/commands.h"
+#include "tables/tables_scope.h"
 #include "ui/message_boxes.h"
 
 namespace qn::driver {
@@ -49,12 +52,12 @@ Value fieldDef(const FieldDefinition& f) {
 // program during the step before (a signal, see Platform::quitSignal)
 // becomes the quit request here instead, and the driver stops without
 // running the step: the shutdown path unwinds it, as the launcher's does.
-void setLine(errors::ErrorScope& errors, std::uint16_t line) {
-  if (errors.platform().quitSignal() != 0) {
-    errors.core().setQuitRequest(true);
+void setLine(const RunScopes& run, std::uint16_t line) {
+  if (run.platform.quitSignal() != 0) {
+    run.core.setQuitRequest(true);
     errors::unwindToShutdown();
   }
-  errors.callTrace().setLine(line);
+  run.errors.callTrace().setLine(line);
 }
 
 }  // namespace
@@ -86,30 +89,30 @@ ShortText countText(errors::CallTrace& trace, int counter) {
 // frame up to the program's start. A quit asked from outside is looked at
 // before each step (setLine); the step in progress, a table's creation
 // included, is always finished.
-void MAIN(core::Args) {
-  errors::ErrorScope& errors = platform::Installed<errors::ErrorScope>::get();
-  errors::CallTrace& trace = errors.callTrace();
-  setLine(errors, 7);
+void MAIN(const RunScopes& run, core::Args) {
+  errors::CallTrace& trace = run.errors.callTrace();
+  files::FileLayer& files = run.files.layer();
+  setLine(run, 7);
   {
     std::array<Value, 1> a = {Value::integer(200)};
-    errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, core::Args(a));
+    errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, run.platform, core::Args(a));
   }
 
   // The arguments of every creation: the file name, set for each table, and
   // the structure, built once where the creation reads it.
   std::array<Value, 2> create;
   Value& structure = create[1];
-  setLine(errors, 9);
+  setLine(run, 9);
   structure = Value::list({});
   for (std::size_t i = 0; i < kFields.size(); ++i) {
-    setLine(errors, static_cast<std::uint16_t>(10 + i));
+    setLine(run, static_cast<std::uint16_t>(10 + i));
     errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
   }
 
-  setLine(errors, 18);
+  setLine(run, 18);
   int counter = 1;
   while (counter <= kTableCount) {
-    setLine(errors, 19);
+    setLine(run, 19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
     ShortText fileName;
@@ -118,20 +121,20 @@ void MAIN(core::Args) {
     fileName += ".dbf";
     create[0] = Value::text(fileName.view());
     const core::Args name(create.data(), 1);
-    bool found = errors::call(trace, "FILE", files::FILE, name).asLogical();
+    bool found = errors::call(trace, "FILE", files::FILE, files, name).asLogical();
     if (found) {
-      setLine(errors, 20);
-      errors::call(trace, "FERASE", files::FERASE, name);
+      setLine(run, 20);
+      errors::call(trace, "FERASE", files::FERASE, files, name);
     }
-    setLine(errors, 22);
-    errors::call(trace, "DBCREATE", tables::DBCREATE, core::Args(create));
+    setLine(run, 22);
+    errors::call(trace, "DBCREATE", tables::DBCREATE, run.tables, core::Args(create));
     ++counter;
   }
 
-  setLine(errors, 26);
+  setLine(run, 26);
   counter = 1;
   while (counter <= kTableCount) {
-    setLine(errors, 27);
+    setLine(run, 27);
     const ShortText countString = countText(trace, counter);
     ShortText tableName;
     tableName += "A";
@@ -140,12 +143,12 @@ void MAIN(core::Args) {
     std::array<Value, 6> use = {Value::logical(true),          Value(),
                                 Value::text(tableName.view()), Value(),
                                 Value::logical(true),          Value::logical(false)};
-    errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, core::Args(use));
-    setLine(errors, 29);
-    errors::call(trace, "MSGINFO", ui::MSGINFO, core::Args(count));
+    errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, run.tables, core::Args(use));
+    setLine(run, 29);
+    errors::call(trace, "MSGINFO", ui::MSGINFO, run.platform, core::Args(count));
     ++counter;
   }
-  setLine(errors, 36);
+  setLine(run, 36);
 }
 
 }  // namespace qn::driver

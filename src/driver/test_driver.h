@@ -11,13 +11,36 @@
 
 #include "core/value.h"
 
+namespace qn::core {
+class CoreScope;
+}
 namespace qn::errors {
 class CallTrace;
+class ErrorScope;
+}  // namespace qn::errors
+namespace qn::files {
+class FilesScope;
+}
+namespace qn::platform {
+class Platform;
+}
+namespace qn::tables {
+class TablesScope;
 }
 
 namespace qn::driver {
 
 inline constexpr int kTableCount = 255;
+
+// What the runtime holds and hands MAIN: the platform and every layer's
+// state, each of which MAIN hands on to the procedures it calls.
+struct RunScopes {
+  platform::Platform& platform;
+  core::CoreScope& core;
+  files::FilesScope& files;
+  errors::ErrorScope& errors;
+  tables::TablesScope& tables;
+};
 
 // A text of at most 15 characters held in place (no memory of its own): the
 // count text, ten characters at most, and the table names made from it.
@@ -41,6 +64,6 @@ class ShortText {
 ShortText countText(errors::CallTrace& trace, int counter);
 
 // The arguments (the command-line words) are ignored.
-void MAIN(core::Args args);
+void MAIN(const RunScopes& run, core::Args args);
 
 }  // namespace qn::driver

@@ -38,9 +38,10 @@ std::string_view versionText();
 // Shows the text that `request` names (not kNone) where the user sees it:
 // written to the standard output on a platform with a console, otherwise
 // shown in one information box titled "tablecount" (which the box log
-// records like any other box), on `platform`. Opens no file, allocates
-// nothing. Returns false when the text could not be written or the box not
-// shown.
+// records like any other box, and which the platform writes on the
+// standard error stream when it shows no box), on `platform`. Opens no file,
+// allocates nothing. Returns false when the text could not be written to
+// the standard output.
 bool showText(platform::Platform& platform, TextRequest request);
 
 // The usage error for the option `word`, two lines ending with LF:

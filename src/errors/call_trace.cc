@@ -2,21 +2,26 @@
 
 namespace qn::errors {
 
+void CallTrace::setTop(TraceFrame frame) {
+  top_ = frame;
+  if (current_ != nullptr) *current_ = {frame.name, frame.line};
+}
+
 void CallTrace::enter(const char* name) {
   frames_.push_back({name, 0});
-  top_ = frames_.back();
+  setTop(frames_.back());
 }
 
 void CallTrace::leave() {
   if (frames_.empty()) return;
   frames_.pop_back();
-  top_ = frames_.empty() ? TraceFrame{nullptr, 0} : frames_.back();
+  setTop(frames_.empty() ? TraceFrame{nullptr, 0} : frames_.back());
 }
 
 void CallTrace::setLine(std::uint16_t line) {
   if (frames_.empty()) return;
   frames_.back().line = line;
-  top_.line = line;
+  setTop(frames_.back());
 }
 
 const TraceFrame& CallTrace::frame(std::size_t i) const {
@@ -35,7 +40,7 @@ const TraceFrame* CallTrace::walk(std::uint32_t level) const {
 
 void CallTrace::clear() {
   core::Vector<TraceFrame>().swap(frames_);
-  top_ = {nullptr, 0};
+  setTop({nullptr, 0});
 }
 
 }  // namespace qn::errors

@@ -24,6 +24,14 @@ struct TraceFrame {
 
 class CallTrace {
  public:
+  // An empty trace. With `current`, the trace keeps the name and line of
+  // its innermost frame there as they change (the allocator's current
+  // location, so that every block remembers where it was made); `current`
+  // must outlive the trace.
+  explicit CallTrace(core::Location* current = nullptr) : current_(current) {}
+  CallTrace(const CallTrace&) = delete;
+  CallTrace& operator=(const CallTrace&) = delete;
+
   // Enters a frame named `name`, with line 0, above the others.
   void enter(const char* name);
   // Leaves the innermost frame (nothing when there is none).
@@ -42,18 +50,21 @@ class CallTrace {
   const TraceFrame* walk(std::uint32_t level) const;
 
   // The innermost frame, or a frame with a null name when there is none.
-  // Safe to read while the trace itself is allocating (the allocator's
-  // locator reads it).
   TraceFrame innermost() const { return top_; }
 
   // Empties the trace and releases its memory.
   void clear();
 
  private:
+  // Makes `frame` the innermost one in top_ and in the current location.
+  void setTop(TraceFrame frame);
+
   core::Vector<TraceFrame> frames_;
-  // A copy of the innermost frame, kept apart from frames_ so that it can be
-  // read while frames_ is growing.
+  // A copy of the innermost frame, kept apart from frames_ and changed only
+  // once frames_ has grown, so that the trace's own growth is remembered at
+  // the frame that was innermost before.
   TraceFrame top_{nullptr, 0};
+  core::Location* current_;
 };
 
 // Enters a frame of `trace` for its lifetime.

@@ -18,14 +18,19 @@ class CallTraceTest : public ::testing::Test {
   ~CallTraceTest() override { callTrace().clear(); }
 
   // PROCNAME and PROCLINE asked as a procedure asks them: in their own frames.
-  static std::string name(const Value& level) {
+  std::string name(const Value& level) {
     const Value args[] = {level};
-    return std::string(call(callTrace(), "PROCNAME", PROCNAME, core::Args(args)).asText());
+    CallTrace& trace = callTrace();
+    return std::string(call(trace, "PROCNAME", PROCNAME, trace, core::Args(args)).asText());
   }
-  static std::int64_t line(const Value& level) {
+  std::int64_t line(const Value& level) {
     const Value args[] = {level};
-    return call(callTrace(), "PROCLINE", PROCLINE, core::Args(args)).asInteger();
+    CallTrace& trace = callTrace();
+    return call(trace, "PROCLINE", PROCLINE, trace, core::Args(args)).asInteger();
   }
+
+  CallTrace& callTrace() { return stack_.errors.callTrace(); }
+  core::MemoryCounts memoryCounts() { return stack_.memoryCounts(); }
 
   testing::ErrorTestStack stack_;
 };
@@ -60,7 +65,7 @@ TEST_F(CallTraceTest, LevelsCountFromTheAskingFrameDownToTheBottom) {
     EXPECT_EQ(name(c.level), c.name) << c.name;
     EXPECT_EQ(line(c.level), c.line) << c.name;
   }
-  EXPECT_EQ(call(callTrace(), "PROCNAME", PROCNAME, core::Args()).asText(), "_ERROR");
+  EXPECT_EQ(call(callTrace(), "PROCNAME", PROCNAME, callTrace(), core::Args()).asText(), "_ERROR");
   EXPECT_EQ(callTrace().depth(), 4u);  // the queries left their frames
 }
 
@@ -74,8 +79,8 @@ TEST_F(CallTraceTest, InMainLevelOneIsBeyondTheBottom) {
   // Asked with no frame of their own and none below: nothing at any level.
   callTrace().clear();
   const Value zero[] = {Value::integer(0)};
-  EXPECT_EQ(PROCNAME(core::Args(zero)).asText(), "");
-  EXPECT_EQ(PROCLINE(core::Args(zero)).asInteger(), 0);
+  EXPECT_EQ(PROCNAME(callTrace(), core::Args(zero)).asText(), "");
+  EXPECT_EQ(PROCLINE(callTrace(), core::Args(zero)).asInteger(), 0);
 }
 
 TEST_F(CallTraceTest, LinesBelongToTheInnermostFrame) {
@@ -100,16 +105,15 @@ TEST_F(CallTraceTest, LinesBelongToTheInnermostFrame) {
 }
 
 TEST_F(CallTraceTest, ClearReleasesTheTrace) {
-  const std::int64_t before = core::memoryCounts().blocks;
+  const std::int64_t before = memoryCounts().blocks;
   for (int i = 0; i < 100; ++i) callTrace().enter("DEEP");
-  EXPECT_GT(core::memoryCounts().blocks, before);
+  EXPECT_GT(memoryCounts().blocks, before);
   callTrace().clear();
   EXPECT_EQ(callTrace().depth(), 0u);
-  EXPECT_EQ(core::memoryCounts().blocks, before);
+  EXPECT_EQ(memoryCounts().blocks, before);
 }
 
-TEST_F(CallTraceTest, LocatorReportsTheInnermostFrame) {
-  installTraceLocator(stack_.core);
+TEST_F(CallTraceTest, BlocksRememberTheInnermostFrame) {
   auto newest = [this] {
     core::Location last;
     core::forEachBlock(stack_.core.allocator(),
@@ -118,7 +122,7 @@ TEST_F(CallTraceTest, LocatorReportsTheInnermostFrame) {
   };
   void* outside = core::allocate(8);
   EXPECT_EQ(newest().procedure, nullptr);
-  // The trace's own growth asks the locator while the trace is changing.
+  // The trace's own growth is remembered at the frame innermost before it.
   for (int i = 0; i < 40; ++i) callTrace().enter("GROWING");
   callTrace().enter("MEMOWRIT");
   callTrace().setLine(14);

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "errors/trace_procedures.h"
-
 QN_DEFINE_INSTALLED(qn::errors::ErrorScope);
 
 namespace qn::errors {
@@ -12,11 +10,10 @@ ErrorScope::ErrorScope(core::CoreScope& core, files::FilesScope& files,
                        platform::Platform& platform, ShutdownPath shutdownPath)
     : core_(core), files_(files), platform_(platform), shutdownPath_(shutdownPath) {
   installExhaustionExit(core_);
-  installTraceLocator(core_);
 }
 
 ErrorScope::~ErrorScope() {
-  core_.allocator().locator = nullptr;
+  core_.allocator().current = core::Location{};
   core_.allocator().exhausted = nullptr;
   std::set_new_handler(nullptr);
 }

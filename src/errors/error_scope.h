@@ -1,8 +1,8 @@
 // The error layer's state: the hook slot, the launches in progress, the
 // shutdown path and the call trace, with the core, the file layer and the
-// platform the launcher works through. The code of the layer is handed the
-// scope; the installed pointer serves the code that cannot be handed it
-// (the fixed-signature procedures and the allocator's hooks).
+// platform the launcher works through. The code of the layer, and the hook,
+// are handed the scope; the installed pointer serves only the answer to
+// memory running out (memoryExhausted), which no caller can hand it.
 #pragma once
 
 #include <optional>
@@ -25,10 +25,11 @@ class ErrorScope {
   // diagnostics of `files` and the process ends through `platform`; all
   // three must outlive the scope. Running out of memory in `core` ends the
   // program with 9009 (installExhaustionExit), and every block remembers
-  // the call trace's innermost frame (installTraceLocator).
+  // the call trace's innermost frame, which the trace keeps as the
+  // allocator's current location.
   ErrorScope(core::CoreScope& core, files::FilesScope& files, platform::Platform& platform,
              ShutdownPath shutdownPath);
-  // Takes the locator and the exhaustion exit back.
+  // Takes the current location and the exhaustion exit back.
   ~ErrorScope();
   ErrorScope(const ErrorScope&) = delete;
   ErrorScope& operator=(const ErrorScope&) = delete;
@@ -59,7 +60,7 @@ class ErrorScope {
   std::optional<Hook> hook_;
   ShutdownPath shutdownPath_;
   int launchDepth_ = 0;
-  CallTrace trace_;
+  CallTrace trace_{&core_.allocator().current};
   platform::Installed<ErrorScope> installed_{*this};
 };
 

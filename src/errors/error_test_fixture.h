@@ -29,7 +29,7 @@ inline std::function<core::Value(Error&)>& hookBehaviour() {
   return behaviour;
 }
 
-inline core::Value testHook(Error& error) {
+inline core::Value testHook(ErrorScope&, Error& error) {
   return hookBehaviour()(error);
 }
 
@@ -41,7 +41,7 @@ class ErrorFixture : public ::testing::Test {
     diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
     stack_.files.setDiagnosticHandle(diagnostics_);
     hookBehaviour() = [](Error&) { return core::Value(); };
-    blocksBefore_ = core::memoryCounts().blocks;
+    blocksBefore_ = memoryCounts().blocks;
   }
 
   ~ErrorFixture() override {
@@ -50,16 +50,21 @@ class ErrorFixture : public ::testing::Test {
     errors_.releaseCallTrace();
     hookBehaviour() = nullptr;
     // Every record, answer and text of the test has been released.
-    EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
-    EXPECT_EQ(installedErrors().launchDepth(), 0);
+    EXPECT_EQ(memoryCounts().blocks, blocksBefore_);
+    EXPECT_EQ(errors_.launchDepth(), 0);
     for (files::Handle h : held_) layer_.close(h);
     layer_.close(diagnostics_);
   }
 
   // Installs the test hook, its frame showing `line`.
-  void installTestHook(std::uint16_t line = 0) {
-    ERRORBLOCK(installedErrors(), Hook{testHook, line});
-  }
+  void installTestHook(std::uint16_t line = 0) { ERRORBLOCK(errors_, Hook{testHook, line}); }
+
+  // The parts of the stack that the tests look at and change.
+  core::MemoryCounts memoryCounts() { return stack_.memoryCounts(); }
+  bool quitRequested() const { return stack_.core.quitRequested(); }
+  void setQuitRequest(bool on) { stack_.core.setQuitRequest(on); }
+  CallTrace& callTrace() { return stack_.errors.callTrace(); }
+  ErrorScope& errorScope() { return stack_.errors; }
 
   // Runs `fn`; the exit code it ended the process with, or -1 when it
   // returned.
@@ -96,7 +101,7 @@ class ErrorFixture : public ::testing::Test {
 
   // The frames of the failing open in the test run: MAIN at line 27 below
   // DBUSEAREA.
-  static void enterFailingOpen() {
+  void enterFailingOpen() {
     callTrace().enter("MAIN");
     callTrace().setLine(27);
     callTrace().enter("DBUSEAREA");

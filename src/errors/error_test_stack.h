@@ -1,11 +1,10 @@
 // Test support: the layers up to the error layer as a test builds them, in
-// start-up order. The system platform under a recording FaultPlatform,
-// installed; a fresh temporary directory that is also the current
-// directory, made first and removed last, so that the files of the test are
-// closed before it goes; the core, the file layer over the FaultPlatform and
-// the error layer. The stacks of the layers above are built on this one.
-// Below it, the installed scopes' parts for the test code that is not handed
-// a scope (hooks, helpers).
+// start-up order. The system platform under a recording FaultPlatform; a
+// fresh temporary directory that is also the current directory, made first
+// and removed last, so that the files of the test are closed before it goes;
+// the core, the file layer over the FaultPlatform and the error layer, each
+// handed what it works with. The stacks of the layers above are built on
+// this one.
 #pragma once
 
 #include "core/core_scope.h"
@@ -27,31 +26,11 @@ struct ErrorTestStack {
   test_support::TempDir dir;
   platform::SystemPlatform system;
   platform::FaultPlatform fault{system};
-  platform::PlatformScope installedPlatform{fault};
   core::CoreScope core;
   files::FilesScope files{fault};
   ErrorScope errors;
+
+  core::MemoryCounts memoryCounts() { return core.allocator().counts; }
 };
 
 }  // namespace qn::errors::testing
-
-namespace qn::core {
-inline MemoryCounts memoryCounts() {
-  return platform::Installed<CoreScope>::get().allocator().counts;
-}
-inline bool quitRequested() {
-  return platform::Installed<CoreScope>::get().quitRequested();
-}
-inline void setQuitRequest(bool on) {
-  platform::Installed<CoreScope>::get().setQuitRequest(on);
-}
-}  // namespace qn::core
-
-namespace qn::errors {
-inline ErrorScope& installedErrors() {
-  return platform::Installed<ErrorScope>::get();
-}
-inline CallTrace& callTrace() {
-  return installedErrors().callTrace();
-}
-}  // namespace qn::errors

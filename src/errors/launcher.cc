@@ -61,7 +61,7 @@ core::Value runHook(ErrorScope& errors, Error& error) {
     LaunchDepthGuard depth(errors.launchDepth());
     Frame frame(errors.callTrace(), "__EVAL");
     errors.callTrace().setLine(hook.line);
-    answer.emplace(hook.fn(error));
+    answer.emplace(hook.fn(errors, error));
   }
   if (errors.core().quitRequested()) {
     answer.reset();

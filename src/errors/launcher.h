@@ -48,11 +48,12 @@ namespace qn::errors {
 
 class ErrorScope;
 
-// A hook: a function that receives the record by reference and answers with
-// a value (true: retry, false: default, or a substitute value), and the line
-// its installing procedure had reached, shown as the line of its frame.
+// A hook: a function that receives the error layer it runs in and the record
+// by reference and answers with a value (true: retry, false: default, or a
+// substitute value), and the line its installing procedure had reached,
+// shown as the line of its frame.
 struct Hook {
-  core::Value (*fn)(Error& error) = nullptr;
+  core::Value (*fn)(ErrorScope& errors, Error& error) = nullptr;
   std::uint16_t line = 0;
 };
 
@@ -122,8 +123,9 @@ core::Value errorLaunchSubstitute(ErrorScope& errors, Error& error);
 
 // Ends the program with the unrecoverable error 9009, "Memory allocation
 // failure", where it is called, through the installed ErrorScope: the frames
-// that stand at the allocation that failed are the ones written. The
-// allocator's hook, which nothing can hand a scope.
+// that stand at the allocation that failed are the ones written. The answer
+// of the counting allocator and the standard library's new-handler to
+// memory running out, which no caller can hand a scope.
 [[noreturn]] void memoryExhausted();
 
 // Makes memoryExhausted the answer to every allocation that finds no memory

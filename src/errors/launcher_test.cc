@@ -25,55 +25,55 @@ std::string unrecoverable(std::uint32_t code, const std::string& text) {
 class LauncherTest : public ErrorFixture {};
 
 TEST_F(LauncherTest, ErrorblockSwapsHooksAndIgnoresNonHooks) {
-  EXPECT_FALSE(ERRORBLOCK(installedErrors()).has_value());
-  EXPECT_FALSE(ERRORBLOCK(installedErrors(), Hook{testing::testHook, 5}).has_value());
-  const auto installed = ERRORBLOCK(installedErrors());  // no argument: only reads
+  EXPECT_FALSE(ERRORBLOCK(errorScope()).has_value());
+  EXPECT_FALSE(ERRORBLOCK(errorScope(), Hook{testing::testHook, 5}).has_value());
+  const auto installed = ERRORBLOCK(errorScope());  // no argument: only reads
   ASSERT_TRUE(installed.has_value());
   EXPECT_EQ(installed->fn, &testing::testHook);
   EXPECT_EQ(installed->line, 5);
-  const auto kept = ERRORBLOCK(installedErrors(), Hook{nullptr, 9});  // not a hook: slot unchanged
+  const auto kept = ERRORBLOCK(errorScope(), Hook{nullptr, 9});  // not a hook: slot unchanged
   ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(ERRORBLOCK(installedErrors())->line, 5);
+  EXPECT_EQ(ERRORBLOCK(errorScope())->line, 5);
   errors_.releaseHook();
-  EXPECT_FALSE(ERRORBLOCK(installedErrors()).has_value());
+  EXPECT_FALSE(ERRORBLOCK(errorScope()).has_value());
 }
 
 TEST_F(LauncherTest, HookRunsInAnEvalFrameWithItsLine) {
   enterFailingOpen();
   installTestHook(33);
-  hookBehaviour() = [](Error&) {
+  hookBehaviour() = [this](Error&) {
     const TraceFrame top = callTrace().innermost();
     EXPECT_STREQ(top.name, "__EVAL");
     EXPECT_EQ(top.line, 33);
     EXPECT_EQ(callTrace().depth(), 3u);
-    EXPECT_EQ(installedErrors().launchDepth(), 1);
+    EXPECT_EQ(errorScope().launchDepth(), 1);
     return Value::logical(false);
   };
   Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0, ErrorFlags::CanDefault);
-  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Default);
+  EXPECT_EQ(errorLaunch(errorScope(), e), ErrorAction::Default);
   EXPECT_EQ(callTrace().depth(), 2u);
   EXPECT_STREQ(callTrace().innermost().name, "DBUSEAREA");
-  EXPECT_EQ(installedErrors().launchDepth(), 0);
+  EXPECT_EQ(errorScope().launchDepth(), 0);
 }
 
 TEST_F(LauncherTest, RetryCountsTriesAndDefaultLeavesThem) {
   installTestHook();
   static bool answer = true;
-  hookBehaviour() = [](Error&) { return Value::logical(answer); };
+  hookBehaviour() = [this](Error&) { return Value::logical(answer); };
   Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0,
                             ErrorFlags::CanRetry | ErrorFlags::CanDefault);
   answer = true;
-  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Retry);
+  EXPECT_EQ(errorLaunch(errorScope(), e), ErrorAction::Retry);
   EXPECT_EQ(e.Tries, 1);
-  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Retry);
+  EXPECT_EQ(errorLaunch(errorScope(), e), ErrorAction::Retry);
   EXPECT_EQ(e.Tries, 2);
   answer = false;
-  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Default);
+  EXPECT_EQ(errorLaunch(errorScope(), e), ErrorAction::Default);
   EXPECT_EQ(e.Tries, 2);
   // The count stops at its largest value.
   e.Tries = 65535;
   answer = true;
-  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Retry);
+  EXPECT_EQ(errorLaunch(errorScope(), e), ErrorAction::Retry);
   EXPECT_EQ(e.Tries, 65535);
 }
 
@@ -96,21 +96,21 @@ TEST_F(LauncherTest, AnswersTheRecordDoesNotAllowEndWith9001) {
   };
   enterFailingOpen();
   installTestHook();
-  hookBehaviour() = [](Error&) { return answer(); };
+  hookBehaviour() = [this](Error&) { return answer(); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     answer = c.answer;
     Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0, c.flags);
     EXPECT_EQ(exitCodeOf([&] {
                 if (c.substitute)
-                  errorLaunchSubstitute(installedErrors(), e);
+                  errorLaunchSubstitute(errorScope(), e);
                 else
-                  errorLaunch(installedErrors(), e);
+                  errorLaunch(errorScope(), e);
               }),
               1);
     EXPECT_EQ(takeDiagnostics(), unrecoverable(9001, "Error recovery failure") + kFromMain);
     EXPECT_EQ(e.Tries, 0);
-    EXPECT_EQ(installedErrors().launchDepth(), 0);
+    EXPECT_EQ(errorScope().launchDepth(), 0);
     EXPECT_EQ(callTrace().depth(), 2u);
   }
 }
@@ -118,7 +118,7 @@ TEST_F(LauncherTest, AnswersTheRecordDoesNotAllowEndWith9001) {
 TEST_F(LauncherTest, SubstituteLaunchReturnsTheAnswerUnchanged) {
   static Value (*answer)() = nullptr;
   installTestHook();
-  hookBehaviour() = [](Error&) { return answer(); };
+  hookBehaviour() = [this](Error&) { return answer(); };
   Value (*const answers[])() = {
       [] { return Value::integer(-7); },        [] { return Value::number(2.5); },
       [] { return Value::text("substitute"); }, [] { return Value(); },
@@ -128,7 +128,7 @@ TEST_F(LauncherTest, SubstituteLaunchReturnsTheAnswerUnchanged) {
     answer = a;
     const Value expected = a();
     Error e = errorNewRuntime(2, nullptr, 3, 0, nullptr, nullptr, 0, ErrorFlags::CanSubstitute);
-    const Value got = errorLaunchSubstitute(installedErrors(), e);
+    const Value got = errorLaunchSubstitute(errorScope(), e);
     EXPECT_EQ(got.kind(), expected.kind());
     EXPECT_EQ(got.isDouble(), expected.isDouble());
     EXPECT_EQ(got.asDouble(), expected.asDouble());
@@ -146,23 +146,23 @@ int g_deepest = 0;
 TEST_F(LauncherTest, EightLaunchesMayNestAndTheNinthEndsWith9003) {
   enterFailingOpen();
   installTestHook();
-  hookBehaviour() = [](Error&) {
-    g_deepest = std::max(g_deepest, installedErrors().launchDepth());
-    if (installedErrors().launchDepth() < g_nested) {
+  hookBehaviour() = [this](Error&) {
+    g_deepest = std::max(g_deepest, errorScope().launchDepth());
+    if (errorScope().launchDepth() < g_nested) {
       Error inner = errorNewRuntime(2, nullptr, 1, 0, nullptr, nullptr, 0, ErrorFlags::CanDefault);
-      EXPECT_EQ(errorLaunch(installedErrors(), inner), ErrorAction::Default);
+      EXPECT_EQ(errorLaunch(errorScope(), inner), ErrorAction::Default);
     }
     return Value::logical(false);
   };
   Error e = errorNewRuntime(2, nullptr, 1, 0, nullptr, nullptr, 0, ErrorFlags::CanDefault);
   g_nested = 8;
-  EXPECT_EQ(errorLaunch(installedErrors(), e), ErrorAction::Default);
+  EXPECT_EQ(errorLaunch(errorScope(), e), ErrorAction::Default);
   EXPECT_EQ(g_deepest, 8);
-  EXPECT_EQ(installedErrors().launchDepth(), 0);
+  EXPECT_EQ(errorScope().launchDepth(), 0);
   EXPECT_EQ(takeDiagnostics(), "");
 
   g_nested = 9;
-  EXPECT_EQ(exitCodeOf([&] { errorLaunch(installedErrors(), e); }), 1);
+  EXPECT_EQ(exitCodeOf([&] { errorLaunch(errorScope(), e); }), 1);
   // The ninth launch comes from the eighth hook's frame, which is not
   // written; the seven below it are.
   std::string frames;
@@ -172,24 +172,24 @@ TEST_F(LauncherTest, EightLaunchesMayNestAndTheNinthEndsWith9003) {
   EXPECT_EQ(takeDiagnostics(),
             unrecoverable(9003, "Too many recursive error handler calls") + frames);
   // Unwinding out of the nested hooks restored the depth and the trace.
-  EXPECT_EQ(installedErrors().launchDepth(), 0);
+  EXPECT_EQ(errorScope().launchDepth(), 0);
   EXPECT_EQ(callTrace().depth(), 2u);
 }
 
 TEST_F(LauncherTest, EmptyHookSlotEndsWith9002) {
   static bool shutdownRan = false;
-  installedErrors().shutdownPath() = [] { shutdownRan = true; };
+  errorScope().shutdownPath() = [] { shutdownRan = true; };
   enterFailingOpen();
   Error e = errorNewRuntime(2, "DBFCDX", 21, 1001, nullptr, nullptr, 0,
                             ErrorFlags::CanRetry | ErrorFlags::CanDefault);
   const std::size_t writesBefore = fault_.count(platform::Call::kWriteFile);
-  EXPECT_EQ(exitCodeOf([&] { errorLaunch(installedErrors(), e); }), 1);
+  EXPECT_EQ(exitCodeOf([&] { errorLaunch(errorScope(), e); }), 1);
   EXPECT_EQ(takeDiagnostics(),
             "\r\nUnrecoverable error 9002: No ERRORBLOCK() for error\r\nCalled from MAIN(27)\r\n");
   // The message goes out whole, in one write, and shutdown does not run.
   EXPECT_EQ(fault_.count(platform::Call::kWriteFile), writesBefore + 1);
   EXPECT_FALSE(shutdownRan);
-  EXPECT_EQ(exitCodeOf([&] { errorLaunchSubstitute(installedErrors(), e); }), 1);
+  EXPECT_EQ(exitCodeOf([&] { errorLaunchSubstitute(errorScope(), e); }), 1);
   EXPECT_EQ(takeDiagnostics(),
             "\r\nUnrecoverable error 9002: No ERRORBLOCK() for error\r\nCalled from MAIN(27)\r\n");
 }
@@ -197,32 +197,32 @@ TEST_F(LauncherTest, EmptyHookSlotEndsWith9002) {
 TEST_F(LauncherTest, QuitRequestTakesTheShutdownPathWhateverTheAnswer) {
   enterFailingOpen();
   installTestHook();
-  hookBehaviour() = [](Error&) {
-    core::setQuitRequest(true);
+  hookBehaviour() = [this](Error&) {
+    setQuitRequest(true);
     return Value::text("an answer that would not be allowed");
   };
-  installedErrors().shutdownPath() = &unwindToShutdown;
+  errorScope().shutdownPath() = &unwindToShutdown;
   for (bool substitute : {false, true}) {
     SCOPED_TRACE(substitute);
-    core::setQuitRequest(false);
+    setQuitRequest(false);
     Error e = errorNewRuntime(2, "DBFCDX", 21, 1001, nullptr, nullptr, 0, ErrorFlags::CanDefault);
     e.FileName = core::toString("A48.dbf");
-    EXPECT_THROW(substitute ? (void)errorLaunchSubstitute(installedErrors(), e)
-                            : (void)errorLaunch(installedErrors(), e),
+    EXPECT_THROW(substitute ? (void)errorLaunchSubstitute(errorScope(), e)
+                            : (void)errorLaunch(errorScope(), e),
                  ShutdownRequest);
     // The launcher released the record before the shutdown path ran.
     EXPECT_TRUE(e.Description.empty());
     EXPECT_TRUE(e.FileName.empty());
     EXPECT_TRUE(e.SubSystem.empty());
-    EXPECT_EQ(installedErrors().launchDepth(), 0);
+    EXPECT_EQ(errorScope().launchDepth(), 0);
     EXPECT_EQ(callTrace().depth(), 2u);
   }
   EXPECT_EQ(takeDiagnostics(), "");
 
   // Without a shutdown path the process ends with exit code 0.
-  installedErrors().shutdownPath() = nullptr;
+  errorScope().shutdownPath() = nullptr;
   Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0, 0);
-  EXPECT_EQ(exitCodeOf([&] { errorLaunch(installedErrors(), e); }), 0);
+  EXPECT_EQ(exitCodeOf([&] { errorLaunch(errorScope(), e); }), 0);
 }
 
 TEST_F(LauncherTest, RaisingFunctionsFillTheirRecords) {
@@ -233,7 +233,7 @@ TEST_F(LauncherTest, RaisingFunctionsFillTheirRecords) {
   };
   static Seen seen;
   installTestHook();
-  hookBehaviour() = [](Error& e) {
+  hookBehaviour() = [this](Error& e) {
     seen = {std::string(e.SubSystem),
             std::string(e.Description),
             std::string(e.Operation),
@@ -251,32 +251,31 @@ TEST_F(LauncherTest, RaisingFunctionsFillTheirRecords) {
     Seen expected;
   } cases[] = {
       {"base",
-       [] { raiseBaseError(installedErrors(), 21, 1001, "Own text", nullptr); },
+       [this] { raiseBaseError(errorScope(), 21, 1001, "Own text", nullptr); },
        1,
        {"BASE", "Own text", "", 2, 21, 1001, 0, 0}},
       {"base ex",
-       [] {
-         EXPECT_EQ(raiseBaseErrorEx(installedErrors(), 20, 1004, nullptr, "OP", 5,
-                                    ErrorFlags::CanDefault),
-                   ErrorAction::Default);
+       [this] {
+         EXPECT_EQ(
+             raiseBaseErrorEx(errorScope(), 20, 1004, nullptr, "OP", 5, ErrorFlags::CanDefault),
+             ErrorAction::Default);
        },
        -1,
        {"BASE", "Create error", "OP", 2, 20, 1004, 5, 4}},
       {"term",
-       [] {
-         EXPECT_EQ(raiseTermError(installedErrors(), 24, 7, nullptr, nullptr, 112, 5),
+       [this] {
+         EXPECT_EQ(raiseTermError(errorScope(), 24, 7, nullptr, nullptr, 112, 5),
                    ErrorAction::Default);
        },
        -1,
        {"TERM", "Write error", "", 2, 24, 7, 112, 5}},
       {"dbcmd",
-       [] { raiseDbCmdError(installedErrors(), 1, 1001, nullptr, "DBUSEAREA"); },
+       [this] { raiseDbCmdError(errorScope(), 1, 1001, nullptr, "DBUSEAREA"); },
        1,
        {"DBCMD", "Argument error", "DBUSEAREA", 2, 1, 1001, 0, 0}},
       {"substitute",
-       [] {
-         EXPECT_EQ(raiseBaseErrorSubstitute(installedErrors(), 3, 0, nullptr, nullptr).asText(),
-                   "sub");
+       [this] {
+         EXPECT_EQ(raiseBaseErrorSubstitute(errorScope(), 3, 0, nullptr, nullptr).asText(), "sub");
        },
        -1,
        {"BASE", "String overflow", "", 2, 3, 0, 0, 2}},
@@ -298,7 +297,7 @@ TEST_F(LauncherTest, RaisingFunctionsFillTheirRecords) {
 
 TEST_F(LauncherTest, InternalErrorPutsTextsOnlyInPlaceOfTheFirstTwoPercentS) {
   static bool shutdownRan = false;
-  installedErrors().shutdownPath() = [] { shutdownRan = true; };
+  errorScope().shutdownPath() = [] { shutdownRan = true; };
   callTrace().enter("A");
   callTrace().setLine(1);
   callTrace().enter("B");
@@ -323,19 +322,18 @@ TEST_F(LauncherTest, InternalErrorPutsTextsOnlyInPlaceOfTheFirstTwoPercentS) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(
-        exitCodeOf([&] { errorInternal(installedErrors(), c.code, c.message, c.arg1, c.arg2); }),
-        1);
+    EXPECT_EQ(exitCodeOf([&] { errorInternal(errorScope(), c.code, c.message, c.arg1, c.arg2); }),
+              1);
     EXPECT_EQ(takeDiagnostics(), unrecoverable(c.code, c.text) + frames);
   }
   EXPECT_FALSE(shutdownRan);
 
   // With the bottom frame current, or no frame at all, no frame is written.
   callTrace().clear();
-  EXPECT_EQ(exitCodeOf([] { errorInternal(installedErrors(), 9001); }), 1);
+  EXPECT_EQ(exitCodeOf([this] { errorInternal(errorScope(), 9001); }), 1);
   EXPECT_EQ(takeDiagnostics(), unrecoverable(9001, "Error recovery failure"));
   callTrace().enter("MAIN");
-  EXPECT_EQ(exitCodeOf([] { errorInternal(installedErrors(), 9001); }), 1);
+  EXPECT_EQ(exitCodeOf([this] { errorInternal(errorScope(), 9001); }), 1);
   EXPECT_EQ(takeDiagnostics(), unrecoverable(9001, "Error recovery failure"));
 }
 
@@ -343,24 +341,27 @@ TEST_F(LauncherTest, InternalErrorPutsTextsOnlyInPlaceOfTheFirstTwoPercentS) {
 // exhaustion exit installed.
 class NoMemoryLeft {
  public:
-  NoMemoryLeft() {
-    installExhaustionExit(installedErrors().core());
+  explicit NoMemoryLeft(core::CoreScope& core) : core_(core) {
+    installExhaustionExit(core_);
     platform::planHeapFailure(1, true);
   }
   ~NoMemoryLeft() {
     platform::planHeapFailure(0, false);
-    installedErrors().core().allocator().exhausted = nullptr;
+    core_.allocator().exhausted = nullptr;
     std::set_new_handler(nullptr);
   }
   NoMemoryLeft(const NoMemoryLeft&) = delete;
   NoMemoryLeft& operator=(const NoMemoryLeft&) = delete;
+
+ private:
+  core::CoreScope& core_;
 };
 
 // Running out of memory ends the program with 9009 at the allocation that
 // failed, while its frames still stand; the message itself needs no memory.
 TEST_F(LauncherTest, ExhaustedMemoryEndsWith9009WithTheFramesThatStand) {
   static bool shutdownRan = false;
-  installedErrors().shutdownPath() = [] { shutdownRan = true; };
+  errorScope().shutdownPath() = [] { shutdownRan = true; };
   callTrace().enter("MAIN");
   callTrace().setLine(22);
   callTrace().enter("DBCREATE");
@@ -368,14 +369,14 @@ TEST_F(LauncherTest, ExhaustedMemoryEndsWith9009WithTheFramesThatStand) {
       unrecoverable(9009, "Memory allocation failure") + "Called from MAIN(22)\r\n";
   const std::size_t writesBefore = fault_.count(platform::Call::kWriteFile);
   {
-    NoMemoryLeft exhausted;
+    NoMemoryLeft exhausted(core_);
     EXPECT_EQ(exitCodeOf([] { core::String text(100, 'x'); }), 1);
     EXPECT_EQ(takeDiagnostics(), expected);
     EXPECT_EQ(fault_.count(platform::Call::kWriteFile), writesBefore + 1);
     // Entering a frame needs memory too (two frames fill the trace's
     // room): the frame being entered is not there yet.
     ASSERT_EQ(callTrace().depth(), 2u);
-    EXPECT_EQ(exitCodeOf([] { callTrace().enter("FILE"); }), 1);
+    EXPECT_EQ(exitCodeOf([this] { callTrace().enter("FILE"); }), 1);
     EXPECT_EQ(takeDiagnostics(), expected);
     EXPECT_EQ(callTrace().depth(), 2u);
   }
@@ -384,7 +385,7 @@ TEST_F(LauncherTest, ExhaustedMemoryEndsWith9009WithTheFramesThatStand) {
   // The standard library's own allocations end the same way: operator new
   // calls the new handler when it finds no memory.
   {
-    NoMemoryLeft exhausted;
+    NoMemoryLeft exhausted(core_);
     ASSERT_NE(std::get_new_handler(), nullptr);
     EXPECT_EQ(exitCodeOf([] { std::get_new_handler()(); }), 1);
     EXPECT_EQ(takeDiagnostics(), expected);
@@ -402,9 +403,8 @@ TEST_F(LauncherTest, ALongUnrecoverableMessageNeedsNoMemory) {
   for (std::uint16_t i = 299; i >= 1; --i)
     frames += "Called from DEEP(" + std::to_string(i) + ")\r\n";
   const std::string message(5000, 'm');
-  NoMemoryLeft exhausted;
-  EXPECT_EQ(exitCodeOf([&] { errorInternal(installedErrors(), 9009, message.c_str(), "a", "b"); }),
-            1);
+  NoMemoryLeft exhausted(core_);
+  EXPECT_EQ(exitCodeOf([&] { errorInternal(errorScope(), 9009, message.c_str(), "a", "b"); }), 1);
   EXPECT_EQ(takeDiagnostics(), unrecoverable(9009, message) + frames);
 }
 

@@ -28,11 +28,10 @@ bool writeWhole(files::FileLayer& layer, files::Handle handle, std::string_view 
 
 }  // namespace
 
-core::Value MEMOWRIT(core::Args args) {
+core::Value MEMOWRIT(files::FileLayer& layer, core::Args args) {
   const core::Value& name = core::arg(args, 0);
   const core::Value& text = core::arg(args, 1);
   if (!name.isText() || !text.isText()) return core::Value::logical(false);
-  files::FileLayer& layer = platform::Installed<files::FilesScope>::get().layer();
   // The layer ends a name at its first NUL byte; the temporary name is
   // built from the same part.
   std::string_view target = name.asText();

@@ -3,10 +3,14 @@
 
 #include "core/value.h"
 
+namespace qn::files {
+class FileLayer;
+}
+
 namespace qn::errors {
 
 // MEMOWRIT(file name, text): writes the text followed by one byte 0x1A as
-// the whole content of the file. True when the file now holds exactly that
+// the whole content of the file, through `layer`. True when the file now holds exactly that
 // (an empty text included), false otherwise. False, touching nothing, when
 // either argument is not a text.
 //
@@ -19,6 +23,6 @@ namespace qn::errors {
 // not replaced (false). After the rename the file's name must be the very
 // file that was written: when another writer of the folder put something
 // else at the temporary's name in between, the result is false.
-core::Value MEMOWRIT(core::Args args);
+core::Value MEMOWRIT(files::FileLayer& layer, core::Args args);
 
 }  // namespace qn::errors

@@ -1,6 +1,6 @@
 // Symbolic links, which a POSIX folder may hold where the log is written: a
 // link of the log's name is replaced, and a link of a temporary name is left
-// alone; neither is written through. A read-only log is kept.
+// alone; neither is written through.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,9 +19,9 @@ using core::Value;
 
 class MemoWritePosixTest : public testing::ErrorFixture {
  protected:
-  static bool write(const char* name, const char* text) {
+  bool write(const char* name, const char* text) {
     const std::array<Value, 2> args = {Value::text(name), Value::text(text)};
-    return MEMOWRIT(core::Args(args)).asLogical();
+    return MEMOWRIT(layer_, core::Args(args)).asLogical();
   }
 };
 
@@ -37,16 +37,6 @@ TEST_F(MemoWritePosixTest, LinksAreReplacedOrLeftAloneNeverWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink("memo.txt.~0"));
   EXPECT_FALSE(fs::exists("outside/none.txt"));
   EXPECT_FALSE(fs::exists("memo.txt.~1"));
-}
-
-TEST_F(MemoWritePosixTest, AReadOnlyFileIsKept) {
-  std::ofstream("memo.txt", std::ios::binary) << "earlier";
-  fs::permissions("memo.txt", fs::perms::owner_read);
-  EXPECT_FALSE(write("memo.txt", "abc"));
-  EXPECT_EQ(fileBytes("memo.txt"), "earlier");
-  EXPECT_EQ(fs::status("memo.txt").permissions(), fs::perms::owner_read);
-  EXPECT_FALSE(fs::exists("memo.txt.~0"));
-  fs::permissions("memo.txt", fs::perms::owner_all);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ using platform::Call;
 
 class MemoWriteTest : public testing::ErrorFixture {
  protected:
-  static Value write(const Value& name, const Value& text) {
+  Value write(const Value& name, const Value& text) {
     const std::array<Value, 2> args = {name, text};
-    return MEMOWRIT(core::Args(args));
+    return MEMOWRIT(layer_, core::Args(args));
   }
   static void makeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -80,6 +80,21 @@ TEST_F(MemoWriteTest, ATemporarySwappedBeforeTheRenameIsNoSavedLog) {
   EXPECT_EQ(fileBytes("memo.txt"), "abc\x1A");
 }
 
+// A read-only file is not replaced, as it is not erased: it stays as it
+// was, and nothing new is left beside it.
+TEST_F(MemoWriteTest, AReadOnlyFileIsKept) {
+  namespace fs = std::filesystem;
+  makeFile("memo.txt", "earlier");
+  fs::permissions("memo.txt",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "earlier");
+  EXPECT_EQ(fs::status("memo.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
+  fs::permissions("memo.txt", fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
   makeFile("keep.txt", "kept");
   fault_.clearCalls();
@@ -90,9 +105,9 @@ TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
       {Value::logical(true), Value::text("text")},
   };
   for (const auto& c : cases) EXPECT_FALSE(write(c[0], c[1]).asLogical());
-  EXPECT_FALSE(MEMOWRIT(core::Args()).asLogical());
+  EXPECT_FALSE(MEMOWRIT(layer_, core::Args()).asLogical());
   const Value one[] = {Value::text("keep.txt")};
-  EXPECT_FALSE(MEMOWRIT(core::Args(one)).asLogical());
+  EXPECT_FALSE(MEMOWRIT(layer_, core::Args(one)).asLogical());
   EXPECT_EQ(fileBytes("keep.txt"), "kept");
   EXPECT_TRUE(fault_.calls().empty());
 }

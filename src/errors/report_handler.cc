@@ -32,9 +32,9 @@ core::String traceLines(CallTrace& trace) {
   core::String lines;
   for (std::int64_t level = 2;; ++level) {
     const std::array<core::Value, 1> args = {core::Value::integer(level)};
-    const core::Value name = call(trace, "PROCNAME", PROCNAME, core::Args(args));
+    const core::Value name = call(trace, "PROCNAME", PROCNAME, trace, core::Args(args));
     if (isBlank(name.asText())) break;
-    const core::Value line = call(trace, "PROCLINE", PROCLINE, core::Args(args));
+    const core::Value line = call(trace, "PROCLINE", PROCLINE, trace, core::Args(args));
     lines.append("Called from ");
     lines.append(name.asText());
     lines.push_back('(');
@@ -56,32 +56,32 @@ core::String reportText(const Error& error, std::string_view logLine, std::strin
   return text;
 }
 
-core::Value reportHook(Error& error) {
-  CallTrace& trace = platform::Installed<ErrorScope>::get().callTrace();
-  return call(trace, "_ERROR", ERROR_, trace, error);
+core::Value reportHook(ErrorScope& errors, Error& error) {
+  return call(errors.callTrace(), "_ERROR", ERROR_, errors, error);
 }
 
 }  // namespace
 
-core::Value ERRORSYS(core::Args) {
-  ErrorScope& errors = platform::Installed<ErrorScope>::get();
+core::Value ERRORSYS(ErrorScope& errors, core::Args) {
   const std::uint16_t line = errors.callTrace().innermost().line;
   ERRORBLOCK(errors, Hook{reportHook, line});
   return {};
 }
 
-core::Value ERROR_(CallTrace& calls, Error& error) {
+core::Value ERROR_(ErrorScope& errors, Error& error) {
+  CallTrace& calls = errors.callTrace();
   const core::String trace = traceLines(calls);
   const std::array<core::Value, 2> log = {core::Value::text(kLogName),
                                           core::Value::text(reportText(error, kLogSaved, trace))};
-  const core::Value saved = call(calls, "MEMOWRIT", MEMOWRIT, core::Args(log));
+  const core::Value saved =
+      call(calls, "MEMOWRIT", MEMOWRIT, errors.files().layer(), core::Args(log));
   // The box tells the truth about the log: when it could not be written, its
   // third line says so.
   const std::array<core::Value, 2> box = {
       saved.asLogical() ? log[1] : core::Value::text(reportText(error, kLogNotSaved, trace)),
       core::Value::text(kTitle)};
-  call(calls, "MSGSTOP", ui::MSGSTOP, core::Args(box));
-  call(calls, "__QUIT", core::QUIT__, core::Args());
+  call(calls, "MSGSTOP", ui::MSGSTOP, errors.platform(), core::Args(box));
+  call(calls, "__QUIT", core::QUIT__, errors.core(), core::Args());
   return {};
 }
 

@@ -8,16 +8,17 @@
 #pragma once
 
 #include "core/value.h"
-#include "errors/call_trace.h"
 #include "errors/error.h"
 
 namespace qn::errors {
 
-// ERRORSYS(): installs, through ERRORBLOCK, a hook that calls _ERROR in its
-// own "_ERROR" frame with the launched record and answers with what _ERROR
-// answers. The hook's "__EVAL" frame shows the line that the calling frame
-// had reached. Returns nothing.
-core::Value ERRORSYS(core::Args args);
+class ErrorScope;
+
+// ERRORSYS(): installs in `errors`, through ERRORBLOCK, a hook that calls
+// _ERROR in its own "_ERROR" frame with the launched record and answers with
+// what _ERROR answers. The hook's "__EVAL" frame shows the line that the
+// calling frame had reached. Returns nothing.
+core::Value ERRORSYS(ErrorScope& errors, core::Args args);
 
 // _ERROR(record): the report handler. The report text holds, each line ended
 // by one carriage return: "Error: " and the Description; "Operation: " and
@@ -27,8 +28,10 @@ core::Value ERRORSYS(core::Args args);
 // go to "qnerror.log"; when that file cannot be written, the stop box's third
 // line reads "Error log could not be saved to qnerror.log file" instead.
 // Each call it makes (PROCNAME, PROCLINE, MEMOWRIT, MSGSTOP, __QUIT) runs in
-// a frame of that name, on `trace`. Ends by setting the quit request (in its
-// "__QUIT" frame) and answers nothing.
-core::Value ERROR_(CallTrace& trace, Error& error);
+// a frame of that name, on the call trace of `errors`, and is handed what it
+// works on from there: the trace, the file layer, the platform, the core.
+// Ends by setting the quit request (in its "__QUIT" frame) and answers
+// nothing.
+core::Value ERROR_(ErrorScope& errors, Error& error);
 
 }  // namespace qn::errors

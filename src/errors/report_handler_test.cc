@@ -17,37 +17,24 @@ using platform::Call;
 const std::string kSaved = "Error log saved to qnerror.log file\r";
 const std::string kNotSaved = "Error log could not be saved to qnerror.log file\r";
 
-// The frames that were active while the stop box was shown.
-std::vector<std::string> g_framesAtBox;
-
-// Records the trace at each message box, then lets the fault platform answer.
-class TracingPlatform : public platform::FaultPlatform {
- public:
-  using FaultPlatform::FaultPlatform;
-  int messageBox(platform::WindowHandle owner, const char* text, const char* title,
-                 std::uint32_t style) override {
-    g_framesAtBox.clear();
-    const CallTrace& trace = callTrace();
-    for (std::size_t i = 0; i < trace.depth(); ++i) g_framesAtBox.emplace_back(trace.frame(i).name);
-    return FaultPlatform::messageBox(owner, text, title, style);
-  }
-};
-
 class ReportHandlerTest : public testing::ErrorFixture {
  protected:
-  // Boxes are answered by tracing_; files go on through it to the fixture's
-  // fault_.
+  // The handler in place, and the frames recorded when the next box is shown.
   ReportHandlerTest() {
-    tracing_.setMessageBoxAnswer(1);
-    installedErrors().shutdownPath() = &unwindToShutdown;
-    call(callTrace(), "ERRORSYS", ERRORSYS, core::Args());
+    errorScope().shutdownPath() = &unwindToShutdown;
+    call(callTrace(), "ERRORSYS", ERRORSYS, errorScope(), core::Args());
+    fault_.beforeCall(platform::Call::kMessageBox, 1, [this] {
+      const CallTrace& trace = callTrace();
+      for (std::size_t i = 0; i < trace.depth(); ++i)
+        framesAtBox_.emplace_back(trace.frame(i).name);
+    });
   }
 
   // Launches `e` as a failing table step does and expects the report to end
   // in the shutdown path.
   void launch(Error& e) {
-    EXPECT_THROW(errorLaunch(installedErrors(), e), ShutdownRequest);
-    EXPECT_TRUE(core::quitRequested());
+    EXPECT_THROW(errorLaunch(errorScope(), e), ShutdownRequest);
+    EXPECT_TRUE(quitRequested());
   }
 
   static Error openError() {
@@ -58,12 +45,12 @@ class ReportHandlerTest : public testing::ErrorFixture {
   }
 
   const platform::FaultPlatform::Box& onlyBox() {
-    EXPECT_EQ(tracing_.boxes().size(), 1u);
-    return tracing_.boxes().back();
+    EXPECT_EQ(fault_.boxes().size(), 1u);
+    return fault_.boxes().back();
   }
 
-  TracingPlatform tracing_{fault_};
-  platform::PlatformScope tracingScope_{tracing_};
+  // The frames that were active while the stop box was shown.
+  std::vector<std::string> framesAtBox_;
 };
 
 TEST_F(ReportHandlerTest, FailedOpenWithAFreeSlotIsLoggedAndShown) {
@@ -80,7 +67,7 @@ TEST_F(ReportHandlerTest, FailedOpenWithAFreeSlotIsLoggedAndShown) {
   EXPECT_EQ(box.style, 0x10u);
   EXPECT_EQ(box.owner, 0);
   // Each call of the handler ran in its own frame above _ERROR and __EVAL.
-  EXPECT_EQ(g_framesAtBox,
+  EXPECT_EQ(framesAtBox_,
             (std::vector<std::string>{"MAIN", "DBUSEAREA", "__EVAL", "_ERROR", "MSGSTOP"}));
   EXPECT_EQ(callTrace().depth(), 2u);
 }
@@ -134,15 +121,15 @@ TEST_F(ReportHandlerTest, ReportNamesDescriptionOperationAndTheCallers) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.what);
     callTrace().clear();
-    core::setQuitRequest(false);
+    setQuitRequest(false);
     callTrace().enter("MAIN");
     callTrace().setLine(c.mainLine);
     callTrace().enter(c.operation);
     Error e = errorNewRuntime(2, "DBFCDX", codes[i], 1004, c.description, c.recordOperation, 0,
                               ErrorFlags::CanRetry);
     launch(e);
-    ASSERT_FALSE(tracing_.boxes().empty());
-    EXPECT_EQ(tracing_.boxes().back().text, c.report);
+    ASSERT_FALSE(fault_.boxes().empty());
+    EXPECT_EQ(fault_.boxes().back().text, c.report);
     EXPECT_EQ(fileBytes("qnerror.log"), c.report + "\x1A");
   }
   const std::string createReport = cases[0].report;
@@ -161,13 +148,13 @@ TEST_F(ReportHandlerTest, ABlankFrameNameEndsTheTrace) {
 
 TEST_F(ReportHandlerTest, HookAnswersNothingAndRequestsTheEnd) {
   enterFailingOpen();
-  const auto hook = ERRORBLOCK(installedErrors());
+  const auto hook = ERRORBLOCK(errorScope());
   ASSERT_TRUE(hook.has_value());
   Error e = openError();
   // Called directly, not through the launcher: the answer can be seen.
-  const core::Value answer = hook->fn(e);
+  const core::Value answer = hook->fn(errorScope(), e);
   EXPECT_TRUE(answer.isNil());
-  EXPECT_TRUE(core::quitRequested());
+  EXPECT_TRUE(quitRequested());
   EXPECT_EQ(callTrace().depth(), 2u);
   EXPECT_EQ(onlyBox().title, "Corvel for Quillon Error");
 }

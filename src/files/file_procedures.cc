@@ -1,19 +1,16 @@
 #include "files/file_procedures.h"
 
 #include "files/file_layer.h"
-#include "files/files_scope.h"
 
 namespace qn::files {
 
-core::Value FILE(core::Args args) {
+core::Value FILE(FileLayer& layer, core::Args args) {
   const core::Value& name = core::arg(args, 0);
   if (!name.isText()) return core::Value::logical(false);
-  FileLayer& layer = platform::Installed<FilesScope>::get().layer();
   return core::Value::logical(layer.exists(name.asText()));
 }
 
-core::Value FERASE(core::Args args) {
-  FileLayer& layer = platform::Installed<FilesScope>::get().layer();
+core::Value FERASE(FileLayer& layer, core::Args args) {
   layer.setLastError(Code::kEraseDefault);
   const core::Value& name = core::arg(args, 0);
   if (!name.isText()) return core::Value::integer(-1);

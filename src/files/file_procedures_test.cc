@@ -12,14 +12,11 @@ namespace {
 
 using core::Value;
 
-// The procedures work on the program-wide layer, which the files scope
-// installs.
+// The procedures work on the layer they are handed.
 class FileProceduresTest : public FileLayerTest {
  protected:
-  void SetUp() override { layer(); }
-
-  static Value call(Value (*procedure)(core::Args), std::vector<Value> args) {
-    return procedure(core::Args(args.data(), args.size()));
+  Value call(Value (*procedure)(FileLayer&, core::Args), std::vector<Value> args) {
+    return procedure(layer(), core::Args(args.data(), args.size()));
   }
 };
 

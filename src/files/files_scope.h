@@ -1,10 +1,8 @@
 // The file layer's state: the slot table and the handle that diagnostics go
-// to, owned by the scope and installed for the procedures that are not
-// handed it.
+// to, owned by the scope.
 #pragma once
 
 #include "files/file_layer.h"
-#include "platform/installed.h"
 #include "platform/platform.h"
 
 namespace qn::files {
@@ -28,9 +26,6 @@ class FilesScope {
  private:
   FileLayer layer_;
   Handle diagnosticHandle_ = 2;
-  platform::Installed<FilesScope> installed_{*this};
 };
 
 }  // namespace qn::files
-
-QN_DECLARE_INSTALLED(qn::files::FilesScope);

@@ -5,6 +5,7 @@
 // the one rule.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string_view>
 
@@ -13,6 +14,23 @@ namespace qn::platform {
 // `c` with a to z made A to Z.
 constexpr char upperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The bytes of `word` each as upperAscii makes it, all at once: a byte below
+// 0x80 whose value lies in a to z loses 0x20. The order of the bytes does
+// not matter.
+template <std::unsigned_integral Word>
+requires(sizeof(Word) >= sizeof(unsigned))  // no promotion to a signed int
+    constexpr Word upperAsciiWord(Word word) {
+  constexpr Word kEach = static_cast<Word>(~Word{0}) / 0xFF;  // 0x01 in every byte
+  constexpr Word kHigh = kEach * 0x80;
+  // A byte's low seven bits plus a number below 0x81 stay within the byte;
+  // its high bit then tells whether they reached 'a', or passed 'z'.
+  const Word low = word & ~kHigh;
+  const Word fromA = low + kEach * (0x80 - 'a');
+  const Word pastZ = low + kEach * (0x80 - 'z' - 1);
+  const Word lower = fromA & ~pastZ & ~word & kHigh;
+  return word - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
 }
 
 // Whether `a` and `b` are the same text when ASCII letters are compared

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace qn::platform {
@@ -19,6 +20,31 @@ TEST(AsciiTest, OnlyTheLettersAToZChangeCase) {
                         {'_', '_'}, {'\0', '\0'}, {'\xE1', '\xE1'}, {'\xC1', '\xC1'}};
   for (const Case& c : cases) EXPECT_EQ(upperAscii(c.in), c.out) << static_cast<int>(c.in);
   static_assert(upperAscii('q') == 'Q');
+}
+
+// Every byte value at every place of a word, among neighbours that are
+// letters of either case, their neighbours and 8-bit characters.
+template <class Word>
+void expectWordLikeEachByte(Word around) {
+  constexpr int kBytes = sizeof(Word);
+  for (int place = 0; place < kBytes; ++place) {
+    for (unsigned b = 0; b < 256; ++b) {
+      const int shift = 8 * place;
+      const Word word =
+          static_cast<Word>((around & ~(Word{0xFF} << shift)) | (static_cast<Word>(b) << shift));
+      const Word upper = upperAsciiWord(word);
+      for (int i = 0; i < kBytes; ++i) {
+        const auto in = static_cast<char>((word >> (8 * i)) & 0xFF);
+        const auto out = static_cast<char>((upper >> (8 * i)) & 0xFF);
+        ASSERT_EQ(out, upperAscii(in)) << "byte " << b << " at " << place;
+      }
+    }
+  }
+}
+
+TEST(AsciiTest, AWordChangesEachByteAsUpperAsciiDoes) {
+  expectWordLikeEachByte<std::uint64_t>(0x7A615A417B60E1C1u);
+  expectWordLikeEachByte<std::uint32_t>(0x7B61E17Au);
 }
 
 TEST(AsciiTest, ComparisonsIgnoreTheCaseOfLettersOnly) {

@@ -1,11 +1,12 @@
 // The one installed owner of a layer's state.
 //
-// Each layer keeps its mutable state in one object, its owner. Code that is
-// handed the owner uses it directly; the functions that cannot be handed it
-// (procedures with the fixed argument list, the allocator's hooks) reach it
-// through the layer's one installed pointer, which Installed<Owner> sets for
-// its lifetime and gives back at its end: the owner installed before (or
-// none) is installed again. Every layer installs its owner this way.
+// Each layer keeps its mutable state in one object, its owner, which its
+// code is handed. Only the functions that no caller can hand it reach it
+// through the owner's installed pointer, which Installed<Owner> sets for its
+// lifetime and gives back at its end (the owner installed before, or none,
+// is installed again): the counting allocator, which every allocation of the
+// program goes through, and the answer to memory running out, which the
+// standard library's new-handler calls.
 //
 // The pointer itself is defined once, in the owner's layer:
 //   in the header:  QN_DECLARE_INSTALLED(qn::core::CoreState);

@@ -18,8 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/installed.h"
-
 namespace qn::platform {
 
 // An operating-system file handle: a Win32 HANDLE, or a POSIX descriptor.
@@ -115,19 +113,21 @@ enum class Disposition {
 enum class FileType { kUnknown, kDisk, kChar, kPipe };
 
 // What tells one file from every other: the volume it is on and its number
-// there (st_dev and st_ino; the volume serial number and file index of
-// BY_HANDLE_FILE_INFORMATION), the same through every name and handle of the
-// file; and how many names the file has (st_nlink, nNumberOfLinks), which is
-// no part of the identity.
+// there (st_dev and st_ino; on Windows the volume serial number and the
+// 128-bit file ID of FILE_ID_INFO, where ReFS needs all of it, else the file
+// index of BY_HANDLE_FILE_INFORMATION), the same through every name and
+// handle of the file; and how many names the file has (st_nlink,
+// nNumberOfLinks), which is no part of the identity.
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
   std::uint32_t links = 0;
+  std::uint64_t indexHigh = 0;  // the upper half of a 128-bit file ID, else 0
 };
 
 // Whether two identities are of one file.
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.volume == b.volume && a.index == b.index;
+  return a.volume == b.volume && a.index == b.index && a.indexHigh == b.indexHigh;
 }
 
 enum class MoveMethod { kBegin, kCurrent, kEnd };
@@ -171,9 +171,8 @@ class Platform {
   // (kInvalidName) and longer paths than MAX_PATH (kFilenameTooLong), and
   // reads ':' as a drive or a data stream; POSIX takes all of these as they
   // stand.
-  // Where a link can be told from its target only once a file is made (wine
-  // shows a link as what it leads to), a file that kCreateAlways or
-  // kCreateNew made where a link led is removed again before the call fails.
+  // kCreateAlways and kCreateNew make no file where a link leads, and a file
+  // they find is judged on its handle before anything in it changes.
   virtual OsHandle createFile(const char* name, std::uint32_t access, std::uint32_t share,
                               Disposition disposition, std::uint32_t attributes,
                               bool inheritable) = 0;
@@ -216,12 +215,17 @@ class Platform {
   // may not be written: what Windows gives a file from the moment it is
   // made. A symbolic link is looked at
   // itself, not followed: a link exists even when it leads nowhere, and it
-  // is a directory only when it leads to one.
+  // is a directory only when it leads to one. These are the bits to test:
+  // Windows answers with the bits it keeps besides (hidden 0x2, system 0x4,
+  // and for a link FILE_ATTRIBUTE_REPARSE_POINT, 0x400, so that a link to a
+  // folder gives 0x410 there and 0x10 on POSIX).
   virtual std::uint32_t getFileAttributes(const char* name) = 0;
 
   // DeleteFileA (a symbolic link is removed itself, never what it leads to;
   // where the system cannot remove a link as itself it is not removed, and
-  // the call fails with kAccessDenied), MoveFileA (a source that is a link is
+  // the call fails with kAccessDenied; a link to a directory is a
+  // directory's name, which it refuses with kAccessDenied as it refuses a
+  // directory), MoveFileA (a source that is a link is
   // moved itself or, the same way, not at all). False on failure. For
   // MoveFileA a missing source gives kFileNotFound (kPathNotFound when a
   // directory on its way is missing), an existing target kAlreadyExists
@@ -344,12 +348,13 @@ class Platform {
   [[noreturn]] virtual void exitProcess(int code) = 0;
 
   // The signal by which the process was asked from outside to end, or 0
-  // when none was: on POSIX the first SIGINT, SIGTERM or SIGHUP caught since
-  // start-up (one that was ignored at start stays ignored and is never
-  // caught). Asks the system nothing. A Windows GUI process meets no such
-  // request: no console event reaches a process without a console, and the
-  // end of the session or TerminateProcess ends it at once, as SIGKILL ends
-  // a POSIX one; its platform always answers 0.
+  // when none was: on POSIX the first SIGINT, SIGTERM, SIGHUP, SIGUSR1,
+  // SIGUSR2 or SIGALRM caught since start-up (one that was ignored at start
+  // stays ignored and is never caught; a later one changes nothing). Asks
+  // the system nothing. A Windows GUI process meets no such request: no
+  // console event reaches a process without a console, and the end of the
+  // session or TerminateProcess ends it at once, as SIGKILL ends a POSIX
+  // one; its platform always answers 0.
   virtual int quitSignal() = 0;
 
   // Ends the process as `signal`, a number that quitSignal gave, would have
@@ -369,23 +374,5 @@ class Platform {
   virtual int messageBox(WindowHandle owner, const char* text, const char* title,
                          std::uint32_t style) = 0;
 };
-
-}  // namespace qn::platform
-
-QN_DECLARE_INSTALLED(qn::platform::Platform);
-
-namespace qn::platform {
-
-// Installs a platform as the current one for the scope's lifetime; the one
-// current before (or none) is current again at its end. The caller keeps
-// ownership of the platform, which must outlive the scope.
-using PlatformScope = Installed<Platform>;
-
-// The platform the program runs on, for the code that is not handed it (the
-// procedures with the fixed argument list). Must be installed, by a
-// PlatformScope.
-inline Platform& current() {
-  return PlatformScope::get();
-}
 
 }  // namespace qn::platform

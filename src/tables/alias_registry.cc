@@ -16,7 +16,7 @@ std::string_view entryName(std::string_view alias, NameBuffer& buffer) {
 }
 
 // FNV-1a over the name's bytes.
-std::size_t hashOf(std::string_view name) {
+std::uint32_t hashOf(std::string_view name) {
   std::uint32_t h = 2166136261u;
   for (char c : name) {
     h ^= static_cast<unsigned char>(c);
@@ -27,31 +27,43 @@ std::size_t hashOf(std::string_view name) {
 
 }  // namespace
 
-std::size_t AliasRegistry::slotOf(std::string_view name) const {
+std::size_t AliasRegistry::slotOf(std::string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = hashOf(name) & mask;
-  while (slots_[slot] != 0 && entries_[slots_[slot] - 1].name != name) slot = (slot + 1) & mask;
+  std::size_t slot = hash & mask;
+  while (slots_[slot] != 0) {
+    const AliasEntry& held = entries_[slots_[slot] - 1];
+    if (held.hash == hash && held.name == name) break;
+    slot = (slot + 1) & mask;
+  }
   return slot;
 }
 
 void AliasRegistry::grow() {
   core::Vector<std::size_t> slots(slots_.empty() ? 16 : slots_.size() * 2, 0);
   slots_.swap(slots);
-  for (std::size_t i = 0; i < entries_.size(); ++i) slots_[slotOf(entries_[i].name)] = i + 1;
+  // The names are all different: each entry takes the first empty slot from
+  // its hash on.
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t slot = entries_[i].hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = i + 1;
+  }
 }
 
 std::size_t AliasRegistry::lookUp(std::string_view alias) {
   NameBuffer buffer;
   const std::string_view name = entryName(alias, buffer);
+  const std::uint32_t hash = hashOf(name);
   if (slots_.empty()) grow();
-  std::size_t slot = slotOf(name);
+  std::size_t slot = slotOf(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   // The new entry keeps at most half of the slots taken.
   if (2 * (entries_.size() + 1) > slots_.size()) {
     grow();
-    slot = slotOf(name);
+    slot = slotOf(name, hash);
   }
-  entries_.push_back(AliasEntry{core::toString(name), 0});
+  entries_.push_back(AliasEntry{core::toString(name), 0, hash});
   slots_[slot] = entries_.size();
   return entries_.size() - 1;
 }
@@ -59,7 +71,8 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
 std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {
   if (slots_.empty()) return std::nullopt;
   NameBuffer buffer;
-  const std::size_t slot = slotOf(entryName(alias, buffer));
+  const std::string_view name = entryName(alias, buffer);
+  const std::size_t slot = slotOf(name, hashOf(name));
   if (slots_[slot] == 0) return std::nullopt;
   return slots_[slot] - 1;
 }

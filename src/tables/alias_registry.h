@@ -21,6 +21,9 @@ namespace qn::tables {
 struct AliasEntry {
   core::String name;
   std::uint16_t area = 0;  // 0: unbound
+  // The hash of the name, kept so that the registry places the entry again
+  // without reading its name.
+  std::uint32_t hash = 0;
 };
 
 class AliasRegistry {
@@ -39,9 +42,10 @@ class AliasRegistry {
   void clear();
 
  private:
-  // The slot that holds the entry named `name` (upper-cased and cut), or
-  // the empty slot where it would go. The slots are never all taken.
-  std::size_t slotOf(std::string_view name) const;
+  // The slot that holds the entry named `name` (upper-cased and cut), whose
+  // hash is `hash`, or the empty slot where it would go. The slots are never
+  // all taken.
+  std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
   // Doubles the slots (16 at first) and places every entry again.
   void grow();
 

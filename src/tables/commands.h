@@ -7,6 +7,10 @@
 
 namespace qn::tables {
 
+class TablesScope;
+
+// Both commands work on the table layer `tables`.
+
 // DBUSEAREA(new area, driver, file name, alias, shared, read-only): opens a
 // table in a work area; every argument may be left out.
 // - new area true: the lowest free area number is selected; otherwise the
@@ -27,7 +31,7 @@ namespace qn::tables {
 // a damaged header or descriptors: 32/1012), and a failed open releases the
 // new area. After a successful open the new area is current. Gives nothing.
 // Runs in the caller's "DBUSEAREA" frame.
-core::Value DBUSEAREA(core::Args args);
+core::Value DBUSEAREA(TablesScope& tables, core::Args args);
 
 // DBCREATE(file name, structure, driver, keep open, alias): makes a new,
 // empty table file. The structure is a non-empty list of lists of at least
@@ -48,17 +52,16 @@ core::Value DBUSEAREA(core::Args args);
 //   not be made: 1/1015 ("DBCREATE"); a refused structure touches nothing.
 // Gives true only when the table was made and reopened because keep open
 // was a logical; false otherwise. Runs in the caller's "DBCREATE" frame.
-core::Value DBCREATE(core::Args args);
+core::Value DBCREATE(TablesScope& tables, core::Args args);
 
 // Adds the drivers' table providers (DBF, DBFCDX, DELIM, SDF under
 // "<NAME>_GETFUNCTABLE") to the program's procedure table `procedures`.
 void addProcedures(core::ProcedureTable& procedures);
 
-// The start-up registration in the installed TablesScope's registry, in
-// this order, through RDDREGISTER and __RDDSETDEFAULT: DBF (kind 1), DELIM
-// (2), the default driver name "DBFCDX", SDF (2), DBF again (which does
-// nothing), DBFCDX (1). Needs addProcedures first; a driver that fails to
-// register ends the program with 9004.
-void registerStartupDrivers();
+// The start-up registration in the registry of `tables`, in this order, through RDDREGISTER and
+// __RDDSETDEFAULT: DBF (kind 1), DELIM (2), the default driver name "DBFCDX", SDF (2), DBF again
+// (which does nothing), DBFCDX (1). Needs addProcedures first; a driver that fails to register ends
+// the program with 9004.
+void registerStartupDrivers(TablesScope& tables);
 
 }  // namespace qn::tables

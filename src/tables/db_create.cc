@@ -57,7 +57,7 @@ bool bindAlias(WorkAreaList& areas, WorkArea& area, std::string_view alias) {
 // refuses the structure or could not make the file.
 bool makeTable(WorkAreaList& areas, WorkArea& area, const core::List& structure,
                const OpenInfo& info) {
-  const TableDriver& driver = tableOf(area);
+  const TableDriver& driver = *area.driver;
   if (driver.createFields(area, structure) && driver.create(area, info)) return true;
   areas.releaseCurrent();
   return false;
@@ -67,15 +67,14 @@ bool makeTable(WorkAreaList& areas, WorkArea& area, const core::List& structure,
 // the new file, exclusive as the setting says. A failed open releases the
 // area. True when the table is open.
 bool reopen(WorkAreaList& areas, WorkArea& area, OpenInfo info) {
-  const TableDriver& driver = tableOf(area);
+  const TableDriver& driver = *area.driver;
   driver.close(area);
   driver.release(area);
   TableContext& context = *area.context;
   const std::uint16_t number = area.number;
-  const std::uint16_t driverNumber = area.driver;
   area = WorkArea();
   area.context = &context;
-  area.driver = driverNumber;
+  area.driver = &driver;
   driver.newArea(area);
   area.number = number;
   info.shared = !context.settings.exclusive;
@@ -86,8 +85,7 @@ bool reopen(WorkAreaList& areas, WorkArea& area, OpenInfo info) {
 
 }  // namespace
 
-core::Value DBCREATE(core::Args args) {
-  TablesScope& tables = platform::Installed<TablesScope>::get();
+core::Value DBCREATE(TablesScope& tables, core::Args args) {
   TableContext& context = tables.context();
   WorkAreaList& areas = tables.workAreas();
   const core::Value& file = core::arg(args, 0);

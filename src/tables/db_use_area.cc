@@ -13,9 +13,8 @@
 
 namespace qn::tables {
 
-core::Value DBUSEAREA(core::Args args) {
+core::Value DBUSEAREA(TablesScope& tables, core::Args args) {
   constexpr const char* kOperation = "DBUSEAREA";
-  TablesScope& tables = platform::Installed<TablesScope>::get();
   TableContext& context = tables.context();
   WorkAreaList& areas = tables.workAreas();
 
@@ -44,7 +43,7 @@ core::Value DBUSEAREA(core::Args args) {
     return core::Value();
   }
   WorkArea& area = made->area;
-  const TableDriver& driver = tableOf(area);
+  const TableDriver& driver = *area.driver;
   const core::String& fileName = made->fileName;
 
   const core::Value& shared = core::arg(args, 4);

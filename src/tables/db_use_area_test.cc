@@ -58,7 +58,7 @@ class DbUseAreaTest : public testing::TableFixture {
   static std::string dataFileOf(const WorkArea& area) {
     return std::string(area.table.dataFileName);
   }
-  static std::string aliasOf(const WorkArea& area) {
+  std::string aliasOf(const WorkArea& area) {
     return std::string(aliasRegistry().entry(area.alias).name);
   }
 
@@ -490,10 +490,10 @@ struct CountedClose {
     ++calls;
     return original(area);
   }
-  static void install() {
-    TableDriver& table = driverRegistry().entry(*driverRegistry().find("DBFCDX")).table;
-    original = table.close;
-    table.close = close;
+  static void install(DriverRegistry& registry) {
+    TableDriver& ops = registry.entry(*registry.find("DBFCDX")).ops;
+    original = ops.close;
+    ops.close = close;
   }
 };
 
@@ -517,7 +517,7 @@ TEST_F(DbUseAreaTest, AFailedOpenIsClosedOnceAndLeavesNothingOpen) {
       {"short memo file", "MEMO", "", "short", 0},
       {"memo header unreadable", "MEMO", "", "fresh", 4},
   };
-  CountedClose::install();
+  CountedClose::install(driverRegistry());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.data.empty()) writeBytes("BAD.dbf", c.data);

@@ -75,7 +75,7 @@ bool close(WorkArea& area) {
   parent().close(area);
   TableState& table = area.table;
   if (table.dataFile != files::kNoHandle) {
-    if (table.rewriteHeader) tableOf(area).writeHeader(area);
+    if (table.rewriteHeader) area.driver->writeHeader(area);
     filesOf(area).commit(table.dataFile);
     filesOf(area).close(table.dataFile);
     table.dataFile = files::kNoHandle;
@@ -97,7 +97,7 @@ bool close(WorkArea& area) {
 OpenInfo memoInfo(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
   std::string_view extension;
-  tableOf(area).info(area, InfoCode::kMemoExtension, &extension);
+  area.driver->info(area, InfoCode::kMemoExtension, &extension);
   table.memoFileName = memoFileName(table.dataFileName, extension);
   OpenInfo memo = info;
   memo.fileName = table.memoFileName;
@@ -166,7 +166,7 @@ bool create(WorkArea& area, const OpenInfo& info) {
     table.headerLength = static_cast<std::uint16_t>(kHeaderSize + kDescriptorSize * n + 2);
     table.recordLength = recordLength;
     table.hasMemo = memo;
-    if (!tableOf(area).writeHeader(area)) return false;
+    if (!area.driver->writeHeader(area)) return false;
     const auto blockSize = static_cast<std::uint16_t>(block.bytes().size());
     if (blockSize > 0 &&
         filesOf(area).write(table.dataFile, block.bytes().data(), blockSize) != blockSize)
@@ -180,7 +180,7 @@ bool create(WorkArea& area, const OpenInfo& info) {
   };
   if (!makeAndWrite(area, table.dataFileName, make, write, discard)) return false;
   block.drop();
-  return !memo || tableOf(area).createMemoFile(area, memoInfo(area, info));
+  return !memo || area.driver->createMemoFile(area, memoInfo(area, info));
 }
 
 bool info(WorkArea&, InfoCode code, std::string_view* answer) {
@@ -235,7 +235,7 @@ bool openDataFile(WorkArea& area, const OpenInfo& info) {
 // refused), so nothing read is trusted to size memory or index a buffer.
 bool readFields(WorkArea& area) {
   TableState& table = area.table;
-  const TableDriver& driver = tableOf(area);
+  const TableDriver& driver = *area.driver;
   const std::uint32_t n =
       table.headerLength >= kHeaderSize ? (table.headerLength - kHeaderSize) / kDescriptorSize : 0;
   if (!driver.setFieldExtent(area, n)) return false;
@@ -268,7 +268,7 @@ bool readFields(WorkArea& area) {
 // it.
 bool open(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
-  const TableDriver& driver = tableOf(area);
+  const TableDriver& driver = *area.driver;
   table.dataFileName = core::toString(info.fileName);
   if (!bindAlias(area, info) || !openDataFile(area, info) || !driver.readHeader(area)) return false;
   if (table.hasMemo && !driver.openMemoFile(area, memoInfo(area, info))) return false;
@@ -340,7 +340,7 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   header.day = static_cast<std::uint8_t>(now.day);
   header.tableFlags = table.tableFlags;
   std::uint32_t count = table.recordCount;
-  if (!tableOf(area).recCount(area, &count)) return false;
+  if (!area.driver->recCount(area, &count)) return false;
   header.recordCount = count;
   header.headerLength = table.headerLength;
   header.recordLength = static_cast<std::uint16_t>(table.recordLength);
@@ -354,20 +354,20 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
 }
 
 bool DBF_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
-  TableDriver& table = entry.table;
-  table = parent();
-  table.addField = addField;
-  table.recCount = recCount;
-  table.close = close;
-  table.create = create;
-  table.info = info;
-  table.open = open;
-  table.sysName = sysName;
-  table.createMemoFile = createDbtMemo;
-  table.openMemoFile = openDbtMemo;
-  table.readHeader = readHeaderOf<kVersionDbfMemo>;
-  table.writeHeader = writeHeaderOf<kVersionDbfMemo>;
-  table.goTop = goTop;
+  TableDriver& ops = entry.ops;
+  ops = parent();
+  ops.addField = addField;
+  ops.recCount = recCount;
+  ops.close = close;
+  ops.create = create;
+  ops.info = info;
+  ops.open = open;
+  ops.sysName = sysName;
+  ops.createMemoFile = createDbtMemo;
+  ops.openMemoFile = openDbtMemo;
+  ops.readHeader = readHeaderOf<kVersionDbfMemo>;
+  ops.writeHeader = writeHeaderOf<kVersionDbfMemo>;
+  ops.goTop = goTop;
   return true;
 }
 

@@ -16,9 +16,9 @@ namespace qn::tables {
 namespace {
 
 // The DBF table as it was registered when DBFCDX was: the parent whose
-// operations the replaced ones call, kept in the area's driver entry.
+// operations the replaced ones call, kept in DBFCDX's registry entry.
 const TableDriver& parentOf(const WorkArea& area) {
-  return area.context->drivers.entry(area.driver).parent;
+  return *area.driver->parent;
 }
 
 // The stamp written into a new memo file's header on its first open.
@@ -81,17 +81,18 @@ bool sysName(WorkArea&, std::string_view* name) {
 bool DBFCDX_GETFUNCTABLE(const DriverRegistry& registry, DriverEntry& entry) {
   std::optional<std::uint16_t> dbf = registry.find("DBF");
   if (!dbf) return false;
-  entry.parent = registry.entry(*dbf).table;
-  TableDriver& table = entry.table;
-  table = entry.parent;
-  table.close = close;
-  table.info = info;
-  table.open = open;
-  table.sysName = sysName;
-  table.createMemoFile = createFptMemo;
-  table.openMemoFile = openFptMemo;
-  table.readHeader = readHeaderOf<kVersionCdxMemo>;
-  table.writeHeader = writeHeaderOf<kVersionCdxMemo>;
+  entry.parent = registry.entry(*dbf).ops;
+  TableDriver& ops = entry.ops;
+  ops = entry.parent;
+  ops.parent = &entry.parent;
+  ops.close = close;
+  ops.info = info;
+  ops.open = open;
+  ops.sysName = sysName;
+  ops.createMemoFile = createFptMemo;
+  ops.openMemoFile = openFptMemo;
+  ops.readHeader = readHeaderOf<kVersionCdxMemo>;
+  ops.writeHeader = writeHeaderOf<kVersionCdxMemo>;
   return true;
 }
 

@@ -18,8 +18,7 @@ core::String nameArgument(const core::Value& argument) {
   return upperCased(argument.asText(), kDriverNameLength);
 }
 
-core::Value setDefaultChecked(core::Args args, const char* operation) {
-  TablesScope& tables = platform::Installed<TablesScope>::get();
+core::Value setDefaultChecked(TablesScope& tables, core::Args args, const char* operation) {
   DriverRegistry& registry = tables.drivers();
   core::Value previous = core::Value::text(registry.defaultName());
   core::String name = nameArgument(core::arg(args, 0));
@@ -36,10 +35,9 @@ core::Value setDefaultChecked(core::Args args, const char* operation) {
 
 }  // namespace
 
-core::Value RDDREGISTER(core::Args args) {
+core::Value RDDREGISTER(TablesScope& tables, core::Args args) {
   const core::Value& name = core::arg(args, 0);
   if (!core::isNonEmptyText(name)) return core::Value();
-  TablesScope& tables = platform::Installed<TablesScope>::get();
   std::int64_t kind = core::arg(args, 1).asInteger();
   auto stored = static_cast<std::uint16_t>(static_cast<std::uint64_t>(kind) & 0xFFFF);
   if (tables.drivers().add(name.asText(), stored) == DriverRegistry::Registration::kFailed)
@@ -47,19 +45,19 @@ core::Value RDDREGISTER(core::Args args) {
   return core::Value();
 }
 
-core::Value RDDSETDEFAULT__(core::Args args) {
-  DriverRegistry& registry = platform::Installed<TablesScope>::get().drivers();
+core::Value RDDSETDEFAULT__(TablesScope& tables, core::Args args) {
+  DriverRegistry& registry = tables.drivers();
   core::Value previous = core::Value::text(registry.defaultName());
   registry.setDefaultName(nameArgument(core::arg(args, 0)));
   return previous;
 }
 
-core::Value RDDSETDEFAULT(core::Args args) {
-  return setDefaultChecked(args, "RDDSETDEFAULT");
+core::Value RDDSETDEFAULT(TablesScope& tables, core::Args args) {
+  return setDefaultChecked(tables, args, "RDDSETDEFAULT");
 }
 
-core::Value DBSETDRIVER(core::Args args) {
-  return setDefaultChecked(args, "DBSETDRIVER");
+core::Value DBSETDRIVER(TablesScope& tables, core::Args args) {
+  return setDefaultChecked(tables, args, "DBSETDRIVER");
 }
 
 }  // namespace qn::tables

@@ -21,17 +21,23 @@ DriverRegistry::Registration DriverRegistry::add(std::string_view name, std::uin
   TableProvider* provider = procedures_.find<TableProvider>(providerName);
   if (provider == nullptr) return Registration::kFailed;
 
-  DriverEntry entry;
+  // The entry is made in its place, where the tables the provider links
+  // (a derived driver's parent) stay; a refusing provider leaves nothing.
+  Entries made;
+  DriverEntry& entry = made.emplace_back();
   entry.name = std::move(upper);
   entry.kind = kind;
   if (!provider(*this, entry)) return Registration::kFailed;
-  entries_.push_back(std::move(entry));
+  entries_.splice(entries_.end(), made);
   return Registration::kAdded;
 }
 
 std::optional<std::uint16_t> DriverRegistry::find(std::string_view name) const {
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].name == name) return static_cast<std::uint16_t>(i);
+  std::uint16_t number = 0;
+  for (const DriverEntry& entry : entries_) {
+    if (entry.name == name) return number;
+    ++number;
+  }
   return std::nullopt;
 }
 
@@ -41,7 +47,7 @@ void DriverRegistry::setDefaultName(std::string_view name) {
 }
 
 void DriverRegistry::clear() {
-  core::Vector<DriverEntry>().swap(entries_);
+  Entries().swap(entries_);
   core::String().swap(defaultName_);
 }
 

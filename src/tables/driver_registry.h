@@ -4,12 +4,16 @@
 // A driver's position in the list, counting from 0, is its driver number.
 // Registration finds the driver's table provider among the program's
 // procedures under "<NAME>_GETFUNCTABLE"; the provider fills the new entry's
-// operation table. One registry per run: filled at start-up, released at
-// shutdown.
+// operation table. An entry stays where it was made until the registry is
+// cleared, so that a work area holds its driver's operations and a derived
+// driver its parent's. One registry per run: filled at start-up, released
+// at shutdown, after the work areas.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <list>
 #include <optional>
 #include <string_view>
 
@@ -23,7 +27,7 @@ namespace qn::tables {
 struct DriverEntry;
 class DriverRegistry;
 
-// A driver's table provider: fills the new entry's tables, which may start
+// A driver's table provider: fills the new entry's operations, which may start
 // from those of the drivers in `registry`, and reports success.
 using TableProvider = bool(const DriverRegistry& registry, DriverEntry& entry);
 
@@ -34,9 +38,10 @@ inline constexpr std::uint16_t kTransferDriver = 2;
 struct DriverEntry {
   core::String name;  // upper case, at most 32 characters
   std::uint16_t kind = 0;
-  TableDriver table{};
-  // The table whose operations this driver's own ones call: for DBFCDX the
-  // DBF table as it was registered when DBFCDX was; unused by the others.
+  TableDriver ops{};
+  // The table whose operations this driver's own ones call (ops.parent
+  // points here): for DBFCDX the DBF table as it was registered when DBFCDX
+  // was; unused by the others.
   TableDriver parent{};
 };
 
@@ -61,8 +66,10 @@ class DriverRegistry {
 
   std::size_t size() const { return entries_.size(); }
   // Entry `number`, which must be below size().
-  DriverEntry& entry(std::uint16_t number) { return entries_[number]; }
-  const DriverEntry& entry(std::uint16_t number) const { return entries_[number]; }
+  DriverEntry& entry(std::uint16_t number) { return *std::next(entries_.begin(), number); }
+  const DriverEntry& entry(std::uint16_t number) const {
+    return *std::next(entries_.begin(), number);
+  }
 
   // The default driver name: empty until set.
   std::string_view defaultName() const { return defaultName_; }
@@ -75,7 +82,8 @@ class DriverRegistry {
 
  private:
   const core::ProcedureTable& procedures_;
-  core::Vector<DriverEntry> entries_;
+  using Entries = std::list<DriverEntry, core::CountingAllocator<DriverEntry>>;
+  Entries entries_;
   core::String defaultName_;
 };
 

@@ -16,13 +16,13 @@ using core::Value;
 
 class DriverRegistryTest : public testing::TableFixture {
  protected:
-  static Value setDefault(core::Value (*fn)(core::Args), const char* name, const Value& v) {
+  Value setDefault(core::Value (*fn)(TablesScope&, core::Args), const char* name, const Value& v) {
     return run(name, fn, {v}).result;
   }
   int exitCodeOfRegistering(const char* name) {
     try {
       std::vector<Value> args = {Value::text(name), Value::integer(1)};
-      RDDREGISTER(core::Args(args.data(), args.size()));
+      RDDREGISTER(scope_, core::Args(args.data(), args.size()));
     } catch (const platform::ProcessExit& exit) {
       return exit.code;
     }
@@ -43,16 +43,16 @@ TEST_F(DriverRegistryTest, StartUpRegistersFourDriversAndTheDefault) {
 
   // A name already registered, in any case, changes nothing.
   std::vector<Value> args = {Value::text("dbf"), Value::integer(2)};
-  RDDREGISTER(core::Args(args.data(), args.size()));
-  RDDREGISTER(core::Args());
+  RDDREGISTER(scope_, core::Args(args.data(), args.size()));
+  RDDREGISTER(scope_, core::Args());
   EXPECT_EQ(r.size(), 4u);
   EXPECT_EQ(r.entry(0).kind, 1);
 }
 
 // DBFCDX starts as a copy of DBF and replaces its own operations only.
 TEST_F(DriverRegistryTest, DbfcdxReplacesOnlyItsOwnOperations) {
-  const TableDriver& dbf = driverRegistry().entry(*driverRegistry().find("DBF")).table;
-  const TableDriver& cdx = driverRegistry().entry(*driverRegistry().find("DBFCDX")).table;
+  const TableDriver& dbf = driverRegistry().entry(*driverRegistry().find("DBF")).ops;
+  const TableDriver& cdx = driverRegistry().entry(*driverRegistry().find("DBFCDX")).ops;
   EXPECT_EQ(cdx.addField, dbf.addField);
   EXPECT_EQ(cdx.createFields, dbf.createFields);
   EXPECT_EQ(cdx.setFieldExtent, dbf.setFieldExtent);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace qn::tables {
 namespace {
 
@@ -56,6 +58,23 @@ TEST(NamesTest, UpperCasingTouchesAsciiLettersOnly) {
   EXPECT_EQ(upperCased("abc\xE4z1_", 63), "ABC\xE4Z1_");
   EXPECT_EQ(upperCased("abcdef", 3), "ABC");
   EXPECT_EQ(trimBlanks(" \t\r\nA B\n "), "A B");
+}
+
+TEST(NamesTest, NamesOfEveryLengthAreUpperCasedAndCut) {
+  // Letters of both cases, their neighbours and 8-bit characters, over every
+  // length up to past the 63 of a field's name.
+  const std::string pool = "aAzZ`{@[q\xE1\xC1m_9";
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string in;
+    for (std::size_t i = 0; i < length; ++i) in += pool[(i * 7 + length) % pool.size()];
+    std::string expected;
+    for (char c : in.substr(0, kFieldNameLength)) expected += platform::upperAscii(c);
+    EXPECT_EQ(std::string(upperCased(in, kFieldNameLength)), expected) << in;
+    FieldName name;
+    name.assignUpperCased("a longer name that was there before it");
+    name.assignUpperCased(in);
+    EXPECT_EQ(std::string(name.view()), expected) << in;
+  }
 }
 
 }  // namespace

@@ -53,10 +53,10 @@ std::vector<Raised>& raised() {
   return records;
 }
 
-core::Value hook(errors::Error& error) {
+core::Value hook(errors::ErrorScope& errors, errors::Error& error) {
   raised().push_back({error.GenCode, error.SubCode});
   if (error.CanDefault) return core::Value::logical(false);
-  qn::platform::Installed<core::CoreScope>::get().setQuitRequest(true);
+  errors.core().setQuitRequest(true);
   return core::Value();
 }
 
@@ -70,7 +70,7 @@ class Harness {
   Harness() {
     errors::ERRORBLOCK(errors_, errors::Hook{hook, 0});
     tables::addProcedures(core_.procedures());
-    tables::registerStartupDrivers();
+    tables::registerStartupDrivers(tables_);
     blocks_ = core_.allocator().counts.blocks;
     freeSlot_ = probeSlot();
   }
@@ -93,7 +93,7 @@ class Harness {
         core::Value::text("t"),     core::Value(),
         core::Value::logical(true), core::Value::logical(false)};
     try {
-      errors::call(errors_.callTrace(), "DBUSEAREA", tables::DBUSEAREA,
+      errors::call(errors_.callTrace(), "DBUSEAREA", tables::DBUSEAREA, tables_,
                    core::Args(args.data(), args.size()));
     } catch (const errors::ShutdownRequest&) {
       core_.setQuitRequest(false);
@@ -137,7 +137,6 @@ class Harness {
   // The current directory for the run, left after the file layer is gone.
   test_support::TempDir dir_;
   platform::SystemPlatform platform_;
-  platform::PlatformScope os_{platform_};
   core::CoreScope core_;
   files::FilesScope files_{platform_};
   errors::ErrorScope errors_{core_, files_, platform_, &errors::unwindToShutdown};

@@ -26,7 +26,7 @@ using namespace qn;
 using core::Value;
 
 // Any raised error means the measurement is void.
-core::Value abortingHook(errors::Error&) {
+core::Value abortingHook(errors::ErrorScope&, errors::Error&) {
   std::abort();
 }
 
@@ -39,6 +39,7 @@ class Environment {
     return environment;
   }
 
+  tables::TablesScope& tables() { return tables_; }
   tables::WorkAreaList& workAreas() { return tables_.workAreas(); }
   errors::CallTrace& trace() { return errors_.callTrace(); }
 
@@ -46,13 +47,12 @@ class Environment {
   Environment() {
     errors::ERRORBLOCK(errors_, errors::Hook{abortingHook, 0});
     tables::addProcedures(core_.procedures());
-    tables::registerStartupDrivers();
+    tables::registerStartupDrivers(tables_);
   }
 
   // The current directory for the run, left after the runtime is gone.
   test_support::TempDir dir_;
   platform::SystemPlatform platform_;
-  platform::PlatformScope os_{platform_};
   core::CoreScope core_;
   files::FilesScope files_{platform_};
   errors::ErrorScope errors_{core_, files_, platform_, nullptr};
@@ -77,20 +77,20 @@ void createAndClose(benchmark::State& state) {
   const std::vector<Value> args = {Value::text("bench.dbf"), structure(state.range(0))};
   for (auto _ : state)
     errors::call(Environment::get().trace(), "DBCREATE", tables::DBCREATE,
-                 core::Args(args.data(), args.size()));
+                 Environment::get().tables(), core::Args(args.data(), args.size()));
 }
 
 void openAndClose(benchmark::State& state) {
   Environment::get();
   const std::vector<Value> create = {Value::text("bench.dbf"), structure(state.range(0))};
   errors::call(Environment::get().trace(), "DBCREATE", tables::DBCREATE,
-               core::Args(create.data(), create.size()));
+               Environment::get().tables(), core::Args(create.data(), create.size()));
   const std::vector<Value> args = {Value::logical(true), Value(),
                                    Value::text("bench"), Value(),
                                    Value::logical(true), Value::logical(false)};
   for (auto _ : state) {
     errors::call(Environment::get().trace(), "DBUSEAREA", tables::DBUSEAREA,
-                 core::Args(args.data(), args.size()));
+                 Environment::get().tables(), core::Args(args.data(), args.size()));
     Environment::get().workAreas().closeAll();
   }
 }

@@ -34,7 +34,7 @@ std::optional<CommandArea> insertCommandArea(WorkAreaList& areas, std::string_vi
   if (!areas.insertArea(driverName)) return std::nullopt;
   WorkArea& area = *areas.current();
   std::string_view extension;
-  tableOf(area).info(area, InfoCode::kTableExtension, &extension);
+  area.driver->info(area, InfoCode::kTableExtension, &extension);
   return CommandArea{area, withDefaultExtension(file, parts.hasExtension, extension)};
 }
 

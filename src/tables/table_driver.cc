@@ -7,7 +7,6 @@
 #include "errors/error_scope.h"
 #include "errors/launcher.h"
 #include "tables/alias_registry.h"
-#include "tables/driver_registry.h"
 #include "tables/names.h"
 
 namespace qn::tables {
@@ -31,7 +30,7 @@ bool addField(WorkArea& area, const FieldSpec& def) {
 // through the driver's addField. The first definition that breaks a rule
 // fails the whole operation; the fields added before it stay.
 bool createFields(WorkArea& area, const core::List& structure) {
-  const TableDriver& driver = tableOf(area);
+  const TableDriver& driver = *area.driver;
   if (structure.size() > kMaxFields) return false;
   if (!driver.setFieldExtent(area, static_cast<std::uint32_t>(structure.size()))) return false;
   for (const core::Value& definition : structure) {
@@ -84,7 +83,7 @@ bool release(WorkArea& area) {
 
 errors::ErrorAction error(WorkArea& area, errors::Error& record) {
   std::string_view name;
-  if (!tableOf(area).sysName(area, &name)) name = "???DRIVER";
+  if (!area.driver->sysName(area, &name)) name = "???DRIVER";
   record.Severity = errors::kSeverityError;
   record.SubSystem = core::toString(name);
   return errors::errorLaunch(area.context->errors, record);
@@ -95,7 +94,7 @@ errors::ErrorAction error(WorkArea& area, errors::Error& record) {
 bool notSupported(WorkArea& area, const OpenInfo& info) {
   errors::Error record = fileError(Codes::kNotSupported, Codes::kSubNotSupported, info.fileName,
                                    errors::ErrorFlags::CanDefault);
-  tableOf(area).error(area, record);
+  area.driver->error(area, record);
   return false;
 }
 
@@ -141,10 +140,6 @@ const TableDriver& genericDriver() {
   return kGeneric;
 }
 
-const TableDriver& tableOf(const WorkArea& area) {
-  return area.context->drivers.entry(area.driver).table;
-}
-
 errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::string_view fileName,
                         std::uint32_t flags) {
   errors::Error record = errors::ERRORNEW();
@@ -186,7 +181,7 @@ bool seekFromStart(files::FileLayer& layer, files::Handle handle, std::uint32_t 
 void raiseCorruption(WorkArea& area, std::string_view fileName) {
   errors::Error record = fileError(Codes::kCorruption, Codes::kSubCorruption, fileName,
                                    errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault);
-  tableOf(area).error(area, record);
+  area.driver->error(area, record);
 }
 
 }  // namespace qn::tables

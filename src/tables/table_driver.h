@@ -3,12 +3,13 @@
 // Drivers are built by inheritance: a derived driver's table starts as a copy
 // of its parent's and replaces some entries; a replaced operation may call
 // the parent's version through a copy of the parent's table that the derived
-// driver keeps. The generic base (genericDriver) gives the default of every
+// driver keeps (parent). The generic base (genericDriver) gives the default of every
 // operation; DBF is derived from it and DBFCDX from DBF.
 //
 // Every operation reports success (true) or failure (false), except error,
 // which answers with the launcher's ErrorAction. An operation is handed only
-// the work area; what else it works with is the area's context.
+// the work area; the area holds its driver's operations (WorkArea::driver),
+// and what else it works with is the area's context.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,10 @@ struct TableDriver {
   bool (*writeHeader)(WorkArea& area);
   // Goes to the first record.
   bool (*goTop)(WorkArea& area);
+
+  // The operations that a derived driver's own ones call: for DBFCDX its
+  // copy of the DBF table; null for the others.
+  const TableDriver* parent = nullptr;
 };
 
 // The generic base table. Its create and open raise "Operation not
@@ -76,9 +81,6 @@ struct TableDriver {
 // without raising; the others do the generic work described beside each
 // entry above.
 const TableDriver& genericDriver();
-
-// The operation table of the work area's driver, from its context.
-const TableDriver& tableOf(const WorkArea& area);
 
 // The file layer of the work area's context.
 inline files::FileLayer& filesOf(const WorkArea& area) {
@@ -99,7 +101,7 @@ bool retryFileStep(WorkArea& area, Step&& step, std::uint16_t genCode, std::uint
                    std::string_view fileName, std::uint32_t flags) {
   if (step()) return true;
   errors::Error error = fileError(genCode, subCode, fileName, flags);
-  while (tableOf(area).error(area, error) == errors::ErrorAction::Retry) {
+  while (area.driver->error(area, error) == errors::ErrorAction::Retry) {
     if (step()) return true;
   }
   return false;
@@ -174,7 +176,7 @@ bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&
       error =
           fileError(Codes::kWriteError, Codes::kSubWrite, fileName, errors::ErrorFlags::CanRetry);
     error->OsCode = code;
-    if (tableOf(area).error(area, *error) != errors::ErrorAction::Retry) return false;
+    if (area.driver->error(area, *error) != errors::ErrorAction::Retry) return false;
   }
 }
 

@@ -11,9 +11,9 @@
 namespace qn::tables {
 namespace {
 
-void registerDriver(const char* name, std::int64_t kind) {
+void registerDriver(TablesScope& tables, const char* name, std::int64_t kind) {
   std::array<core::Value, 2> args = {core::Value::text(name), core::Value::integer(kind)};
-  RDDREGISTER(args);
+  RDDREGISTER(tables, args);
 }
 
 }  // namespace
@@ -25,18 +25,18 @@ void addProcedures(core::ProcedureTable& procedures) {
   procedures.add<TableProvider>("SDF_GETFUNCTABLE", &SDF_GETFUNCTABLE);
 }
 
-void registerStartupDrivers() {
-  registerDriver("DBF", kFullDriver);
-  registerDriver("DELIM", kTransferDriver);
+void registerStartupDrivers(TablesScope& tables) {
+  registerDriver(tables, "DBF", kFullDriver);
+  registerDriver(tables, "DELIM", kTransferDriver);
   {
     std::array<core::Value, 1> args = {core::Value::text("DBFCDX")};
-    RDDSETDEFAULT__(args);
+    RDDSETDEFAULT__(tables, args);
   }
-  registerDriver("SDF", kTransferDriver);
+  registerDriver(tables, "SDF", kTransferDriver);
   // DBFCDX starts from the registered DBF table, so DBF comes first; a
   // second registration of DBF does nothing.
-  registerDriver("DBF", kFullDriver);
-  registerDriver("DBFCDX", kFullDriver);
+  registerDriver(tables, "DBF", kFullDriver);
+  registerDriver(tables, "DBFCDX", kFullDriver);
 }
 
 }  // namespace qn::tables

@@ -63,7 +63,7 @@ inline HookState& hookState() {
   return state;
 }
 
-inline core::Value recordingHook(errors::Error& error) {
+inline core::Value recordingHook(errors::ErrorScope& errors, errors::Error& error) {
   HookState& state = hookState();
   state.raised.push_back({error.GenCode, error.SubCode, std::string(error.SubSystem),
                           std::string(error.Operation), std::string(error.FileName),
@@ -83,7 +83,7 @@ inline core::Value recordingHook(errors::Error& error) {
     case Answer::kQuit:
       break;
   }
-  core::setQuitRequest(true);
+  errors.core().setQuitRequest(true);
   return core::Value();
 }
 
@@ -137,18 +137,18 @@ class TableFixture : public ::testing::Test {
     diagnostics_ = layer_.create("diagnostics.txt", files::AttrNormal);
     stack_.files.setDiagnosticHandle(diagnostics_);
     hookState() = HookState();
-    blocksBefore_ = core::memoryCounts().blocks;
+    blocksBefore_ = memoryCounts().blocks;
 
-    errors::ERRORBLOCK(errors::installedErrors(), errors::Hook{recordingHook, 0});
+    errors::ERRORBLOCK(stack_.errors, errors::Hook{recordingHook, 0});
     addProcedures(stack_.core.procedures());
-    registerStartupDrivers();
+    registerStartupDrivers(scope_);
   }
 
   ~TableFixture() override {
     stack_.release();
     // Every area, field list, name, record and registry entry is released.
-    EXPECT_EQ(core::memoryCounts().blocks, blocksBefore_);
-    EXPECT_EQ(errors::installedErrors().launchDepth(), 0);
+    EXPECT_EQ(memoryCounts().blocks, blocksBefore_);
+    EXPECT_EQ(stack_.errors.launchDepth(), 0);
     hookState() = HookState();
     layer_.close(diagnostics_);
   }
@@ -161,31 +161,27 @@ class TableFixture : public ::testing::Test {
   };
 
   template <class Fn>
-  static Outcome run(const char* name, Fn fn, const std::vector<core::Value>& args) {
+  Outcome run(const char* name, Fn fn, const std::vector<core::Value>& args) {
     Outcome outcome;
     try {
       outcome.result =
-          errors::call(errors::callTrace(), name, fn, core::Args(args.data(), args.size()));
+          errors::call(callTrace(), name, fn, scope_, core::Args(args.data(), args.size()));
     } catch (const errors::ShutdownRequest&) {
-      core::setQuitRequest(false);
+      setQuitRequest(false);
       outcome.unwound = true;
     }
     return outcome;
   }
 
-  static Outcome create(const std::vector<core::Value>& args) {
-    return run("DBCREATE", DBCREATE, args);
-  }
-  static Outcome use(const std::vector<core::Value>& args) {
-    return run("DBUSEAREA", DBUSEAREA, args);
-  }
+  Outcome create(const std::vector<core::Value>& args) { return run("DBCREATE", DBCREATE, args); }
+  Outcome use(const std::vector<core::Value>& args) { return run("DBUSEAREA", DBUSEAREA, args); }
 
   // DBCREATE(name, structure) and DBUSEAREA(true, nothing, name, nothing,
   // shared, false), the two calls of the test program.
-  static Outcome createTable(const std::string& name, const std::vector<Def>& defs) {
+  Outcome createTable(const std::string& name, const std::vector<Def>& defs) {
     return create({core::Value::text(name), structureOf(defs)});
   }
-  static Outcome openTable(const std::string& name, bool shared = true) {
+  Outcome openTable(const std::string& name, bool shared = true) {
     return use({core::Value::logical(true), core::Value(), core::Value::text(name), core::Value(),
                 core::Value::logical(shared), core::Value::logical(false)});
   }
@@ -204,13 +200,13 @@ class TableFixture : public ::testing::Test {
   }
 
   // The area numbers of the list, in list order.
-  static std::vector<std::uint16_t> areaNumbers() {
+  std::vector<std::uint16_t> areaNumbers() {
     core::Vector<std::uint16_t> numbers = workAreas().numbers();
     return std::vector<std::uint16_t>(numbers.begin(), numbers.end());
   }
 
   // The area number bound to `alias`, 0 when unbound or unknown.
-  static std::uint16_t aliasArea(const std::string& alias) {
+  std::uint16_t aliasArea(const std::string& alias) {
     std::optional<std::size_t> entry = aliasRegistry().find(alias);
     return entry ? aliasRegistry().entry(*entry).area : 0;
   }
@@ -248,6 +244,15 @@ class TableFixture : public ::testing::Test {
     }
     return out;
   }
+
+  // The parts of the stack that the tests look at and change.
+  core::MemoryCounts memoryCounts() { return stack_.memoryCounts(); }
+  void setQuitRequest(bool on) { stack_.core.setQuitRequest(on); }
+  errors::CallTrace& callTrace() { return stack_.errors.callTrace(); }
+  WorkAreaList& workAreas() { return scope_.workAreas(); }
+  DriverRegistry& driverRegistry() { return scope_.drivers(); }
+  AliasRegistry& aliasRegistry() { return scope_.aliases(); }
+  TableSettings& tableSettings() { return scope_.settings(); }
 
   TableTestStack stack_;
   platform::FaultPlatform& fault_ = stack_.fault;

@@ -1,13 +1,13 @@
 // The table layer's state: the settings, the work areas, the drivers and the
 // alias names, with the file layer, the platform and the error layer they
 // are reached through (TableContext, which every work area is handed), owned
-// by the scope and installed for the commands that are not handed it.
+// by the scope, which the commands are handed.
 #pragma once
 
+#include "core/core_scope.h"
 #include "core/procedure_table.h"
 #include "errors/error_scope.h"
 #include "files/file_layer.h"
-#include "platform/installed.h"
 #include "platform/platform.h"
 #include "tables/alias_registry.h"
 #include "tables/driver_registry.h"
@@ -58,9 +58,16 @@ class TablesScope {
   AliasRegistry aliases_;
   TableContext context_;
   WorkAreaList workAreas_{context_};
-  platform::Installed<TablesScope> installed_{*this};
 };
 
-}  // namespace qn::tables
+// Gives back the state of the layers up to this one in shutdown's order:
+// the work areas (closed while the hook is still in), the drivers, the hook
+// (from here on an error ends the program with 9002), the alias names, the
+// procedures, the settings and the call trace. Not the reverse of start-up:
+// the hook, filled in by ERRORSYS after the procedures were added, goes
+// before the procedures, the settings and the call trace that start-up set
+// up before it. Each step releases all the memory it held; doing it again
+// changes nothing.
+void releaseLayers(TablesScope& tables, errors::ErrorScope& errors, core::CoreScope& core);
 
-QN_DECLARE_INSTALLED(qn::tables::TablesScope);
+}  // namespace qn::tables

@@ -20,16 +20,16 @@ bool sdfName(WorkArea&, std::string_view* name) {
 }  // namespace
 
 bool DELIM_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
-  TableDriver& table = entry.table;
-  table = genericDriver();
-  table.sysName = delimName;
+  TableDriver& ops = entry.ops;
+  ops = genericDriver();
+  ops.sysName = delimName;
   return true;
 }
 
 bool SDF_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
-  TableDriver& table = entry.table;
-  table = genericDriver();
-  table.sysName = sdfName;
+  TableDriver& ops = entry.ops;
+  ops = genericDriver();
+  ops.sysName = sdfName;
   return true;
 }
 

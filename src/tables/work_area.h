@@ -9,6 +9,7 @@
 namespace qn::tables {
 
 struct TableContext;
+struct TableDriver;
 
 // A work area that refers to no alias entry.
 inline constexpr std::size_t kNoAlias = static_cast<std::size_t>(-1);
@@ -17,8 +18,10 @@ struct WorkArea {
   // What the area's driver works with, set by the list that makes the area
   // (not owned; it outlives every area).
   TableContext* context = nullptr;
-  std::uint16_t number = 0;      // 1 or more once set; unique within the list
-  std::uint16_t driver = 0;      // the driver's number in the registry, context->drivers
+  std::uint16_t number = 0;  // 1 or more once set; unique within the list
+  // The operations of the area's driver, held in its registry entry (not
+  // owned; the registry outlives every area).
+  const TableDriver* driver = nullptr;
   std::size_t alias = kNoAlias;  // the index of its alias entry
 
   TableState table;

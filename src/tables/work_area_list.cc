@@ -31,15 +31,15 @@ bool WorkAreaList::insertArea(std::string_view driverName) {
   DriverRegistry& registry = context_.drivers;
   std::optional<std::uint16_t> driver = registry.find(driverName);
   if (!driver) return false;
-  DriverEntry& entry = registry.entry(*driver);
+  const TableDriver& ops = registry.entry(*driver).ops;
 
   auto before = areas_.begin();
   while (before != areas_.end() && before->number <= currentNumber_) ++before;
   auto it = areas_.emplace(before);
   it->context = &context_;
-  it->driver = *driver;
+  it->driver = &ops;
   current_ = it;
-  entry.table.newArea(*it);
+  ops.newArea(*it);
   return true;
 }
 
@@ -83,7 +83,7 @@ core::Vector<std::uint16_t> WorkAreaList::numbers() const {
 }
 
 void WorkAreaList::closeAndRelease(WorkArea& area) {
-  const TableDriver& driver = tableOf(area);
+  const TableDriver& driver = *area.driver;
   driver.close(area);
   driver.release(area);
 }

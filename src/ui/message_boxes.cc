@@ -12,24 +12,23 @@ core::String boxText(const core::Value& v) {
   return v.isText() ? core::toString(v.asText()) : ValtoChar(v);
 }
 
-void show(core::Args args, const char* defaultTitle, std::uint32_t style) {
+void show(platform::Platform& os, core::Args args, const char* defaultTitle, std::uint32_t style) {
   // Both texts live until the box has been closed.
   const core::String text = args.empty() ? core::String() : boxText(args[0]);
   const core::String title = args.size() == 2 ? boxText(args[1]) : core::String(defaultTitle);
-  platform::Platform& os = platform::current();
   const platform::WindowHandle owner = os.activeWindow();
   os.messageBox(owner, text.c_str(), title.c_str(), style);
 }
 
 }  // namespace
 
-core::Value MSGINFO(core::Args args) {
-  show(args, "Information", platform::kMbIconInformation);
+core::Value MSGINFO(platform::Platform& os, core::Args args) {
+  show(os, args, "Information", platform::kMbIconInformation);
   return {};
 }
 
-core::Value MSGSTOP(core::Args args) {
-  show(args, "Stop", platform::kMbIconHand);
+core::Value MSGSTOP(platform::Platform& os, core::Args args) {
+  show(os, args, "Stop", platform::kMbIconHand);
   return {};
 }
 

@@ -6,18 +6,22 @@
 // arguments are given, otherwise the box has its default title. Texts end at
 // their first NUL. The box is owned by the thread's active window (normally
 // none), blocks until the user closes it, and its answer (failure included)
-// is discarded: both return nothing.
+// is discarded: both return nothing. Each is shown through `os`.
 #pragma once
 
 #include "core/value.h"
+
+namespace qn::platform {
+class Platform;
+}
 
 namespace qn::ui {
 
 // The information box: default title "Information", OK button and
 // information icon (style 0x40).
-core::Value MSGINFO(core::Args args);
+core::Value MSGINFO(platform::Platform& os, core::Args args);
 
 // The stop box: default title "Stop", OK button and stop icon (style 0x10).
-core::Value MSGSTOP(core::Args args);
+core::Value MSGSTOP(platform::Platform& os, core::Args args);
 
 }  // namespace qn::ui

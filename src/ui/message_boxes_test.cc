@@ -27,7 +27,6 @@ class MessageBoxTest : public ::testing::Test {
 
   WindowedPlatform inner_;
   platform::FaultPlatform fault_{inner_};
-  platform::PlatformScope os_{fault_};
 };
 
 struct BoxCase {
@@ -71,7 +70,8 @@ TEST_F(MessageBoxTest, TextAndTitleFollowTheArguments) {
     SCOPED_TRACE(c.what);
     fault_.clearCalls();
     const std::size_t before = fault_.boxes().size();
-    const Value result = c.stop ? MSGSTOP(core::Args(c.args)) : MSGINFO(core::Args(c.args));
+    const Value result =
+        c.stop ? MSGSTOP(fault_, core::Args(c.args)) : MSGINFO(fault_, core::Args(c.args));
     EXPECT_TRUE(result.isNil());
     ASSERT_EQ(fault_.boxes().size(), before + 1);
     const platform::FaultPlatform::Box& box = fault_.boxes().back();
@@ -95,8 +95,8 @@ TEST_F(MessageBoxTest, TextAndTitleFollowTheArguments) {
 TEST_F(MessageBoxTest, AFailedBoxIsNotReported) {
   fault_.failCall(Call::kMessageBox, 1, 1400);
   const Value args[] = {Value::text("x")};
-  EXPECT_TRUE(MSGSTOP(core::Args(args)).isNil());
-  EXPECT_TRUE(MSGINFO(core::Args(args)).isNil());
+  EXPECT_TRUE(MSGSTOP(fault_, core::Args(args)).isNil());
+  EXPECT_TRUE(MSGINFO(fault_, core::Args(args)).isNil());
   EXPECT_EQ(fault_.count(Call::kMessageBox), 2u);
 }
 

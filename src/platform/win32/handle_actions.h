@@ -4,23 +4,38 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <optional>
-#include <vector>
+#include <string>
+
+#include "platform/platform.h"
 
 namespace qn::platform::win32 {
 
-// Marks the file of `handle` (opened with DELETE access) to go when its last
-// handle is closed. False, with GetLastError, when it cannot go (read-only,
-// a directory that is not empty).
-bool deleteOnClose(HANDLE handle);
+// Removes the file or empty folder of `handle` (opened with DELETE access):
+// its name goes at once, also while another process holds the file open
+// with FILE_SHARE_DELETE, where the system can do that
+// (FileDispositionInfoEx with FILE_DISPOSITION_FLAG_POSIX_SEMANTICS), else
+// when the last handle of it is closed (FileDispositionInfo). A read-only
+// file is not removed. False, with GetLastError, when it cannot go
+// (read-only, a folder that is not empty).
+bool removeThrough(HANDLE handle);
 
-// Whether two handles hold the same file: the same volume and file index.
-bool sameFile(HANDLE a, HANDLE b);
+// The full path of the 8-bit name `to` (relative names from the current
+// folder) in the system's own form ("\??\C:\x", "\??\UNC\host\share\x"), as
+// a rename takes it. Nothing when it has none.
+std::optional<std::wstring> renameTarget(const char* to);
 
-// The FILE_RENAME_INFO record, as bytes, that renames a file to `to` (an
-// 8-bit name, relative names from the current directory), replacing a file
-// there when `replacing`. Nothing when the name has no full path.
-std::optional<std::vector<std::uint8_t>> renameRecord(const char* to, bool replacing);
+// Renames the file or folder of `handle` (opened with DELETE access) to
+// `target` (from renameTarget), replacing a file there when `replacing`:
+// also while another process holds that file open with FILE_SHARE_DELETE
+// where the system can (FileRenameInfoEx with
+// FILE_RENAME_FLAG_POSIX_SEMANTICS), else with FileRenameInfo. False, with
+// GetLastError, on failure.
+bool renameThrough(HANDLE handle, const std::wstring& target, bool replacing);
+
+// GetFileInformationByHandle: the volume serial number, the file index and
+// the number of names of the file of `handle`. False, with GetLastError, on
+// failure.
+bool identityOf(HANDLE handle, FileIdentity* identity);
 
 }  // namespace qn::platform::win32

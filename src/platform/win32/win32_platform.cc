@@ -10,7 +10,8 @@
 #include "platform/boxes/box_dispatch.h"
 #include "platform/boxes/box_log_line.h"
 #include "platform/win32/handle_actions.h"
-#include "platform/win32/name_identity.h"
+#include "platform/win32/name_judgement.h"
+#include "platform/win32/system_identity.h"
 
 namespace qn::platform {
 namespace {
@@ -127,6 +128,22 @@ Win32Platform::~Win32Platform() {
   if (boxLog_ != kInvalidHandle) CloseHandle(toHandle(boxLog_));
 }
 
+namespace {
+
+// Windows refuses to replace a read-only file (FILE_RENAME_INFO replaces one
+// only with FILE_RENAME_FLAG_IGNORE_READONLY_ATTRIBUTE); wine replaces it, so
+// there the rule is kept here.
+bool replacesReadOnly(const char* to) {
+  if (!win32::runsUnderWine()) return false;
+  const std::optional<std::wstring> name = win32::wideName(to);
+  if (!name) return false;
+  const DWORD attributes = GetFileAttributesW(name->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
 bool Win32Platform::fail() {
   lastError_ = GetLastError();
   return false;
@@ -158,8 +175,7 @@ struct Opening {
 
 // Windows keeps a read-only file from being written or truncated; wine run by
 // a privileged user lets such a user through, so the rule is kept here as
-// well, on the file that was opened. (On Windows the check only finds what
-// the open would have said.)
+// well, on the file that was opened.
 bool isReadOnlyFile(HANDLE file) {
   FILE_BASIC_INFO basic;
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
@@ -171,53 +187,49 @@ HANDLE openExisting(Opening& opening) {
   // An existing file is opened wherever its name leads: a user's own link to
   // a table is meant to be followed.
   const HANDLE file = opening.open(OPEN_EXISTING, opening.attributes);
-  if (file != INVALID_HANDLE_VALUE && (opening.access & GENERIC_WRITE) && isReadOnlyFile(file))
+  // On Windows the open itself refuses to write a read-only file.
+  if (file != INVALID_HANDLE_VALUE && (opening.access & GENERIC_WRITE) && win32::runsUnderWine() &&
+      isReadOnlyFile(file))
     return opening.refuse(file, ERROR_ACCESS_DENIED);
   return file;
 }
 
-// Removes a file that a create made where a link led, through a second
-// handle, with the right to delete, that is checked to hold that same file.
-void removeMadeElsewhere(HANDLE made) {
-  char path[MAX_PATH * 4];
-  const DWORD got = GetFinalPathNameByHandleA(made, path, sizeof path, VOLUME_NAME_DOS);
-  if (got == 0 || got >= sizeof path) return;
-  const HANDLE again = CreateFileA(path, DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (again == INVALID_HANDLE_VALUE) return;
-  if (win32::sameFile(made, again)) win32::deleteOnClose(again);
-  CloseHandle(again);
-}
-
+// CREATE_NEW with FILE_FLAG_OPEN_REPARSE_POINT, which CreateFile forbids only
+// with CREATE_ALWAYS: a name that exists in any form, a link to nowhere
+// included, is refused with ERROR_FILE_EXISTS, so nothing is ever made where
+// a link leads, and a file made is the name's own new file. (Wine ignores
+// the flag, but makes no file through a link either.)
 HANDLE makeNew(Opening& opening) {
-  // A new file made anywhere but at the name itself, where a link to nowhere
-  // led (wine refuses to make one there, Windows may not), is removed again
-  // before anything is written.
-  const HANDLE file = opening.open(CREATE_NEW, opening.attributes);
-  if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
-      !win32::namesItself(file, opening.name)) {
-    // The name exists, as a link.
-    removeMadeElsewhere(file);
-    return opening.refuse(file, ERROR_FILE_EXISTS);
-  }
-  return file;
+  return opening.open(CREATE_NEW, opening.attributes | FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
-// Empties a file that a create found; `judged`: only when it is the name
-// itself, not what a link of that name leads to.
+// Empties a file that a create found, as CREATE_ALWAYS empties it; `judged`:
+// only when it is the name's own file, judged on the handle before anything
+// is changed, not a link nor a file with other names.
 HANDLE emptyExisting(Opening& opening, HANDLE file, bool judged) {
   if (GetFileType(file) != FILE_TYPE_DISK) {
     // A device or a pipe by its own name: nothing to truncate.
     if (!judged || win32::isDeviceName(opening.name)) return file;
     return opening.refuse(file, ERROR_ACCESS_DENIED);
   }
-  if ((judged && !win32::namesItself(file, opening.name)) || isReadOnlyFile(file))
+  if (judged) {
+    const win32::Judgement judgement =
+        win32::judgeHandle(file, opening.name, win32::Purpose::kContents);
+    if (!judgement.itself) return opening.refuse(file, judgement.error);
+  }
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+    return opening.refuse(file, GetLastError());
+  // CREATE_ALWAYS refuses a read-only file, and, asked for none of them, a
+  // hidden or a system one.
+  if ((basic.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 ||
+      ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+       (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0))
     return opening.refuse(file, ERROR_ACCESS_DENIED);
   // What CREATE_ALWAYS does to an existing file: empty, with the attributes
   // given (of these only read-only needs a call).
   if (!SetEndOfFile(file)) return opening.refuse(file, GetLastError());
   if (opening.attributes & FILE_ATTRIBUTE_READONLY) {
-    FILE_BASIC_INFO basic;
     std::memset(&basic, 0, sizeof basic);
     basic.FileAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
     if (!SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic))
@@ -229,11 +241,11 @@ HANDLE emptyExisting(Opening& opening, HANDLE file, bool judged) {
 // CREATE_ALWAYS would truncate whatever the name leads to before the file
 // could be looked at. So, `judged`, the file is made new first (after the
 // erase that comes before a table's creation, the one open it takes); a name
-// that is taken is opened, judged to be the name itself and not a link's
-// target, and only then emptied. A name that is neither (a link to nowhere,
-// which a new file refuses) is tried once more, in case a file came or went
-// in between. Not `judged`, an existing file is opened wherever a link
-// leads and emptied, and a missing one made where a link to nowhere leads.
+// that is taken is opened as itself (a link as the link), judged on that
+// handle, and only then emptied. A name that is neither (wine opens no link
+// to nowhere) is tried once more, in case a file came or went in between.
+// Not `judged`, an existing file is opened wherever a link leads and
+// emptied, and a missing one made where a link to nowhere leads.
 HANDLE makeOrEmpty(Opening& opening, bool judged) {
   opening.access |= GENERIC_WRITE;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -241,7 +253,7 @@ HANDLE makeOrEmpty(Opening& opening, bool judged) {
       const HANDLE made = makeNew(opening);
       if (made != INVALID_HANDLE_VALUE || opening.error != ERROR_FILE_EXISTS) return made;
     }
-    const HANDLE file = opening.open(OPEN_EXISTING, 0);
+    const HANDLE file = opening.open(OPEN_EXISTING, judged ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     if (file != INVALID_HANDLE_VALUE) return emptyExisting(opening, file, judged);
     if (opening.error != ERROR_FILE_NOT_FOUND) return file;
     if (!judged) {
@@ -382,28 +394,32 @@ std::uint32_t Win32Platform::getFileAttributes(const char* name) {
 }
 
 // DeleteFileA and RemoveDirectoryA would remove, under wine, what a link of
-// the name leads to. So the name is opened as it stands (on Windows, a link is
-// opened as itself), judged to be that very object, and removed through the
-// handle that was judged, never looked up again. A link that cannot be had as
-// itself is not removed: kAccessDenied.
+// the name leads to. So the name is opened as itself (on Windows a link is
+// opened as the link), judged to be that very entry, and removed through the
+// handle that was judged, never looked up again. A link that cannot be had
+// as itself is not removed: kAccessDenied.
 bool Win32Platform::removeName(const char* name, bool directory) {
   if (*name == '\0' && directory) {
     lastError_ = ERROR_INVALID_NAME;
     return false;
   }
   const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (directory ? FILE_FLAG_BACKUP_SEMANTICS : 0);
-  const HANDLE file = CreateFileA(name, DELETE, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+  const HANDLE file = CreateFileA(name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail();
   DWORD error = ERROR_SUCCESS;
   FILE_BASIC_INFO basic;
-  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
     error = GetLastError();
-  else if (directory != ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+  } else if (directory != ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
     error = directory ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED;
-  else if (!win32::namesItself(file, name))
-    error = ERROR_ACCESS_DENIED;
-  else if (!win32::deleteOnClose(file))
-    error = GetLastError();
+  } else {
+    const win32::Judgement judgement = win32::judgeHandle(file, name, win32::Purpose::kEntry);
+    if (!judgement.itself)
+      error = judgement.error;
+    else if (!win32::removeThrough(file))
+      error = GetLastError();
+  }
   CloseHandle(file);
   if (error == ERROR_SUCCESS) return true;
   lastError_ = error;
@@ -418,22 +434,23 @@ bool Win32Platform::deleteFile(const char* name) {
 // to, out of its folder. So the source is judged as a removal is, and renamed
 // through that handle.
 bool Win32Platform::moveName(const char* from, const char* to, bool replacing) {
-  const std::optional<std::vector<std::uint8_t>> rename = win32::renameRecord(to, replacing);
-  if (!rename) {
+  const std::optional<std::wstring> target = win32::renameTarget(to);
+  if (!target) {
     // As MoveFileA answers: an empty name is a path not found.
     lastError_ = *to == '\0' ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME;
     return false;
   }
   const HANDLE file =
-      CreateFileA(from, DELETE, kShareAll, nullptr, OPEN_EXISTING,
+      CreateFileA(from, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail();
   DWORD error = ERROR_SUCCESS;
-  if (!win32::namesItself(file, from))
+  const win32::Judgement judgement = win32::judgeHandle(file, from, win32::Purpose::kEntry);
+  if (!judgement.itself)
+    error = judgement.error;
+  else if (replacing && replacesReadOnly(to))
     error = ERROR_ACCESS_DENIED;
-  else if (!SetFileInformationByHandle(file, FileRenameInfo,
-                                       const_cast<std::uint8_t*>(rename->data()),
-                                       static_cast<DWORD>(rename->size())))
+  else if (!win32::renameThrough(file, *target, replacing))
     error = GetLastError();
   CloseHandle(file);
   if (error == ERROR_SUCCESS) return true;
@@ -449,32 +466,28 @@ bool Win32Platform::replaceFile(const char* from, const char* to) {
   return moveName(from, to, true);
 }
 
-namespace {
-
-bool identityByHandle(HANDLE handle, FileIdentity* identity) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return false;
-  identity->volume = info.dwVolumeSerialNumber;
-  identity->index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  identity->links = info.nNumberOfLinks;
-  return true;
-}
-
-}  // namespace
-
 bool Win32Platform::fileIdentity(OsHandle handle, FileIdentity* identity) {
-  return identityByHandle(toHandle(handle), identity) ? true : fail();
+  return win32::identityOf(toHandle(handle), identity) ? true : fail();
 }
 
+// The name opened as itself, as a removal opens it, and judged so: under
+// wine, where a link is opened as what it leads to, a link at the name gives
+// no identity (kAccessDenied) rather than its target's.
 bool Win32Platform::nameIdentity(const char* name, FileIdentity* identity) {
   const HANDLE handle =
-      CreateFileA(name, 0, kShareAll, nullptr, OPEN_EXISTING,
+      CreateFileA(name, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return fail();
-  const bool ok = identityByHandle(handle, identity);
-  if (!ok) fail();
+  DWORD error = ERROR_SUCCESS;
+  const win32::Judgement judgement = win32::judgeHandle(handle, name, win32::Purpose::kEntry);
+  if (!judgement.itself)
+    error = judgement.error;
+  else if (!win32::identityOf(handle, identity))
+    error = GetLastError();
   CloseHandle(handle);
-  return ok;
+  if (error == ERROR_SUCCESS) return true;
+  lastError_ = error;
+  return false;
 }
 
 bool Win32Platform::createDirectory(const char* name) {

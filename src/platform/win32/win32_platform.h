@@ -56,7 +56,8 @@ class Win32Platform : public Platform {
   bool replaceFile(const char* from, const char* to) override;
   bool fileIdentity(OsHandle handle, FileIdentity* identity) override;
   // The identity through a handle of the name itself
-  // (FILE_FLAG_OPEN_REPARSE_POINT), opened with no access.
+  // (FILE_FLAG_OPEN_REPARSE_POINT, FILE_READ_ATTRIBUTES), judged as a
+  // removal judges it.
   bool nameIdentity(const char* name, FileIdentity* identity) override;
   bool createDirectory(const char* name) override;
   bool removeDirectory(const char* name) override;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/fault_platform.h"
 #include "testing/temp_dir.h"
 
 namespace qn::platform {
@@ -147,6 +148,96 @@ TEST_F(Win32PlatformTest, CreateNewAndReplacingRename) {
   EXPECT_FALSE(os.replaceFile(a.c_str(), b.c_str()));
   EXPECT_EQ(os.lastError(), Win32Error::kFileNotFound);
   EXPECT_EQ(contents(b), "new");
+}
+
+// A create empties only a file that is the name's own: a file with another
+// name besides (a hard link) is left whole and the create fails, as for a
+// link; the name itself can still be erased, and then made anew.
+TEST_F(Win32PlatformTest, ACreateLeavesAFileOfSeveralNamesWhole) {
+  const std::string kept = dir.file("kept.txt");
+  const std::string other = dir.file("A1.dbf");
+  std::ofstream(kept, std::ios::binary) << "kept";
+  ASSERT_TRUE(CreateHardLinkA(other.c_str(), kept.c_str(), nullptr));
+  // Both names name one file, which has two.
+  FileIdentity named;
+  ASSERT_TRUE(os.nameIdentity(other.c_str(), &named));
+  EXPECT_EQ(named.links, 2u);
+  const OsHandle reader = os.createFile(kept.c_str(), kAccessRead, kShareRead | kShareWrite,
+                                        Disposition::kOpenExisting, 0, false);
+  ASSERT_NE(reader, kInvalidHandle);
+  FileIdentity held;
+  ASSERT_TRUE(os.fileIdentity(reader, &held));
+  EXPECT_TRUE(sameFile(named, held));
+  ASSERT_TRUE(os.closeHandle(reader));
+  EXPECT_EQ(create(other), kInvalidHandle);
+  EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+  EXPECT_EQ(contents(kept), "kept");
+  ASSERT_TRUE(os.deleteFile(other.c_str()));
+  EXPECT_EQ(contents(kept), "kept");
+  const OsHandle made = create(other);
+  ASSERT_NE(made, kInvalidHandle);
+  ASSERT_TRUE(os.closeHandle(made));
+  EXPECT_EQ(contents(kept), "kept");
+}
+
+// CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL refuses a hidden or a system file
+// (access denied), and so does the create that stands for it.
+TEST_F(Win32PlatformTest, ACreateRefusesAHiddenOrASystemFile) {
+  for (const DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+    const std::string name = dir.file(attribute == FILE_ATTRIBUTE_HIDDEN ? "h.dbf" : "s.dbf");
+    std::ofstream(name, std::ios::binary) << "kept";
+    ASSERT_TRUE(SetFileAttributesA(name.c_str(), attribute));
+    EXPECT_EQ(create(name), kInvalidHandle) << attribute;
+    EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+    EXPECT_EQ(contents(name), "kept");
+    SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+// A folder named with a separator at its end is that folder, to remove and
+// to move.
+TEST_F(Win32PlatformTest, AFolderNamedWithASeparatorAtItsEnd) {
+  ASSERT_TRUE(os.createDirectory(dir.file("d").c_str()));
+  EXPECT_TRUE(os.removeDirectory(dir.file("d\\").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("d")));
+  ASSERT_TRUE(os.createDirectory(dir.file("e").c_str()));
+  EXPECT_TRUE(os.moveFile(dir.file("e/").c_str(), dir.file("f").c_str()));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("f")));
+  EXPECT_TRUE(os.removeDirectory(dir.file("f/").c_str()));
+}
+
+// A replace refuses a read-only file at the target, as an erase does.
+TEST_F(Win32PlatformTest, AReplaceRefusesAReadOnlyTarget) {
+  const std::string from = dir.file("new.log");
+  const std::string to = dir.file("old.log");
+  std::ofstream(from, std::ios::binary) << "new";
+  std::ofstream(to, std::ios::binary) << "old";
+  ASSERT_TRUE(SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(os.replaceFile(from.c_str(), to.c_str()));
+  EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+  EXPECT_EQ(contents(to), "old");
+  EXPECT_EQ(contents(from), "new");
+  SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(os.replaceFile(from.c_str(), to.c_str()));
+  EXPECT_EQ(contents(to), "new");
+}
+
+// An erase while another holds the file open with FILE_SHARE_DELETE (an
+// indexer, a scanner) succeeds, and the name is free for the table made
+// next: on Windows 10 the name goes at once (FILE_DISPOSITION_FLAG_POSIX_SEMANTICS);
+// wine, which has no such flag, lets the name be made again all the same.
+TEST_F(Win32PlatformTest, AnEraseWhileAnotherHoldsTheFileWithDeleteSharing) {
+  const std::string name = dir.file("held.dbf");
+  std::ofstream(name, std::ios::binary) << "old";
+  const HANDLE holder = CreateFileA(name.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(os.deleteFile(name.c_str()));
+  const OsHandle made = create(name);
+  EXPECT_NE(made, kInvalidHandle) << os.lastError();
+  if (made != kInvalidHandle) os.closeHandle(made);
+  CloseHandle(holder);
 }
 
 TEST_F(Win32PlatformTest, FailuresLeaveTheirWin32ErrorNumber) {
@@ -566,6 +657,56 @@ TEST_F(Win32PlatformLinkTest, LetterCaseIsNotIdentity) {
   EXPECT_EQ(contents(links.folder("UPPER.dbf")), "kept");
   ASSERT_TRUE(os.deleteFile(links.folder("R.DBF").c_str()));
   EXPECT_FALSE(std::filesystem::exists(links.folder("R.dbf")));
+}
+
+// A link planted at a table's name between its erase and its create, as
+// another process may plant one, symbolic or hard: the create fails and
+// nothing the link leads to, or the file's other name, is emptied.
+TEST_F(Win32PlatformLinkTest, ALinkPlantedBeforeTheCreateIsNeverWrittenThrough) {
+  FaultPlatform fault(os);
+  const struct {
+    const char* name;
+    bool hard;
+  } cases[] = {{"P1.dbf", false}, {"P2.dbf", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string table = links.folder(c.name);
+    fault.beforeCall(Call::kCreateFile, 1, [&] {
+      if (c.hard)
+        ASSERT_TRUE(CreateHardLinkA(table.c_str(), links.outside("victim.txt").c_str(), nullptr));
+      else
+        ASSERT_TRUE(links.link(c.name, "../outside/victim.txt"));
+    });
+    const OsHandle made =
+        fault.createFile(table.c_str(), kAccessRead | kAccessWrite, kShareRead | kShareWrite,
+                         Disposition::kCreateAlways, kAttrNormal, true);
+    if (made != kInvalidHandle) fault.closeHandle(made);
+    EXPECT_EQ(made, kInvalidHandle);
+    EXPECT_EQ(fault.lastError(), Win32Error::kAccessDenied);
+    expectOutsideUntouched();
+  }
+}
+
+// The identity of a name is the name's own: the link's where the system
+// opens a link as itself (Windows), none under wine, never that of what the
+// link leads to.
+TEST_F(Win32PlatformLinkTest, ANamesIdentityIsNeverThatOfALinksTarget) {
+  const OsHandle reader =
+      os.createFile(links.outside("victim.txt").c_str(), kAccessRead, kShareRead | kShareWrite,
+                    Disposition::kOpenExisting, 0, false);
+  ASSERT_NE(reader, kInvalidHandle);
+  FileIdentity target;
+  ASSERT_TRUE(os.fileIdentity(reader, &target));
+  ASSERT_TRUE(os.closeHandle(reader));
+  FileIdentity named;
+  const bool told = os.nameIdentity(links.folder("A5.dbf").c_str(), &named);
+  if (wineUnixName() != nullptr) {
+    EXPECT_FALSE(told);
+    EXPECT_EQ(os.lastError(), Win32Error::kAccessDenied);
+  } else {
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(sameFile(named, target));
+  }
 }
 
 // A file renamed onto a link's name replaces the link, never what it leads to.
