@@ -31,14 +31,19 @@ using Procedure = void(const RunScopes& run, core::Args args);
 
 // The STDERR switch: the number selects the handle of the standard error
 // stream; 0, no number, or anything that is not a number selects the
-// standard output.
-void applyStderrSwitch(files::FilesScope& files, const CommandLine& cl) {
+// standard output. Only a handle that holds a stream takes the diagnostics:
+// a standard stream, a device or a pipe, or the trace file. Any other, free
+// now or holding a file, would have them written into whatever file holds
+// it when they come, a table among them; they go to the standard error
+// stream instead.
+void applyStderrSwitch(files::FilesScope& files, const CommandLine& cl, files::Handle traceFile) {
   auto value = cl.switchValue("STDERR");
   if (!value) return;
   int handle = 0;
   auto r = std::from_chars(value->data(), value->data() + value->size(), handle);
   if (r.ec != std::errc() || handle <= 0) handle = 1;
-  files.setDiagnosticHandle(handle);
+  const bool stream = handle <= 2 || handle == traceFile || files.layer().isStream(handle);
+  files.setDiagnosticHandle(stream ? handle : 2);
 }
 
 // The compiler's name and version in one form for every build: "GCC 12.2.0"
@@ -112,7 +117,7 @@ void Runtime::writeBuildInfo() {
 // message table is the only one, built into errorDescription.
 void Runtime::startAndRun(std::string_view commandLine) {
   CommandLine cl = parseCommandLine(platform_.moduleFileName(), commandLine);
-  applyStderrSwitch(files_, cl);
+  applyStderrSwitch(files_, cl, trace_.file());
   infoSwitch_ = cl.hasSwitch("INFO");
 
   // The identification and build lines the switches ask for.

@@ -168,6 +168,19 @@ TEST_F(ProgramRun, TraceOutputHoldsOneSlotForTheRun) {
   EXPECT_TRUE(std::filesystem::exists(tmp_.path() / "trace.txt"));
 }
 
+// Diagnostics go to a chosen slot only while it holds a stream: slot 5,
+// free at start-up and a table's when memory runs out, gives them to the
+// standard error stream, and the table keeps its bytes.
+TEST_F(ProgramRun, TheStderrSwitchWritesIntoNoTable) {
+  fault_.onBox = [](const std::string& text, const std::string&) {
+    if (text == "3") platform::planHeapFailure(1, true);
+  };
+  EXPECT_EQ(run("//STDERR:5"), 1);
+  platform::planHeapFailure(0, false);
+  EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A3.dbf"), 259u);
+  EXPECT_EQ(fault_.errorStream, std::string(kNoMemory) + "Called from MAIN(27)\r\n");
+}
+
 TEST_F(ProgramRun, WritesNothingOnTheErrorStreamWhenNothingIsLeft) {
   EXPECT_EQ(run(), 0);
   for (const auto& call : fault_.calls()) {

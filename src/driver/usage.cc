@@ -52,10 +52,10 @@ constexpr char kUsage[] =
     "       standard error stream), or the help or version text could not be written\n"
     "  2    a usage error: a first word that begins with - and is neither a help nor\n"
     "       a version word\n"
-    "  129, 130, 143\n"
-    "       on Linux, a SIGHUP, SIGINT or SIGTERM ended the run after its shutdown;\n"
-    "       the process ends by that signal, which a shell shows as 128 plus the\n"
-    "       signal's number\n";
+    "  129, 130, 138, 140, 142, 143\n"
+    "       on Linux, a SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM or SIGTERM ended\n"
+    "       the run after its shutdown; the process ends by that signal, which a\n"
+    "       shell shows as 128 plus the signal's number\n";
 
 constexpr char kVersion[] = "tablecount " QN_VERSION "\n";
 

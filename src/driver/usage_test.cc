@@ -65,7 +65,7 @@ TEST(Usage, SaysWhatARunDoesAndListsTheSwitchesAndSettings) {
        {"A1.dbf to A255.dbf in the current folder", "//INFO", "//BUILD", "//STDERR:n",
         "QN_TR_OUTPUT", "QN_TR_LEVEL", "QN_MSGBOX ", "QN_MSGBOX_LOG", ("tablecount " QN_VERSION),
         "usage error\n(exit status 2)", "Exit status:\n  0 ", "\n  1 ", "\n  2 ",
-        "\n  129, 130, 143\n"})
+        "\n  129, 130, 138, 140, 142, 143\n"})
     EXPECT_NE(text.find(part), std::string_view::npos) << part;
   EXPECT_EQ(text.back(), '\n');
   EXPECT_NE(text.find("--version"), std::string_view::npos);

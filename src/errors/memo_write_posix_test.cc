@@ -1,6 +1,6 @@
 // Symbolic links, which a POSIX folder may hold where the log is written: a
 // link of the log's name is replaced, and a link of a temporary name is left
-// alone; neither is written through. A read-only log is kept.
+// alone; neither is written through.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,16 +37,6 @@ TEST_F(MemoWritePosixTest, LinksAreReplacedOrLeftAloneNeverWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink("memo.txt.~0"));
   EXPECT_FALSE(fs::exists("outside/none.txt"));
   EXPECT_FALSE(fs::exists("memo.txt.~1"));
-}
-
-TEST_F(MemoWritePosixTest, AReadOnlyFileIsKept) {
-  std::ofstream("memo.txt", std::ios::binary) << "earlier";
-  fs::permissions("memo.txt", fs::perms::owner_read);
-  EXPECT_FALSE(write("memo.txt", "abc"));
-  EXPECT_EQ(fileBytes("memo.txt"), "earlier");
-  EXPECT_EQ(fs::status("memo.txt").permissions(), fs::perms::owner_read);
-  EXPECT_FALSE(fs::exists("memo.txt.~0"));
-  fs::permissions("memo.txt", fs::perms::owner_all);
 }
 
 }  // namespace

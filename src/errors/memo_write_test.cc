@@ -80,6 +80,21 @@ TEST_F(MemoWriteTest, ATemporarySwappedBeforeTheRenameIsNoSavedLog) {
   EXPECT_EQ(fileBytes("memo.txt"), "abc\x1A");
 }
 
+// A read-only file is not replaced, as it is not erased: it stays as it
+// was, and nothing new is left beside it.
+TEST_F(MemoWriteTest, AReadOnlyFileIsKept) {
+  namespace fs = std::filesystem;
+  makeFile("memo.txt", "earlier");
+  fs::permissions("memo.txt",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_FALSE(write(Value::text("memo.txt"), Value::text("abc")).asLogical());
+  EXPECT_EQ(fileBytes("memo.txt"), "earlier");
+  EXPECT_EQ(fs::status("memo.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(folder(), std::set<std::string>{"memo.txt"});
+  fs::permissions("memo.txt", fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(MemoWriteTest, ArgumentsThatAreNotTextTouchNothing) {
   makeFile("keep.txt", "kept");
   fault_.clearCalls();

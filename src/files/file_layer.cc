@@ -175,11 +175,11 @@ std::optional<std::uint32_t> FileLayer::fileKind(OsHandle os) {
     case platform::FileType::kUnknown:
       break;
   }
-  // What the system cannot name is not taken; a failed query gives its own
-  // error.
-  std::uint32_t error = platform::Win32Error::kAccessDenied;
-  const std::uint32_t queried = platform_.lastError();
-  if (queried != platform::Win32Error::kSuccess) error = queried;
+  // A type the system has no name for is no device: the file is taken as a
+  // disk file. A query that failed is a failure of the system, reported
+  // with its error rather than taken for an answer.
+  const std::uint32_t error = platform_.lastError();
+  if (error == platform::Win32Error::kSuccess) return 0;
   platform_.closeHandle(os);
   lastError_ = mapOsError(error);
   return std::nullopt;
@@ -253,6 +253,11 @@ bool FileLayer::isDiskFile(Handle handle) const {
   if (handle < 0 || handle >= capacity_) return false;
   const std::uint32_t mode = slots_[handle].mode;
   return mode != 0 && (mode & (kDevice | kPipe)) == 0;
+}
+
+bool FileLayer::isStream(Handle handle) const {
+  if (handle < 0 || handle >= capacity_) return false;
+  return (slots_[handle].mode & (kDevice | kPipe)) != 0;
 }
 
 void FileLayer::closeSlot(Slot& slot) {

@@ -95,17 +95,18 @@ class FileLayer {
   int slotCapacity() const { return capacity_; }
 
   // Opens an existing file. Access value 3 is refused with code 19 before any
-  // OS call. Disk files, character devices and pipes (a FIFO too) are taken:
-  // a handle of a type the OS cannot tell is closed again and gives -1 with
-  // code 5 (or the mapped error of a failed type query). When the OS opens the file but no slot is
-  // free, the OS handle is closed again and the result is -1 with code 4. A name ends at its first
+  // OS call. Disk files, character devices and pipes (a FIFO too) are taken,
+  // and a type the OS has no name for as a disk file; a handle whose type
+  // query fails is closed again and gives -1 with the mapped error of the
+  // query. When the OS opens the file but no slot is free, the OS handle is
+  // closed again and the result is -1 with code 4. A name ends at its first
   // NUL byte; a name longer than 1023 bytes gives -1 with code 2.
   Handle open(std::string_view name, std::uint16_t mode);
 
   // Makes a new file, or truncates an existing one, open for reading and
   // writing. The free slot is looked for first: when there is none, the
-  // result is -1 with code 4 and the disk is not touched. A name of a type
-  // the OS cannot tell is refused as by open. A symbolic link at the name,
+  // result is -1 with code 4 and the disk is not touched. A handle whose
+  // type cannot be asked is refused as by open. A symbolic link at the name,
   // even one that appears there while the file is made, is neither followed
   // nor changed: -1 with code 5. A file the create has just made is taken
   // whatever permissions it got; one it found keeps the read-only rule.
@@ -121,6 +122,9 @@ class FileLayer {
   // Whether the handle holds a disk file: taken, and neither a device nor a
   // pipe. Leaves the last-error code as it was.
   bool isDiskFile(Handle handle) const;
+  // Whether the handle holds a stream: taken, and a device or a pipe.
+  // Leaves the last-error code as it was.
+  bool isStream(Handle handle) const;
 
   // Closes the handle. A failed OS close sets the code; it leaves the slot
   // taken only when the OS did not know the handle (Win32 error 6), since

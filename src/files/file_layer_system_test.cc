@@ -35,6 +35,7 @@ enum class Op {
   // File operations of the layer by name; a move's two names are "from|to".
   kCreate,
   kCreateReadOnly,
+  kCreateNew,
   kOpen,  // for reading and writing, and closed again
   kErase,
   kRename,
@@ -58,6 +59,12 @@ enum class Op {
   kLockPastTheLast,  // two bytes from there: the range would wrap
   kLockAllButLast,   // from 0, 2^64 - 1 bytes
   kRelease,
+  // The same through a second open of the name, held beside the first.
+  kHoldOther,
+  kOtherLockLastByte,
+  kOtherLockNothingAt2,  // no bytes at offset 2
+  kOtherLockNothingAt4,
+  kReleaseOther,
   kWriteToPipe,  // a pipe whose reader is gone
 };
 
@@ -90,7 +97,8 @@ class CaseRunner {
   CaseRunner(FileLayer& layer, FaultPlatform& os) : layer_(layer), os_(os) {}
   ~CaseRunner() {
     if (kept_ != kNoHandle) layer_.close(kept_);
-    if (held_ != platform::kInvalidHandle) os_.closeHandle(held_);
+    for (const platform::OsHandle h : {held_, other_})
+      if (h != platform::kInvalidHandle) os_.closeHandle(h);
   }
   CaseRunner(const CaseRunner&) = delete;
   CaseRunner& operator=(const CaseRunner&) = delete;
@@ -101,17 +109,25 @@ class CaseRunner {
  private:
   bool onLayer(Op op, const std::string& name);
   bool onPlatform(Op op, const std::string& name, std::uint16_t& code);
-  bool lock(std::uint64_t offset, std::uint64_t length, bool locking) {
+  bool lock(std::uint64_t offset, std::uint64_t length, bool locking,
+            platform::OsHandle through = platform::kInvalidHandle) {
     const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
     const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); };
-    return locking ? os_.lockFile(held_, low(offset), high(offset), low(length), high(length))
-                   : os_.unlockFile(held_, low(offset), high(offset), low(length), high(length));
+    if (through == platform::kInvalidHandle) through = held_;
+    return locking ? os_.lockFile(through, low(offset), high(offset), low(length), high(length))
+                   : os_.unlockFile(through, low(offset), high(offset), low(length), high(length));
+  }
+  platform::OsHandle hold(const std::string& name) {
+    return os_.createFile(name.c_str(), platform::kAccessRead | platform::kAccessWrite,
+                          platform::kShareRead | platform::kShareWrite,
+                          platform::Disposition::kOpenExisting, 0, false);
   }
 
   FileLayer& layer_;
   FaultPlatform& os_;
   Handle kept_ = kNoHandle;
   platform::OsHandle held_ = platform::kInvalidHandle;
+  platform::OsHandle other_ = platform::kInvalidHandle;
 };
 
 std::pair<std::string, std::string> twoNames(const std::string& name) {
@@ -130,9 +146,12 @@ bool CaseRunner::onLayer(Op op, const std::string& name) {
       return layer_.removeDirectory(name);
     case Op::kCreate:
     case Op::kCreateReadOnly:
+    case Op::kCreateNew:
     case Op::kOpen: {
       const Handle h = op == Op::kOpen ? layer_.open(name, ModeReadWrite)
-                                       : layer_.create(name, op == Op::kCreate ? 0 : AttrReadOnly);
+                       : op == Op::kCreateNew
+                           ? layer_.createNew(name, 0)
+                           : layer_.create(name, op == Op::kCreate ? 0 : AttrReadOnly);
       if (h == kNoHandle) return false;
       const std::uint16_t code = layer_.lastError();
       layer_.close(h);
@@ -172,10 +191,23 @@ bool CaseRunner::onPlatform(Op op, const std::string& name, std::uint16_t& code)
       break;
     }
     case Op::kHold:
-      held_ = os_.createFile(name.c_str(), platform::kAccessRead | platform::kAccessWrite,
-                             platform::kShareRead | platform::kShareWrite,
-                             platform::Disposition::kOpenExisting, 0, false);
+      held_ = hold(name);
       ok = held_ != platform::kInvalidHandle;
+      break;
+    case Op::kHoldOther:
+      other_ = hold(name);
+      ok = other_ != platform::kInvalidHandle;
+      break;
+    case Op::kOtherLockLastByte:
+      ok = lock(kLast, 1, true, other_);
+      break;
+    case Op::kOtherLockNothingAt2:
+    case Op::kOtherLockNothingAt4:
+      ok = lock(op == Op::kOtherLockNothingAt2 ? 2 : 4, 0, true, other_);
+      break;
+    case Op::kReleaseOther:
+      ok = os_.closeHandle(other_);
+      other_ = platform::kInvalidHandle;
       break;
     case Op::kLockFirstBytes:
     case Op::kUnlockFirstBytes:
@@ -267,6 +299,9 @@ TEST_F(FileLayerTest, OperationsAnswerAlikeOnEverySystem) {
       {Op::kCreateReadOnly, "ro", true, {}, 0},
       {Op::kAttributes, "ro", true, {}, platform::kAttrArchive | platform::kAttrReadOnly},
       {Op::kErase, "ro", false, Win32Error::kAccessDenied, 5},
+      {Op::kCreate, "spare", true, {}, 0},
+      {Op::kReplace, "spare|ro", false, Win32Error::kAccessDenied, 5},
+      {Op::kErase, "spare", true, {}, 0},
       {Op::kAttributes, "full", true, {}, platform::kAttrDirectory},
       {Op::kAttributes, "missing", false, Win32Error::kFileNotFound, 2},
       // An empty name is a path not found.
@@ -288,6 +323,12 @@ TEST_F(FileLayerTest, OperationsAnswerAlikeOnEverySystem) {
       {Op::kOpen, "new.txt/", false, Win32Error::kFileNotFound, 2},
       {Op::kErase, "new.txt/", false, Win32Error::kFileNotFound, 2},
       {Op::kCreate, "full/", false, Win32Error::kAccessDenied, 5},
+      {Op::kRemove, "file/", false, Win32Error::kInvalidName, 2},
+      {Op::kChange, "file\\", false, Win32Error::kInvalidName, 2},
+      {Op::kCreateNew, "file\\", false, Win32Error::kFileExists, 35},
+      {Op::kCreateNew, "new.txt\\", false, Win32Error::kInvalidName, 2},
+      {Op::kRename, "file|moved/", false, Win32Error::kDirectory, 2},
+      {Op::kRename, "file|moved\\", false, Win32Error::kDirectory, 2},
       {Op::kAttributes, "full\\", true, {}, platform::kAttrDirectory},
       // A name moved onto itself stays; onto another, it is refused.
       {Op::kRename, "file|file", true, {}, 0},
@@ -307,10 +348,18 @@ TEST_F(FileLayerTest, OperationsAnswerAlikeOnEverySystem) {
       {Op::kCreate, "file", true, {}, 0},
       {Op::kClose, "", true, {}, 0},
       // Locks of 64-bit ranges: up to the last offset, never wrapping past it.
+      // Another open of the file is refused the same bytes, beyond 2^63 - 1
+      // too; a range of no bytes conflicts with one that holds its offset
+      // past the first byte.
       {Op::kHold, "file", true, {}, 0},
       {Op::kLockLastByte, "", true, {}, 0},
+      {Op::kHoldOther, "file", true, {}, 0},
+      {Op::kOtherLockLastByte, "", false, Win32Error::kLockViolation, 5},
       {Op::kLockPastTheLast, "", false, Win32Error::kInvalidParameter, 19},
       {Op::kLockFirstBytes, "", true, {}, 0},
+      {Op::kOtherLockNothingAt2, "", false, Win32Error::kLockViolation, 5},
+      {Op::kOtherLockNothingAt4, "", true, {}, 0},
+      {Op::kReleaseOther, "", true, {}, 0},
       {Op::kLockAllButLast, "", false, Win32Error::kLockViolation, 5},
       {Op::kUnlockFirstBytes, "", true, {}, 0},
       {Op::kLockAllButLast, "", true, {}, 0},

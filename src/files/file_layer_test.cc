@@ -142,10 +142,11 @@ class TypedPlatform : public FaultPlatform {
   std::optional<platform::FileType> type;
 };
 
-// Disk files, devices and pipes are taken, as Win32 takes them, and only a
-// disk file counts as one; the OS handle of what the system cannot name (or
-// of a directory) is closed again and no slot is held.
-TEST_F(FileLayerTest, WhatTheSystemCannotNameIsRefused) {
+// Disk files, devices and pipes are taken, as Win32 takes them, and so is a
+// type the system has no name for, as a disk file; the OS handle of a
+// directory, or of a file whose type could not be asked, is closed again
+// and no slot is held.
+TEST_F(FileLayerTest, WhatTheSystemCannotTellIsRefused) {
   writeBytes("t.dbf", "");
   fs::create_directory("dir.dbf");
   TypedPlatform typed(posix);
@@ -162,7 +163,7 @@ TEST_F(FileLayerTest, WhatTheSystemCannotNameIsRefused) {
       {"disk file", "t.dbf", std::nullopt, false, Code::kNone, true},
       {"device", "t.dbf", platform::FileType::kChar, false, Code::kNone, false},
       {"pipe", "t.dbf", platform::FileType::kPipe, false, Code::kNone, false},
-      {"unnamed type", "t.dbf", platform::FileType::kUnknown, false, Code::kAccess, false},
+      {"unnamed type", "t.dbf", platform::FileType::kUnknown, false, Code::kNone, true},
       {"directory", "dir.dbf", std::nullopt, false, Code::kAccess, false},
       {"failed type query", "t.dbf", std::nullopt, true, Code::kBadHandle, false},
   };

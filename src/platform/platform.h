@@ -223,7 +223,9 @@ class Platform {
 
   // DeleteFileA (a symbolic link is removed itself, never what it leads to;
   // where the system cannot remove a link as itself it is not removed, and
-  // the call fails with kAccessDenied), MoveFileA (a source that is a link is
+  // the call fails with kAccessDenied; a link to a directory is a
+  // directory's name, which it refuses with kAccessDenied as it refuses a
+  // directory), MoveFileA (a source that is a link is
   // moved itself or, the same way, not at all). False on failure. For
   // MoveFileA a missing source gives kFileNotFound (kPathNotFound when a
   // directory on its way is missing), an existing target kAlreadyExists
@@ -346,12 +348,13 @@ class Platform {
   [[noreturn]] virtual void exitProcess(int code) = 0;
 
   // The signal by which the process was asked from outside to end, or 0
-  // when none was: on POSIX the first SIGINT, SIGTERM or SIGHUP caught since
-  // start-up (one that was ignored at start stays ignored and is never
-  // caught). Asks the system nothing. A Windows GUI process meets no such
-  // request: no console event reaches a process without a console, and the
-  // end of the session or TerminateProcess ends it at once, as SIGKILL ends
-  // a POSIX one; its platform always answers 0.
+  // when none was: on POSIX the first SIGINT, SIGTERM, SIGHUP, SIGUSR1,
+  // SIGUSR2 or SIGALRM caught since start-up (one that was ignored at start
+  // stays ignored and is never caught; a later one changes nothing). Asks
+  // the system nothing. A Windows GUI process meets no such request: no
+  // console event reaches a process without a console, and the end of the
+  // session or TerminateProcess ends it at once, as SIGKILL ends a POSIX
+  // one; its platform always answers 0.
   virtual int quitSignal() = 0;
 
   // Ends the process as `signal`, a number that quitSignal gave, would have

@@ -767,10 +767,11 @@ class E2E(unittest.TestCase):
         self.assert_tables(run, range(1, count + 1))
 
     def test_a_quit_signal_finishes_the_step_and_ends_the_run_by_that_signal(self):
-        """SIGINT, SIGTERM or SIGHUP, sent at a chosen call (the fault build
-        sends it to itself), lets the table being made be finished; then no
-        table is made or opened and no box shown, and the run ends by the
-        signal, as a shell sees it (128 + N)."""
+        """A quit signal (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM),
+        sent at a chosen call (the fault build sends it to itself), lets the
+        table being made be finished; then no table is made or opened and no
+        box shown, and the run ends by the signal, as a shell sees it
+        (128 + N)."""
         if RUNNER or not FAULT_EXE:
             self.skipTest("POSIX signals, with the fault-injecting build")
         import signal
@@ -779,6 +780,10 @@ class E2E(unittest.TestCase):
             (signal.SIGTERM, "CreateFileA:3", 3, 0),
             (signal.SIGINT, "WriteFile:5", 2, 0),
             (signal.SIGHUP, "CreateFileA:259", 255, 3),
+            # The signals the program has no use of ask the same.
+            (signal.SIGUSR1, "CreateFileA:3", 3, 0),
+            (signal.SIGUSR2, "WriteFile:5", 2, 0),
+            (signal.SIGALRM, "CreateFileA:259", 255, 3),
         ]
         for number, after, made, shown in cases:
             with self.subTest(signal=number.name, after=after):
@@ -873,6 +878,20 @@ class E2E(unittest.TestCase):
         self.assertEqual(self.read("qnerror.log"), b"kept")
 
 
+# What a program built with a sanitizer that reserves descriptors at its
+# start carries, whichever way the sanitizer was turned on (QN_SANITIZE, or
+# -fsanitize= in the compiler's flags): its runtime's entry points.
+SANITIZER_MARKS = (b"__asan_init", b"__tsan_init", b"__msan_init", b"__lsan_init",
+                   b"__hwasan_init")
+
+
+def built_with_sanitizers(path):
+    """Whether the program at `path` carries a sanitizer's runtime."""
+    with open(path, "rb") as program:
+        image = program.read()
+    return any(mark in image for mark in SANITIZER_MARKS)
+
+
 def main():
     global EXE, FAULT_EXE, RUNNER, SANITIZED
     parser = argparse.ArgumentParser()
@@ -880,12 +899,13 @@ def main():
     parser.add_argument("--runner", default="")
     parser.add_argument("--fault-exe", default="")
     parser.add_argument("--sanitized", action="store_true",
-                        help="the programs are built with the sanitizers")
+                        help="the programs are built with the sanitizers (also found in the "
+                             "program itself)")
     options, rest = parser.parse_known_args()
     EXE = os.path.abspath(options.exe)
     FAULT_EXE = os.path.abspath(options.fault_exe) if options.fault_exe else None
     RUNNER = shlex.split(options.runner)
-    SANITIZED = options.sanitized
+    SANITIZED = options.sanitized or built_with_sanitizers(EXE)
     result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)

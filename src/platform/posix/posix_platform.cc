@@ -26,17 +26,6 @@ namespace {
 // ERROR_NEGATIVE_SEEK: a move to before the start of the file.
 constexpr std::uint32_t kNegativeSeek = 131;
 
-// Byte-range locks of the open file description where the system has them
-// (they survive the close of a duplicate, as Win32 locks do), else of the
-// process.
-#ifdef F_OFD_SETLK
-constexpr int kSetLock = F_OFD_SETLK;
-constexpr int kGetLock = F_OFD_GETLK;
-#else
-constexpr int kSetLock = F_SETLK;
-constexpr int kGetLock = F_GETLK;
-#endif
-
 // The name as the system takes it: "\" becomes "/". Nothing when the name is
 // missing or holds a wildcard, which no Win32 file call accepts.
 std::optional<std::string> pathForSystem(const char* name) {
@@ -103,6 +92,13 @@ bool folderNameOfNoFolder(const std::string& path, bool orNothing) {
   return !S_ISDIR(st.st_mode);
 }
 
+// Whether the name that `path`, a folder's name, stands for exists in any
+// form.
+bool folderNameTaken(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.substr(0, path.find_last_not_of('/') + 1).c_str(), &st) == 0;
+}
+
 // After a failed rename: ENOENT is a missing source (file not found, or path
 // not found when a directory on its way is missing), or else a missing
 // directory on the target's way (path not found), as MoveFileA tells them.
@@ -125,6 +121,12 @@ std::uint32_t directoryError(const std::string& path) {
     return Win32Error::kDirectory;
   if (error == EEXIST) return Win32Error::kDirNotEmpty;
   return win32ErrorFromErrno(error);
+}
+
+// Whether the link `path` leads to a directory.
+bool linksToDirectory(const std::string& path) {
+  struct stat target;
+  return ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
 
 bool hasWriteBits(const struct stat& st) {
@@ -285,7 +287,9 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   if (!path) return kInvalidHandle;
   const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
   if (folderNameOfNoFolder(*path, request.create)) {
-    fail(Win32Error::kInvalidName);
+    // CREATE_NEW finds the name taken before it looks at the separator.
+    fail(request.createNew && folderNameTaken(*path) ? Win32Error::kFileExists
+                                                     : Win32Error::kInvalidName);
     return kInvalidHandle;
   }
   const Opened opened = request.create
@@ -308,7 +312,7 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
     return kInvalidHandle;
   }
   lastOpened_ = OpenedFile{opened.fd, *mode};
-  forgetDescriptor(opened.fd);  // a new description, with no locks
+  locks_.forget(opened.fd);  // a new description, with no locks
   return opened.fd;
 }
 
@@ -406,7 +410,7 @@ bool PosixPlatform::closeHandle(OsHandle handle) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
   if (lastOpened_ && lastOpened_->fd == fd) lastOpened_.reset();
-  forgetDescriptor(fd);
+  locks_.forget(fd);
   // After EINTR the descriptor is gone all the same: no retry.
   if (::close(fd) != 0 && errno != EINTR) return failWithErrno();
   return true;
@@ -536,11 +540,7 @@ std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
     failWithErrno(*path);
     return kInvalidAttributes;
   }
-  if (S_ISLNK(st.st_mode)) {
-    struct stat target;
-    const bool directory = ::stat(path->c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-    return directory ? kAttrDirectory : kAttrArchive;
-  }
+  if (S_ISLNK(st.st_mode)) return linksToDirectory(*path) ? kAttrDirectory : kAttrArchive;
   if (S_ISDIR(st.st_mode)) return kAttrDirectory;
   return hasWriteBits(st) ? kAttrArchive : kAttrReadOnly | kAttrArchive;
 }
@@ -551,8 +551,10 @@ bool PosixPlatform::deleteFile(const char* name) {
   if (folderNameOfNoFolder(*path, false)) return fail(Win32Error::kInvalidName);
   struct stat st;
   if (::lstat(path->c_str(), &st) != 0) return failWithErrno(*path);
-  // DeleteFile removes no directory and no read-only file.
-  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !hasWriteBits(st)))
+  // DeleteFile removes no directory, nor a link to one, which is a
+  // directory's name as Windows sees it, and no read-only file.
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !hasWriteBits(st)) ||
+      (S_ISLNK(st.st_mode) && linksToDirectory(*path)))
     return fail(Win32Error::kAccessDenied);
   if (::unlink(path->c_str()) != 0) return failWithErrno();
   return true;
@@ -566,6 +568,8 @@ bool PosixPlatform::movePaths(const char* from, const char* to, std::string& sou
   if (!(named = filePath(to))) return false;
   target = std::move(*named);
   if (folderNameOfNoFolder(source, false)) return fail(Win32Error::kInvalidName);
+  // A target named as a folder that is no folder is not one to move to.
+  if (folderNameOfNoFolder(target, true)) return fail(Win32Error::kDirectory);
   return true;
 }
 
@@ -643,19 +647,28 @@ bool PosixPlatform::createDirectory(const char* name) {
 
 bool PosixPlatform::removeDirectory(const char* name) {
   const auto path = pathForSystem(name);
-  if (!path || path->empty()) return fail(Win32Error::kInvalidName);
+  if (!path || path->empty() || folderNameOfNoFolder(*path, false))
+    return fail(Win32Error::kInvalidName);
   struct stat st;
   struct stat here;
-  if (::lstat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::stat(".", &here) == 0 &&
-      st.st_dev == here.st_dev && st.st_ino == here.st_ino)
+  const bool found = ::lstat(path->c_str(), &st) == 0;
+  if (found && S_ISDIR(st.st_mode) && ::stat(".", &here) == 0 && st.st_dev == here.st_dev &&
+      st.st_ino == here.st_ino)
     return fail(Win32Error::kSharingViolation);
+  // A link to a directory goes itself, as Windows removes a directory link;
+  // the directory it leads to stays.
+  if (found && S_ISLNK(st.st_mode) && linksToDirectory(*path)) {
+    if (::unlink(path->c_str()) != 0) return failWithErrno();
+    return true;
+  }
   if (::rmdir(path->c_str()) != 0) return fail(directoryError(*path));
   return true;
 }
 
 bool PosixPlatform::setCurrentDirectory(const char* name) {
   const auto path = pathForSystem(name);
-  if (!path || path->empty()) return fail(Win32Error::kInvalidName);
+  if (!path || path->empty() || folderNameOfNoFolder(*path, false))
+    return fail(Win32Error::kInvalidName);
   if (::chdir(path->c_str()) != 0) return fail(directoryError(*path));
   return true;
 }
@@ -680,142 +693,17 @@ std::optional<std::string> PosixPlatform::currentDirectory() {
   }
 }
 
-std::uint64_t& PosixPlatform::descriptionSlot(int fd) {
-  const auto at = static_cast<std::size_t>(fd);
-  if (at >= descriptions_.size()) descriptions_.resize(at + 1, 0);
-  return descriptions_[at];
-}
-
-std::uint64_t PosixPlatform::descriptionOf(int fd) {
-  std::uint64_t& description = descriptionSlot(fd);
-  if (description == 0) description = ++lastDescription_;
-  return description;
-}
-
-void PosixPlatform::forgetDescriptor(int fd) {
-  const auto at = static_cast<std::size_t>(fd);
-  if (fd < 0 || at >= descriptions_.size()) return;
-  const std::uint64_t description = std::exchange(descriptions_[at], 0);
-  if (description == 0 || locked_.empty()) return;
-  if (std::find(descriptions_.begin(), descriptions_.end(), description) == descriptions_.end())
-    locked_.erase(description);
-}
-
-PosixPlatform::LockedRanges& PosixPlatform::lockedRanges(int fd) {
-  return locked_[descriptionOf(fd)];
-}
-
-namespace {
-
-constexpr std::uint64_t kLastSystemOffset = static_cast<std::uint64_t>(INT64_MAX);
-static_assert(sizeof(off_t) == sizeof(std::int64_t));
-
-// The part of a range that the system's locks can hold, the offsets up to
-// INT64_MAX, as a lock's start and length (0: up to the last of them).
-// Nothing for a range of no bytes or one wholly beyond them: that part is
-// kept by the platform alone, between the opens of this process.
-struct SystemRange {
-  off_t start;
-  off_t length;
-};
-
-std::optional<SystemRange> systemRange(std::uint64_t offset, std::uint64_t length) {
-  if (length == 0 || offset > kLastSystemOffset) return std::nullopt;
-  const std::uint64_t last = offset + (length - 1);
-  const off_t start = static_cast<off_t>(offset);
-  if (last >= kLastSystemOffset) return SystemRange{start, 0};
-  return SystemRange{start, static_cast<off_t>(length)};
-}
-
-// One request of the system's byte-range locks (F_SETLK or F_GETLK, in their
-// description form where there is one) of `type` over the range: the type
-// it gives back (for a query the lock in the way, or F_UNLCK), or nothing
-// with errno set.
-std::optional<short> requestLock(int fd, int command, short type, SystemRange part) {
-  struct flock range;
-  std::memset(&range, 0, sizeof range);
-  range.l_type = type;
-  range.l_whence = SEEK_SET;
-  range.l_start = part.start;
-  range.l_len = part.length;
-  int r;
-  do {
-    r = ::fcntl(fd, command, &range);
-  } while (r != 0 && errno == EINTR);
-  return r == 0 ? std::optional<short>(range.l_type) : std::nullopt;
-}
-
-// The error of a lock request the system turned down: a lock in the way is a
-// lock violation.
-std::uint32_t lockRefusal() {
-  return errno == EAGAIN || errno == EACCES ? Win32Error::kLockViolation
-                                            : win32ErrorFromErrno(errno);
-}
-
-}  // namespace
-
 bool PosixPlatform::lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                               std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  const LockedRange range{(std::uint64_t{offsetHigh} << 32) | offsetLow,
-                          (std::uint64_t{lengthHigh} << 32) | lengthLow};
-  // The last byte may be the last offset there is, but no range wraps.
-  if (range.length != 0 && range.length - 1 > UINT64_MAX - range.offset)
-    return fail(Win32Error::kInvalidParameter);
-  LockedRanges& ranges = lockedRanges(fd);
-  return lock ? lockFree(fd, ranges, range) : unlockHeld(fd, ranges, range);
-}
-
-bool PosixPlatform::unlockHeld(int fd, LockedRanges& ranges, LockedRange range) {
-  // Only a range locked through this description, exactly as it was. A
-  // range of no bytes is only recorded (a POSIX length of 0 would mean "to
-  // the end of all files").
-  const auto held = std::find_if(ranges.begin(), ranges.end(), [&](const LockedRange& r) {
-    return r.offset == range.offset && r.length == range.length;
-  });
-  if (held == ranges.end()) return fail(Win32Error::kNotLocked);
-  const std::optional<SystemRange> part = systemRange(range.offset, range.length);
-  if (part && !requestLock(fd, kSetLock, F_UNLCK, *part)) return failWithErrno();
-  ranges.erase(held);
-  return true;
-}
-
-bool PosixPlatform::lockFree(int fd, LockedRanges& ranges, LockedRange range) {
-  // No lock overlaps another, not even through the same description, whose
-  // locks the system would merge instead. Ranges are compared by their last
-  // bytes, which never wrap.
-  const std::uint64_t last = range.offset + (range.length - 1);
-  const bool overlaps =
-      range.length != 0 && std::any_of(ranges.begin(), ranges.end(), [&](const LockedRange& r) {
-        return r.length != 0 && r.offset <= last && range.offset <= r.offset + (r.length - 1);
-      });
-  if (overlaps) return fail(Win32Error::kLockViolation);
-  ranges.reserve(ranges.size() + 1);
-  if (!lockInSystem(fd, range)) return false;
-  ranges.push_back(range);
-  return true;
-}
-
-bool PosixPlatform::lockInSystem(int fd, LockedRange range) {
-  const std::optional<SystemRange> part = systemRange(range.offset, range.length);
-  if (!part) return true;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return failWithErrno();
-  if ((flags & O_ACCMODE) != O_RDONLY) {
-    if (!requestLock(fd, kSetLock, F_WRLCK, *part)) return fail(lockRefusal());
-    return true;
-  }
-  // A read-only descriptor can take no write lock. Its shared lock keeps out
-  // every exclusive one; then no other description may hold any lock on the
-  // range. Two of them doing this at once may both find the other and both
-  // give up, but never both keep the range.
-  if (!requestLock(fd, kSetLock, F_RDLCK, *part)) return fail(lockRefusal());
-  const std::optional<short> other = requestLock(fd, kGetLock, F_WRLCK, *part);
-  if (other == F_UNLCK) return true;
-  const std::uint32_t error = other ? Win32Error::kLockViolation : win32ErrorFromErrno(errno);
-  requestLock(fd, kSetLock, F_UNLCK, *part);
-  return fail(error);
+  const ByteRangeLocks::Range range{(std::uint64_t{offsetHigh} << 32) | offsetLow,
+                                    (std::uint64_t{lengthHigh} << 32) | lengthLow};
+  const ByteRangeLocks::Outcome outcome = lock ? locks_.lock(fd, range) : locks_.unlock(fd, range);
+  if (outcome.error == Win32Error::kSuccess) return true;
+  fail(outcome.error);
+  lastErrno_ = outcome.cause;
+  return false;
 }
 
 bool PosixPlatform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
@@ -832,13 +720,12 @@ bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
   *duplicate = kInvalidHandle;
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  const std::uint64_t description = descriptionOf(fd);
   // Inheritable: no close-on-exec.
   const int copy = ::fcntl(fd, F_DUPFD, 0);
   if (copy < 0) return failWithErrno();
   // The copy shares the description, and so its locks.
   try {
-    descriptionSlot(copy) = description;
+    locks_.share(fd, copy);
   } catch (...) {
     ::close(copy);
     throw;

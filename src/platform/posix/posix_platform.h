@@ -17,14 +17,16 @@
 //   getFileType calls it a pipe. Files, devices and write-only pipes are
 //   read and written blocking, as in Win32.
 // - A symbolic link is seen as itself by getFileAttributes and deleteFile,
-//   as Win32 sees a link, and a create (kCreateAlways, kCreateNew) or a
-//   replacing rename never writes through one. A create first makes the
-//   file with O_EXCL, which refuses any link, and otherwise opens what it
-//   finds with O_NOFOLLOW: a link there, even one planted after the name
-//   was looked at or erased, fails the create (kAccessDenied) and is left
-//   as it is. So does a regular file found with more than one name (a hard
-//   link). Only kCreateAlwaysThroughLink follows a link. A file found is
-//   never truncated by the open itself, only once it is judged.
+//   as Win32 sees a link (one to a directory is a directory's name: removed
+//   by removeDirectory, the link itself, and refused by deleteFile), and a
+//   create (kCreateAlways, kCreateNew) or a replacing rename never writes
+//   through one. A create first makes the file with O_EXCL, which refuses
+//   any link, and otherwise opens what it finds with O_NOFOLLOW: a link
+//   there, even one planted after the name was looked at or erased, fails
+//   the create (kAccessDenied) and is left as it is. So does a regular file
+//   found with more than one name (a hard link). Only
+//   kCreateAlwaysThroughLink follows a link. A file found is never
+//   truncated by the open itself, only once it is judged.
 // - What is found at a name is judged on the open descriptor (fstat), never
 //   on an earlier look at the name.
 // - The read-only attribute: a new file made with kAttrReadOnly gets no write
@@ -52,23 +54,11 @@
 //   through that open exactly as given gives kNotLocked. A range may reach
 //   the last offset of 64 bits, as in Win32; the system's locks reach
 //   INT64_MAX, and what lies beyond is locked between the opens of this
-//   process only.
-//   How: the system's open-file-description locks (F_OFD_SETLK), which the
-//   close of a duplicate does not drop, carry the locks between opens and
-//   processes, and the platform keeps the ranges of each description, which
-//   the system does not refuse or check (it merges a description's own
-//   overlapping locks and unlocks what was never locked). A handle that may
-//   write takes a write lock. A read-only handle cannot take one, and a
-//   second, writable descriptor of the file cannot be had for a read-only
-//   file; so it takes a read lock, which keeps out every write lock, and
-//   then asks the system (F_OFD_GETLK, allowed on a read-only descriptor)
-//   whether any other description holds a lock on the range, giving its own
-//   up if so. Two read-only opens that lock the same range at the same
-//   moment may then both be refused, never both granted. Where the system
-//   has no description locks, process locks stand in, which a close of any
-//   descriptor of the file drops and which do not tell this process's opens
-//   apart. Locks are advisory: they do not stop reads or writes of other
-//   opens. Sharing modes of createFile are not enforced.
+//   process only, and so are ranges of no bytes, one of which conflicts
+//   with a range that holds its offset past its first byte
+//   (byte_range_locks.h says how). Locks are advisory: they do not stop
+//   reads or writes of other opens. Sharing modes of createFile are not
+//   enforced.
 // - lastError() gives Win32 error numbers mapped from errno; a missing
 //   directory on the way of a name gives kPathNotFound, as in Win32.
 // - SetHandleCount returns its argument; there is no inherited descriptor
@@ -80,12 +70,12 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/boxes/posix_boxes.h"
 #include "platform/platform.h"
+#include "platform/posix/byte_range_locks.h"
 
 namespace qn::platform {
 
@@ -198,45 +188,11 @@ class PosixPlatform : public Platform {
   bool lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                  std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock);
 
-  // The byte ranges locked through one open file description: an open and
-  // its duplicates, like a Win32 file object.
-  struct LockedRange {
-    std::uint64_t offset;
-    std::uint64_t length;
-  };
-  using LockedRanges = std::vector<LockedRange>;
-  // The number of the open file description behind `fd`, given at its
-  // first need (a duplicate, a lock) and shared by its duplicates.
-  std::uint64_t descriptionOf(int fd);
-  // The place of `fd` in the table of descriptions (0 in it: none yet),
-  // which grows to hold it.
-  std::uint64_t& descriptionSlot(int fd);
-  // Forgets the description of `fd`, which closes or is new, and its ranges
-  // when no other descriptor has it.
-  void forgetDescriptor(int fd);
-  // The ranges of the description behind `fd` (made empty when there are
-  // none yet).
-  LockedRanges& lockedRanges(int fd);
-  // The steps of lockRange, for a range already checked: the unlock of a
-  // range held through `fd`'s description, the lock of one that overlaps
-  // none of its ranges, and the system's lock behind that.
-  bool unlockHeld(int fd, LockedRanges& ranges, LockedRange range);
-  bool lockFree(int fd, LockedRanges& ranges, LockedRange range);
-  bool lockInSystem(int fd, LockedRange range);
-
   std::uint32_t lastError_ = Win32Error::kSuccess;
   // The errno behind lastError_, or 0 when the platform failed the call
   // itself.
   int lastErrno_ = 0;
-  // By descriptor, the number of its description (0: none yet); a
-  // duplicate has its original's. Numbers count up from 1, so that a
-  // descriptor that closes and comes back is a new description.
-  std::vector<std::uint64_t> descriptions_;
-  std::uint64_t lastDescription_ = 0;
-  // The ranges by description, made at the first lock or unlock; a list goes
-  // with the close of the last descriptor of its description, as the system
-  // drops the locks.
-  std::unordered_map<std::uint64_t, LockedRanges> locked_;
+  ByteRangeLocks locks_;
   // The local time last converted and the second it is for, so that a
   // second asked again is not converted again.
   std::optional<std::pair<std::int64_t, LocalTime>> lastLocalTime_;

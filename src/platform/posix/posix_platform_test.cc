@@ -118,9 +118,31 @@ TEST_F(PosixPlatformTest, LocksAreExclusiveWhateverTheAccess) {
   ASSERT_TRUE(platform.lockFile(writer, 30, 0, 10, 0));
   EXPECT_FALSE(platform.lockFile(second, 35, 0, 1, 0));
   EXPECT_EQ(platform.lastError(), Win32Error::kLockViolation);
-  // Next to a locked range, and on no bytes, nothing overlaps.
-  EXPECT_TRUE(platform.lockFile(first, 20, 0, 10, 0));
-  EXPECT_TRUE(platform.lockFile(second, 15, 0, 0, 0));
+  // Next to a locked range nothing overlaps. A range of no bytes conflicts
+  // with one that holds its offset past the first byte (so never at 0), in
+  // either order; two of them never conflict.
+  const struct {
+    OsHandle through;
+    std::uint32_t offset;
+    std::uint32_t length;
+    bool lock;
+    bool ok;
+  } steps[] = {
+      {first, 20, 10, true, true},  {second, 15, 0, true, false}, {second, 10, 0, true, true},
+      {writer, 0, 5, true, true},   {second, 0, 0, true, true},   {second, 60, 0, true, true},
+      {first, 55, 10, true, false}, {first, 60, 10, true, true},  {writer, 60, 0, true, true},
+      {first, 60, 10, false, true}, {second, 60, 0, false, true}, {writer, 60, 0, false, true},
+      {second, 0, 0, false, true},  {writer, 0, 5, false, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.offset) + "+" + std::to_string(step.length));
+    EXPECT_EQ(step.lock ? platform.lockFile(step.through, step.offset, 0, step.length, 0)
+                        : platform.unlockFile(step.through, step.offset, 0, step.length, 0),
+              step.ok);
+    if (!step.ok) {
+      EXPECT_EQ(platform.lastError(), Win32Error::kLockViolation);
+    }
+  }
 
   // Unlocks: only what this open locked, exactly as it was locked.
   const std::pair<OsHandle, std::uint32_t> notLocked[][2] = {
@@ -134,8 +156,8 @@ TEST_F(PosixPlatformTest, LocksAreExclusiveWhateverTheAccess) {
     EXPECT_FALSE(platform.unlockFile(c[0].first, c[0].second, 0, c[1].second, 0));
     EXPECT_EQ(platform.lastError(), Win32Error::kNotLocked);
   }
-  EXPECT_TRUE(platform.unlockFile(second, 15, 0, 0, 0));
-  EXPECT_FALSE(platform.unlockFile(second, 15, 0, 0, 0));
+  EXPECT_TRUE(platform.unlockFile(second, 10, 0, 0, 0));
+  EXPECT_FALSE(platform.unlockFile(second, 10, 0, 0, 0));
   EXPECT_EQ(platform.lastError(), Win32Error::kNotLocked);
   ASSERT_TRUE(platform.unlockFile(first, 10, 0, 10, 0));
   EXPECT_FALSE(platform.lockFile(second, 25, 0, 1, 0)) << "the range beside it stays locked";
@@ -480,6 +502,15 @@ TEST_F(PosixPlatformTest, LinksAreSeenAsThemselves) {
   EXPECT_TRUE(platform.deleteFile("dangling"));
   EXPECT_FALSE(fs::is_symlink("dangling"));
   EXPECT_EQ(platform.getFileAttributes("dangling"), kInvalidAttributes);
+
+  // A link to a folder is a folder's name: the removal of a file refuses it,
+  // that of a folder removes the link itself, never the folder.
+  EXPECT_FALSE(platform.deleteFile("to-dir"));
+  EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+  EXPECT_TRUE(fs::is_symlink("to-dir"));
+  EXPECT_TRUE(platform.removeDirectory("to-dir"));
+  EXPECT_FALSE(fs::is_symlink("to-dir"));
+  EXPECT_EQ(readFile("outside/kept.txt"), "kept");
 }
 
 // A create of a name the program chose never goes through a link found

@@ -69,7 +69,7 @@ bool prepareProcess() {
   ignore.sa_flags = 0;
   if (::sigaction(SIGPIPE, &ignore, nullptr) != 0 || ::sigaction(SIGXFSZ, &ignore, nullptr) != 0)
     return refuse("cannot ignore SIGPIPE and SIGXFSZ", errno);
-  if (!catchQuitSignals()) return refuse("cannot catch SIGINT, SIGTERM and SIGHUP", errno);
+  if (!catchQuitSignals()) return refuse("cannot catch the quit signals", errno);
   return true;
 }
 

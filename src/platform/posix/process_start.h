@@ -15,9 +15,10 @@ namespace qn::platform {
 // - SIGPIPE and SIGXFSZ are ignored, so that a write to a pipe without a
 //   reader, or beyond the file-size limit, fails (EPIPE, EFBIG) and goes the
 //   ordinary way of a failed write instead of killing the process halfway.
-// - SIGINT, SIGTERM and SIGHUP are caught (catchQuitSignals,
-//   quit_signals.h), unless they were ignored: they ask the run to quit
-//   instead of killing it halfway through a table.
+// - The quit signals (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM)
+//   are caught (catchQuitSignals, quit_signals.h), unless they were
+//   ignored: they ask the run to quit instead of killing it halfway through
+//   a table.
 //
 // Returns false when a missing descriptor could not be replaced, or a
 // signal's action could not be set, having said which and why on the

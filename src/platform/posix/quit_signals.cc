@@ -11,7 +11,9 @@
 namespace qn::platform {
 namespace {
 
-constexpr std::array<int, 3> kQuitSignals = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT is not among them: it keeps its core dump, taken at once where the
+// process stands, which is what a developer sends it for.
+constexpr std::array<int, 6> kQuitSignals = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
 
 // Shared with the handler, which may run on any thread of the process (GTK
 // starts some): lock-free atomics only.

@@ -1,6 +1,9 @@
 // The signals by which a POSIX process is asked from outside to end: SIGINT
-// (the terminal's interrupt key), SIGTERM (what kill sends by default) and
-// SIGHUP (the terminal has gone). A Windows GUI process meets none of them.
+// (the terminal's interrupt key), SIGTERM (what kill sends by default),
+// SIGHUP (the terminal has gone), and SIGUSR1, SIGUSR2 and SIGALRM, which the
+// program has no use of and which would otherwise end it wherever it is.
+// SIGQUIT keeps its own action, a core dump at once, for a developer who
+// wants to see where a run stands. A Windows GUI process meets none of them.
 //
 // Caught, such a signal ends nothing by itself: the handler only notes it
 // and wakes what waits for the user (a box), so that no write is cut short.
@@ -10,16 +13,16 @@
 
 namespace qn::platform {
 
-// Catches the three signals for the whole process, once, before anything
+// Catches the quit signals for the whole process, once, before anything
 // opens a file: one sigaction each. A signal that was ignored when the
 // process started (nohup, a background job of a shell without job control)
 // stays ignored: a second sigaction puts that back, and a signal that comes
-// in between is dropped. The handler runs with the three blocked and
+// in between is dropped. The handler runs with all of them blocked and
 // restarts the call it interrupted (SA_RESTART), so that no read or write
 // is cut short by it. False when the system refuses a sigaction.
 bool catchQuitSignals();
 
-// The first of the three signals caught since, or 0.
+// The first of the quit signals caught since, or 0.
 int caughtQuitSignal();
 
 // A descriptor that becomes readable once one of the signals has been

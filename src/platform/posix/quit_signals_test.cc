@@ -24,7 +24,7 @@ bool readable(int fd) {
 // handler restarts what it interrupts; the end re-raises the signal, by
 // which the process then ends.
 TEST(QuitSignalsDeathTest, ASignalIsNotedWakesTheWaitAndEndsTheProcessByItself) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM}) {
     SCOPED_TRACE(signal);
     EXPECT_EXIT(
         {
@@ -47,6 +47,18 @@ TEST(QuitSignalsDeathTest, ASignalIsNotedWakesTheWaitAndEndsTheProcessByItself) 
   }
 }
 
+// SIGQUIT keeps its own action: the core dump, at once.
+TEST(QuitSignalsDeathTest, SigquitKeepsItsOwnAction) {
+  EXPECT_EXIT(
+      {
+        check(catchQuitSignals(), 10);
+        struct sigaction now {};
+        ::sigaction(SIGQUIT, nullptr, &now);
+        ::_exit(now.sa_handler == SIG_DFL ? 0 : 11);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A signal made known before the wake exists still shows in the answer.
 TEST(QuitSignalsDeathTest, ASignalBeforeTheWakeIsSeenInTheAnswer) {
   EXPECT_EXIT(
@@ -62,7 +74,7 @@ TEST(QuitSignalsDeathTest, ASignalBeforeTheWakeIsSeenInTheAnswer) {
 // As nohup leaves SIGHUP, and a background job SIGINT: ignored at start,
 // ignored still.
 TEST(QuitSignalsDeathTest, ASignalIgnoredAtStartStaysIgnored) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM}) {
     SCOPED_TRACE(signal);
     EXPECT_EXIT(
         {
