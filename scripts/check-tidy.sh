@@ -13,19 +13,42 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
-# Only the findings are shown: not each file's command line, nor clang-tidy's
-# counts of what it left out.
+# The sources of the two runs below: every one of the program and of the test
+# programs' support with every check; the tests themselves without the
+# analyzer's checks, which would double the time of the step there, on code
+# that runs under the sanitizers in every CI run besides.
+sources="^$top/src/(?!.*_test\.cc$)"
+tests="^$top/src/.*_test\.cc$"
+total=$(python3 - "$build/compile_commands.json" "$sources" "$tests" <<'PY'
+import json, re, sys
+files = {entry["file"] for entry in json.load(open(sys.argv[1]))}
+print(sum(1 for f in files for pattern in sys.argv[2:] if re.search(pattern, f)))
+PY
+)
+echo "clang-tidy: $total files, $jobs at a time"
+# Only the findings are shown, and the progress at each tenth of the files:
+# not each file's command line, nor clang-tidy's counts of what it left out.
+done_file=$(mktemp)
+trap 'rm -f "$done_file"' EXIT
+echo 0 >"$done_file"
 tidy() {
   run-clang-tidy -p "$build" -j "$jobs" -quiet "$@" 2>&1 |
-    { grep -vE '^clang-tidy(-[0-9]+)? | warnings generated\.$' || true; }
+    awk -v total="$total" -v done_file="$done_file" '
+      BEGIN { getline done < done_file; close(done_file) }
+      /^clang-tidy(-[0-9]+)? / {
+        done++
+        if (int(done * 10 / total) > int((done - 1) * 10 / total) || done == total)
+          printf "clang-tidy: %d of %d files (%d%%)\n", done, total, done * 100 / total
+        fflush()
+        next
+      }
+      / warnings generated\.$/ { next }
+      { print; fflush() }
+      END { print done > done_file }'
 }
-# Every check over the sources of the program and of the test programs'
-# support; the tests themselves without the analyzer's checks, which would
-# double the time of the step there, on code that runs under the sanitizers
-# in every CI run besides.
 status=0
-tidy "^$top/src/(?!.*_test\.cc$)" || status=1
-tidy -checks=-clang-analyzer-* "^$top/src/.*_test\.cc$" || status=1
+tidy "$sources" || status=1
+tidy -checks=-clang-analyzer-* "$tests" || status=1
 if [ "$status" -ne 0 ]; then
   echo "== clang-tidy: findings above"
   exit 1

@@ -5,9 +5,17 @@
 # finds go to a corpus in the build directory; a crash, leak or unexpected
 # error leaves its input there too and makes the script fail.
 #
-#   scripts/fuzz-open.sh [build-dir]     (default: build/fuzz)
+#   scripts/fuzz-open.sh [--build-only] [build-dir]     (default: build/fuzz)
+#
+# --build-only builds the target and runs nothing (CI builds it first, then
+# runs it beside the sweeps).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+build_only=no
+if [ "${1:-}" = --build-only ]; then
+  build_only=yes
+  shift
+fi
 build=$(realpath -m "${1:-$top/build/fuzz}")
 seconds=${FUZZ_SECONDS:-60}
 
@@ -16,6 +24,7 @@ cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang+
   -DQN_WITH_GTK=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 cmake --build "$build" --target tables_open_fuzz -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+[ "$build_only" = no ] || exit 0
 
 corpus="$build/open-corpus"
 mkdir -p "$corpus" "$build/open-crashes"

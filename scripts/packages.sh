@@ -16,7 +16,8 @@
 # command to run as root. The 32-bit wine comes from the i386 architecture,
 # which is added first when missing. A machine that has everything is left
 # as it is, with no apt call and no word. A system without dpkg is not
-# looked at: there the commands say what their build lacks.
+# looked at: there the commands say what their build lacks. apt-get's output
+# goes to build/packages.log (QN_PACKAGES_LOG names another file).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -77,9 +78,9 @@ else
   exit 1
 fi
 
-mkdir -p "$top/build"
-log=$top/build/packages.log
-echo "Installing what is missing (${#missing[@]} packages, log in build/packages.log): ${missing[*]}"
+log=${QN_PACKAGES_LOG:-$top/build/packages.log}
+mkdir -p "$(dirname "$log")"
+echo "Installing what is missing (apt-get's output in ${log#"$top"/}): ${missing[*]}"
 if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive sh -c "$steps" >"$log" 2>&1; then
   tail -n 20 "$log" >&2
   echo "Installing the packages failed; the whole output is in $log." >&2
