@@ -253,13 +253,7 @@ TEST_F(DbCreateTest, ArgumentErrorsRaise1014AndMakeNothing) {
   std::filesystem::create_directory("data");
   for (const auto& c : cases) {
     raised().clear();
-    Outcome out = create(c.args);
-    EXPECT_TRUE(out.unwound) << c.what;
-    ASSERT_EQ(raised().size(), 1u) << c.what;
-    EXPECT_EQ(raised()[0].genCode, 1) << c.what;
-    EXPECT_EQ(raised()[0].subCode, 1014) << c.what;
-    EXPECT_EQ(raised()[0].operation, "DBCREATE") << c.what;
-    EXPECT_EQ(raised()[0].description, "Argument error") << c.what;
+    expectCommandError(create(c.args), 1, 1014, "DBCREATE", c.what);
   }
   EXPECT_FALSE(std::filesystem::exists("X.dbf"));
   EXPECT_TRUE(std::filesystem::is_empty("data"));

@@ -213,13 +213,7 @@ TEST_F(DbUseAreaTest, ArgumentErrors) {
   };
   for (const auto& c : cases) {
     raised().clear();
-    Outcome out = use(c.args);
-    EXPECT_TRUE(out.unwound) << c.what;
-    ASSERT_EQ(raised().size(), 1u) << c.what;
-    EXPECT_EQ(raised()[0].genCode, 1) << c.what;
-    EXPECT_EQ(raised()[0].subCode, c.subCode) << c.what;
-    EXPECT_EQ(raised()[0].operation, "DBUSEAREA") << c.what;
-    EXPECT_EQ(raised()[0].flags, 0u) << c.what;
+    expectCommandError(use(c.args), 1, c.subCode, "DBUSEAREA", c.what);
     EXPECT_TRUE(areaNumbers().empty()) << c.what;
   }
 }

@@ -48,13 +48,7 @@ TEST_F(TableCommandTest, BothCommandsApplyTheOneCharacterAliasRule) {
     for (const char* refused : {"b", "5", "A", "M", "k"}) {
       raised().clear();
       fault_.clearCalls();
-      EXPECT_TRUE(c.run(refused).unwound) << refused;
-      ASSERT_EQ(raised().size(), 1u) << refused;
-      EXPECT_EQ(raised()[0].genCode, 18) << refused;
-      EXPECT_EQ(raised()[0].subCode, 1011) << refused;
-      EXPECT_EQ(raised()[0].operation, c.command) << refused;
-      EXPECT_EQ(raised()[0].subSystem, "DBCMD") << refused;
-      EXPECT_EQ(raised()[0].description, "Alias already in use") << refused;
+      expectCommandError(c.run(refused), 18, 1011, c.command, refused);
       EXPECT_EQ(fault_.count(platform::Call::kCreateFile), 0u) << refused;
       EXPECT_TRUE(areaNumbers().empty()) << refused;
     }
@@ -118,12 +112,8 @@ TEST_F(TableCommandTest, AnAliasThatAnOpenAreaHoldsIsRefused) {
     SCOPED_TRACE(c.what);
     raised().clear();
     fault_.clearCalls();
-    EXPECT_TRUE((c.create ? create(c.args) : use(c.args)).unwound);
+    expectCommandError(c.create ? create(c.args) : use(c.args), 18, 1011, c.operation, c.what);
     ASSERT_EQ(raised().size(), 1u);
-    EXPECT_EQ(raised()[0].genCode, 18);
-    EXPECT_EQ(raised()[0].subCode, 1011);
-    EXPECT_EQ(raised()[0].operation, c.operation);
-    EXPECT_EQ(raised()[0].subSystem, "DBCMD");
     EXPECT_EQ(raised()[0].fileName, "");
     EXPECT_EQ(fault_.count(platform::Call::kCreateFile), 0u);
     if (c.untouched != nullptr) {
