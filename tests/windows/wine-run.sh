@@ -57,6 +57,18 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
+# Every wine process starts with the host's address randomization off. The
+# 64-bit loader is a fixed-address program at 0x7d000000, so the kernel
+# places its heap anywhere in the gigabyte above it, and now and then (about
+# one start in two thousand) over 0x7ffe0000, where wine must map the page
+# that Windows shares with each process: the process then ends at once with
+# exit code 1 and no output. Where the system refuses the setting (a
+# container's filter), wine starts as before.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  norandom=(setarch "$(uname -m)" -R)
+fi
+
 ready=$prefix/.qn-ready-2
 if [ ! -f "$ready" ] && [ -z "${touch_nothing:-}" ]; then
   mkdir -p "$(dirname "$prefix")"
@@ -66,9 +78,9 @@ if [ ! -f "$ready" ] && [ -z "${touch_nothing:-}" ]; then
       # No display while the prefix is made: wineboot then opens no window.
       (
         unset DISPLAY WAYLAND_DISPLAY
-        wineboot -i
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+        "${norandom[@]}" wineboot -i
+        "${norandom[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
+        "${norandom[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
         wineserver -w
       ) >/dev/null 2>&1 </dev/null
       touch "$ready"
@@ -104,12 +116,12 @@ fi
   done
   exec </dev/null >/dev/null 2>&1
   if wineserver -p60 8>&-; then
-    wine wineboot 8>&- || true
+    "${norandom[@]}" wine wineboot 8>&- || true
   fi
 ) 8>"$prefix.server.lock"
 
 if [ "$mode" = winepath ]; then
-  exec winepath -w "$program"
+  exec "${norandom[@]}" winepath -w "$program"
 fi
 # The loader that matches the program: wine starts a 64-bit program from its
 # 32-bit loader (where wine32 is installed) by handing it on through
@@ -133,9 +145,9 @@ fi
 if [ "${1:-}" = --gtest_list_tests ]; then
   list=$(mktemp)
   status=0
-  "$loader" "$program" "$@" >"$list" || status=$?
+  "${norandom[@]}" "$loader" "$program" "$@" >"$list" || status=$?
   tr -d '\r' <"$list"
   rm -f "$list"
   exit $status
 fi
-exec "$loader" "$program" "$@"
+exec "${norandom[@]}" "$loader" "$program" "$@"
