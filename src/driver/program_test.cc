@@ -135,7 +135,9 @@ class ProgramRun : public ::testing::Test {
 };
 
 constexpr const char* kStopTitle = "Corvel for Quillon Error";
-constexpr const char* kNoMemory = "\r\nUnrecoverable error 9009: Memory allocation failure\r\n";
+// What the process entries end with too when memory runs out before the
+// runtime stands.
+const std::string kNoMemory(errors::kNoMemoryAtStartUp);
 
 TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   EXPECT_EQ(run(), 0);
@@ -178,7 +180,7 @@ TEST_F(ProgramRun, TheStderrSwitchWritesIntoNoTable) {
   EXPECT_EQ(run("//STDERR:5"), 1);
   platform::planHeapFailure(0, false);
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A3.dbf"), 259u);
-  EXPECT_EQ(fault_.errorStream, std::string(kNoMemory) + "Called from MAIN(27)\r\n");
+  EXPECT_EQ(fault_.errorStream, kNoMemory + "Called from MAIN(27)\r\n");
 }
 
 TEST_F(ProgramRun, WritesNothingOnTheErrorStreamWhenNothingIsLeft) {
@@ -283,7 +285,7 @@ TEST_F(ProgramRun, MemoryRunningOutEndsTheRunWith9009WhereItFails) {
     std::string errorStream;
   } cases[] = {
       {"at start-up", nullptr, 1, 0, kNoMemory},
-      {"in the test driver", "3", 1, 3, std::string(kNoMemory) + "Called from MAIN(27)\r\n"},
+      {"in the test driver", "3", 1, 3, kNoMemory + "Called from MAIN(27)\r\n"},
       {"after the report", kStopTitle, 0, 48, ""},
   };
   for (const auto& c : cases) {

@@ -121,6 +121,32 @@ TEST_F(DbUseAreaTest, OpensTheTestTableInANewAreaOnThePhantomRecord) {
   EXPECT_EQ(fileCalls()[0].a, platform::kAccessRead | platform::kAccessWrite);
 }
 
+// Every descriptor becomes its field, on either side of the 16 whose block
+// is read in place.
+TEST_F(DbUseAreaTest, EveryDescriptorBecomesItsField) {
+  for (std::size_t n : {1u, 16u, 17u, 2046u}) {
+    std::vector<testing::Def> defs;
+    for (std::size_t i = 0; i < n; ++i)
+      defs.push_back({"f" + std::to_string(i), "C", static_cast<double>(i % 30 + 1), 0});
+    const std::string name = "W" + std::to_string(n);
+    ASSERT_FALSE(createTable(name + ".dbf", defs).unwound) << n;
+    ASSERT_FALSE(openTable(name).unwound) << n;
+    EXPECT_TRUE(raised().empty()) << n;
+    const WorkArea* area = workAreas().current();
+    ASSERT_NE(area, nullptr) << n;
+    ASSERT_EQ(area->table.fields.size(), n);
+    std::uint32_t offset = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Field& f = area->table.fields[i];
+      EXPECT_EQ(f.name, "F" + std::to_string(i)) << n;
+      EXPECT_EQ(f.length, i % 30 + 1) << n << " " << i;
+      EXPECT_EQ(f.offset, offset) << n << " " << i;
+      offset += f.length;
+    }
+    EXPECT_EQ(area->table.recordLength, offset) << n;
+  }
+}
+
 TEST_F(DbUseAreaTest, NewAreaTakesTheLowestFreeNumber) {
   for (const char* name : {"T1", "T2", "T3", "T4", "T5"}) createTable(name, testFields());
   for (const char* name : {"T1", "T2", "T3", "T4"}) openTable(name);

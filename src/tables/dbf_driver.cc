@@ -104,8 +104,8 @@ OpenInfo memoInfo(WorkArea& area, const OpenInfo& info) {
   return memo;
 }
 
-// The descriptor block of a new table: in place for the usual few fields,
-// from the allocator for more.
+// The descriptor block of a table being made or opened: in place for the
+// usual few fields, from the allocator for more.
 class DescriptorBlock {
  public:
   explicit DescriptorBlock(std::size_t fields) {
@@ -118,7 +118,7 @@ class DescriptorBlock {
   std::span<std::uint8_t, kDescriptorSize> descriptor(std::size_t i) const {
     return bytes_.subspan(kDescriptorSize * i).first<kDescriptorSize>();
   }
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  std::span<std::uint8_t> bytes() const { return bytes_; }
   // Gives back the memory of a large block.
   void drop() {
     bytes_ = {};
@@ -139,7 +139,7 @@ class DescriptorBlock {
 // write error; a Retry makes the file again from the start.
 bool create(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
-  table.dataFileName = core::toString(info.fileName);
+  table.dataFileName.assign(info.fileName);
 
   const std::size_t n = table.fields.size();
   DescriptorBlock block(n);
@@ -239,11 +239,11 @@ bool readFields(WorkArea& area) {
   const std::uint32_t n =
       table.headerLength >= kHeaderSize ? (table.headerLength - kHeaderSize) / kDescriptorSize : 0;
   if (!driver.setFieldExtent(area, n)) return false;
-  core::Vector<std::uint8_t> bytes(kDescriptorSize * n);
-  const auto size = static_cast<std::uint16_t>(bytes.size());
+  DescriptorBlock block(n);
+  const auto size = static_cast<std::uint16_t>(block.bytes().size());
   auto readDescriptors = [&] {
     return seekFromStart(filesOf(area), table.dataFile, kHeaderSize) &&
-           filesOf(area).read(table.dataFile, bytes.data(), size) == size;
+           filesOf(area).read(table.dataFile, block.bytes().data(), size) == size;
   };
   if (n > 0 && !retryFileStep(area, readDescriptors, Codes::kCorruption, Codes::kSubCorruption,
                               table.dataFileName, kOpenFlags)) {
@@ -251,8 +251,7 @@ bool readFields(WorkArea& area) {
   }
   table.recordLength = 1;
   for (std::uint32_t i = 0; i < n; ++i) {
-    FieldDescriptor descriptor = decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize>(
-        &bytes[kDescriptorSize * i], kDescriptorSize));
+    FieldDescriptor descriptor = decodeDescriptor(block.descriptor(i));
     std::optional<FieldSpec> field = fieldFromDescriptor(descriptor);
     if (!field || !driver.addField(area, *field)) {
       raiseCorruption(area, table.dataFileName);
@@ -269,7 +268,7 @@ bool readFields(WorkArea& area) {
 bool open(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
   const TableDriver& driver = *area.driver;
-  table.dataFileName = core::toString(info.fileName);
+  table.dataFileName.assign(info.fileName);
   if (!bindAlias(area, info) || !openDataFile(area, info) || !driver.readHeader(area)) return false;
   if (table.hasMemo && !driver.openMemoFile(area, memoInfo(area, info))) return false;
   if (!readFields(area)) return false;
