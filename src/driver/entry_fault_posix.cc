@@ -36,6 +36,7 @@
 
 #include "driver/command_line.h"
 #include "driver/program.h"
+#include "errors/launcher.h"
 #include "platform/heap.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/process_start.h"
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
   // Before anything opens a file; a process that cannot be made safe ends
   // at once, having said why on the standard error stream.
   if (!qn::platform::prepareProcess()) return 1;
+  // Memory that runs out before the runtime has its own answer ends the run
+  // as it would end there.
+  qn::platform::endOnNoMemory(qn::errors::kNoMemoryAtStartUp);
   const std::string line = qn::driver::commandLineOf(argc, argv);
   PosixPlatform system;
   ListingFaultPlatform platform(system, system.getEnv("QN_FAULT_CALLS"),

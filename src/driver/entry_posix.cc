@@ -7,6 +7,7 @@
 
 #include "driver/command_line.h"
 #include "driver/program.h"
+#include "errors/launcher.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/process_start.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   // Before anything opens a file; a process that cannot be made safe ends
   // at once, having said why on the standard error stream.
   if (!qn::platform::prepareProcess()) return 1;
+  // Memory that runs out before the runtime has its own answer ends the run
+  // as it would end there.
+  qn::platform::endOnNoMemory(qn::errors::kNoMemoryAtStartUp);
   const std::string line = qn::driver::commandLineOf(argc, argv);
   // A run that only shows a text (the usage, the version or a usage error)
   // writes it to a standard stream and shows no box, so it has no box log to

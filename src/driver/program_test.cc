@@ -38,6 +38,24 @@ namespace {
 
 using platform::FaultPlatform;
 
+// The system platform, but what the program writes to its standard output
+// and error streams is kept instead of written, so that a test run prints
+// only the runner's lines.
+class QuietSystem : public platform::SystemPlatform {
+ public:
+  bool writeFile(platform::OsHandle handle, const void* buffer, std::uint32_t count,
+                 std::uint32_t* done) override {
+    if (handle != getStdHandle(platform::StdStream::kOutput) &&
+        handle != getStdHandle(platform::StdStream::kError))
+      return platform::SystemPlatform::writeFile(handle, buffer, count, done);
+    streams.append(static_cast<const char*>(buffer), count);
+    *done = count;
+    return true;
+  }
+
+  std::string streams;
+};
+
 // The recording platform with a hand in the run: `onBox` is called before
 // each box is answered, and what the program writes to the standard error
 // stream is kept as well as written.
@@ -129,13 +147,15 @@ class ProgramRun : public ::testing::Test {
   }
 
   test_support::TempDir tmp_;
-  platform::SystemPlatform system_;
+  QuietSystem system_;
   WatchedPlatform fault_;
   int exitSignal_ = 0;
 };
 
 constexpr const char* kStopTitle = "Corvel for Quillon Error";
-constexpr const char* kNoMemory = "\r\nUnrecoverable error 9009: Memory allocation failure\r\n";
+// What the process entries end with too when memory runs out before the
+// runtime stands.
+const std::string kNoMemory(errors::kNoMemoryAtStartUp);
 
 TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   EXPECT_EQ(run(), 0);
@@ -178,7 +198,7 @@ TEST_F(ProgramRun, TheStderrSwitchWritesIntoNoTable) {
   EXPECT_EQ(run("//STDERR:5"), 1);
   platform::planHeapFailure(0, false);
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A3.dbf"), 259u);
-  EXPECT_EQ(fault_.errorStream, std::string(kNoMemory) + "Called from MAIN(27)\r\n");
+  EXPECT_EQ(fault_.errorStream, kNoMemory + "Called from MAIN(27)\r\n");
 }
 
 TEST_F(ProgramRun, WritesNothingOnTheErrorStreamWhenNothingIsLeft) {
@@ -283,7 +303,7 @@ TEST_F(ProgramRun, MemoryRunningOutEndsTheRunWith9009WhereItFails) {
     std::string errorStream;
   } cases[] = {
       {"at start-up", nullptr, 1, 0, kNoMemory},
-      {"in the test driver", "3", 1, 3, std::string(kNoMemory) + "Called from MAIN(27)\r\n"},
+      {"in the test driver", "3", 1, 3, kNoMemory + "Called from MAIN(27)\r\n"},
       {"after the report", kStopTitle, 0, 48, ""},
   };
   for (const auto& c : cases) {

@@ -139,6 +139,12 @@ inline constexpr std::uint32_t kNoErrorBlock = 9002;
 inline constexpr std::uint32_t kTooManyRecursive = 9003;
 inline constexpr std::uint32_t kRddFailed = 9004;
 inline constexpr std::uint32_t kMemoryAllocationFailure = 9009;
+
+// What errorInternal writes for kMemoryAllocationFailure where no frame
+// stands below the current one, for the process entries to end with when
+// memory runs out before the runtime stands.
+inline constexpr std::string_view kNoMemoryAtStartUp =
+    "\r\nUnrecoverable error 9009: Memory allocation failure\r\n";
 inline constexpr std::uint32_t kNoStartingProcedure = 9013;
 
 // Each builds a record with errorNewRuntime and severity 2, launches it

@@ -12,9 +12,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/posix/process_start.h"
 #include "platform/testing/special_files.h"
 #include "testing/temp_dir.h"
 
@@ -655,6 +657,17 @@ TEST(PosixPlatformExit, ExitsWithTheCode) {
         platform.exitProcess(3);
       },
       ::testing::ExitedWithCode(3), "");
+}
+
+// Memory that runs out before the runtime has its own answer ends the
+// process with the message it was given and exit code 1.
+TEST(ProcessStartDeathTest, MemoryRunningOutAtStartUpEndsWithTheMessage) {
+  EXPECT_EXIT(
+      {
+        endOnNoMemory("no memory at start-up\n");
+        std::get_new_handler()();
+      },
+      ::testing::ExitedWithCode(1), "no memory at start-up");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string_view>
 
 #include "platform/posix/quit_signals.h"
 
@@ -43,7 +45,25 @@ bool openNullOn(int fd) {
   return refuse("cannot open /dev/null for a closed standard descriptor", EBADF);
 }
 
+std::string_view noMemoryMessage;
+
+[[noreturn]] void endForWantOfMemory() {
+  std::string_view left = noMemoryMessage;
+  while (!left.empty()) {
+    const ssize_t done = ::write(STDERR_FILENO, left.data(), left.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) break;
+    left.remove_prefix(static_cast<std::size_t>(done));
+  }
+  ::_exit(1);
+}
+
 }  // namespace
+
+void endOnNoMemory(std::string_view message) {
+  noMemoryMessage = message;
+  std::set_new_handler(&endForWantOfMemory);
+}
 
 bool prepareProcess() {
   // One poll with no wait tells all three at once: a closed descriptor

@@ -2,6 +2,8 @@
 // before the program opens its first file.
 #pragma once
 
+#include <string_view>
+
 namespace qn::platform {
 
 // Prepares the process, once, first thing in the process entry:
@@ -27,5 +29,12 @@ namespace qn::platform {
 // since every file it opens could be taken for a standard stream, or a
 // signal could kill it halfway.
 bool prepareProcess();
+
+// Until the runtime sets its own answer, an allocation that the C++ library
+// cannot make ends the process at once with `message` on the standard error
+// stream and exit code 1, taking no memory to say it (std::set_new_handler),
+// rather than throwing where nothing catches. `message` must last as long
+// as the process.
+void endOnNoMemory(std::string_view message);
 
 }  // namespace qn::platform
