@@ -26,7 +26,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin" "$work/tmp"
 # Every unit test program, in whichever folder of src/ it is built.
 find "$build/src" -name '*_test' -type f -perm -u+x -exec cp {} "$work/bin/" \;
-cp "$build/src/driver/tablecount" "$work/bin/"
+# The program, and its fault-injecting build for the suite's cases that need
+# it (a quit signal at a chosen call).
+cp "$build/src/driver/tablecount" "$build/src/driver/tablecount-fault" "$work/bin/"
 cp -r "$top/tests/e2e" "$top/tests/fixtures" "$work/"
 chmod -R a+rX "$work"
 chown "$user" "$work/tmp"
@@ -43,7 +45,8 @@ for test in "$work"/bin/*_test; do
   as_user "$test" --gtest_brief=1 || failed+=("$name")
 done
 echo "== the end-to-end suite as $user"
-as_user "$python" "$work/e2e/e2e_test.py" --exe "$work/bin/tablecount" || failed+=(e2e)
+as_user "$python" "$work/e2e/e2e_test.py" --exe "$work/bin/tablecount" \
+  --fault-exe "$work/bin/tablecount-fault" || failed+=(e2e)
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test-unprivileged: failed as $user: ${failed[*]}" >&2

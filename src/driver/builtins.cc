@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/number_text.h"
+#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace qn::driver {
@@ -64,7 +65,7 @@ core::Value STR(core::Args args) {
 }
 
 core::Value ALLTRIM(core::Args args) {
-  return core::Value::text(trimSpaces(core::arg(args, 0).asText()));
+  return core::Value::text(platform::trimBlanks(core::arg(args, 0).asText()));
 }
 
 void alignRight(std::string_view text, std::span<char> field) {
@@ -75,13 +76,6 @@ void alignRight(std::string_view text, std::span<char> field) {
   const auto blanks = static_cast<std::ptrdiff_t>(field.size() - text.size());
   std::fill_n(field.begin(), blanks, ' ');
   std::copy(text.begin(), text.end(), field.begin() + blanks);
-}
-
-std::string_view trimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace qn::driver

@@ -26,15 +26,13 @@ core::Value AADD(core::Value& list, core::Value value);
 // does not fit gives `width` asterisks. A non-numeric argument gives "".
 core::Value STR(core::Args args);
 
-// ALLTRIM(text): the text without blanks at either end; "" for a
-// non-text argument.
+// ALLTRIM(text): the text without blanks (space, tab, carriage return, line
+// feed) at either end; "" for a non-text argument.
 core::Value ALLTRIM(core::Args args);
 
-// The two halves of STR's and ALLTRIM's work on plain characters, for a
-// caller that needs no values: `text` right-aligned in `field`, or `field`
-// all asterisks when `text` is empty or longer; and `text` without blanks
-// at either end.
+// STR's work on plain characters, for a caller that needs no values (ALLTRIM's
+// is platform::trimBlanks): `text` right-aligned in `field`, or `field` all
+// asterisks when `text` is empty or longer.
 void alignRight(std::string_view text, std::span<char> field);
-std::string_view trimSpaces(std::string_view text);
 
 }  // namespace qn::driver

@@ -35,6 +35,8 @@ TEST(Builtins, StrRightAlignsInTenCharacters) {
 TEST(Builtins, AlltrimRemovesBlanksAtBothEnds) {
   std::array<Value, 1> a = {Value::text("   47  ")};
   EXPECT_EQ(ALLTRIM(core::Args(a)).asText(), "47");
+  a[0] = Value::text(" \t\r\n4 7\n ");
+  EXPECT_EQ(ALLTRIM(core::Args(a)).asText(), "4 7");
   a[0] = Value::text("    ");
   EXPECT_EQ(ALLTRIM(core::Args(a)).asText(), "");
   a[0] = Value::integer(3);

@@ -27,8 +27,8 @@ class MemoryReport : public ::testing::Test {
   }
   core::MemoryCounts memoryCounts() { return stack_.memoryCounts(); }
   errors::CallTrace& callTrace() { return stack_.errors.callTrace(); }
-  std::string written() {
-    std::ifstream in(stack_.dir.path() / "stderr.txt", std::ios::binary);
+  std::string written(const char* name = "stderr.txt") {
+    std::ifstream in(stack_.dir.path() / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   TraceOutput traceAt(const char* level) {
@@ -57,21 +57,37 @@ TEST_F(MemoryReport, InfoSwitchGivesTheTotalsWithoutWarning) {
   EXPECT_EQ(written(), header(memoryCounts()) + "\r\n");
 }
 
+// A block left gives the warning on the error stream, and its trace line
+// there too, or in the file that QN_TR_OUTPUT names.
 TEST_F(MemoryReport, ABlockLeftGivesTheWarningAndItsTraceLine) {
-  void* block = nullptr;
-  {
-    errors::Frame frame(callTrace(), "MAIN");
-    callTrace().setLine(27);
-    block = core::allocate(24);
+  const std::string warning =
+      "\r\nWARNING! Memory allocated but not released: 24 bytes (1 blocks)\r\n";
+  const std::string line = "core/allocator.cc: QN_TR_ERROR Block 1 (size 24) MAIN(27)\r\n";
+  for (const char* traceFile : {static_cast<const char*>(nullptr), "trace.txt"}) {
+    SCOPED_TRACE(traceFile != nullptr ? traceFile : "no trace file");
+    void* block = nullptr;
+    {
+      errors::Frame frame(callTrace(), "MAIN");
+      callTrace().setLine(27);
+      block = core::allocate(24);
+    }
+    callTrace().clear();
+    fault_.setEnv("QN_TR_OUTPUT",
+                  traceFile != nullptr ? std::optional<std::string>(traceFile) : std::nullopt);
+    fault_.setEnv("QN_TR_LEVEL", std::string("qn_tr_error"));
+    const TraceOutput trace(fault_, stack_.files);
+    const core::MemoryCounts c = memoryCounts();
+    ASSERT_EQ(c.blocks, 1);
+    const std::size_t before = written().size();
+    report(false, trace);
+    core::release(block);
+    if (traceFile == nullptr) {
+      EXPECT_EQ(written().substr(before), header(c) + warning + line);
+    } else {
+      EXPECT_EQ(written().substr(before), header(c) + warning);
+      EXPECT_EQ(written(traceFile), line);
+    }
   }
-  callTrace().clear();
-  const core::MemoryCounts c = memoryCounts();
-  ASSERT_EQ(c.blocks, 1);
-  report(false, traceAt("qn_tr_error"));
-  core::release(block);
-  EXPECT_EQ(written(), header(c) +
-                           "\r\nWARNING! Memory allocated but not released: 24 bytes (1 blocks)\r\n"
-                           "core/allocator.cc: QN_TR_ERROR Block 1 (size 24) MAIN(27)\r\n");
 }
 
 TEST_F(MemoryReport, TraceLinesOnlyFromLevelTwo) {

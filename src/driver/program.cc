@@ -112,9 +112,9 @@ void Runtime::writeBuildInfo() {
 }
 
 // The runtime's construction has already cleared the quit request, the error
-// hook and the call trace, and given the settings their defaults; the
-// terminal layer finds no console and changes nothing, and the English
-// message table is the only one, built into errorDescription.
+// hook and the call trace, and given the settings their defaults. The
+// program has no console of its own to prepare, and the English message
+// table is the only one, built into errorDescription.
 void Runtime::startAndRun(std::string_view commandLine) {
   CommandLine cl = parseCommandLine(platform_.moduleFileName(), commandLine);
   applyStderrSwitch(files_, cl, trace_.file());

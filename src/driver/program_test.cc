@@ -38,6 +38,24 @@ namespace {
 
 using platform::FaultPlatform;
 
+// The system platform, but what the program writes to its standard output
+// and error streams is kept instead of written, so that a test run prints
+// only the runner's lines.
+class QuietSystem : public platform::SystemPlatform {
+ public:
+  bool writeFile(platform::OsHandle handle, const void* buffer, std::uint32_t count,
+                 std::uint32_t* done) override {
+    if (handle != getStdHandle(platform::StdStream::kOutput) &&
+        handle != getStdHandle(platform::StdStream::kError))
+      return platform::SystemPlatform::writeFile(handle, buffer, count, done);
+    streams.append(static_cast<const char*>(buffer), count);
+    *done = count;
+    return true;
+  }
+
+  std::string streams;
+};
+
 // The recording platform with a hand in the run: `onBox` is called before
 // each box is answered, and what the program writes to the standard error
 // stream is kept as well as written.
@@ -129,7 +147,7 @@ class ProgramRun : public ::testing::Test {
   }
 
   test_support::TempDir tmp_;
-  platform::SystemPlatform system_;
+  QuietSystem system_;
   WatchedPlatform fault_;
   int exitSignal_ = 0;
 };

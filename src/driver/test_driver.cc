@@ -12,6 +12,7 @@
 #include "errors/launcher.h"
 #include "files/file_procedures.h"
 #include "files/files_scope.h"
+#include "platform/ascii.h"
 #include "platform/platform.h"
 #include "tables/commands.h"
 #include "tables/tables_scope.h"
@@ -79,36 +80,18 @@ ShortText countText(errors::CallTrace& trace, int counter) {
   ShortText text;
   {
     errors::Frame frame(trace, "ALLTRIM");
-    text += trimSpaces(std::string_view(field.data(), field.size()));
+    text += platform::trimBlanks(std::string_view(field.data(), field.size()));
   }
   return text;
 }
 
-// A quit request stops the driver by unwinding: the error launcher, finding
-// it set after the hook has run, takes the shutdown path, which leaves every
-// frame up to the program's start. A quit asked from outside is looked at
-// before each step (setLine); the step in progress, a table's creation
-// included, is always finished.
-void MAIN(const RunScopes& run, core::Args) {
+namespace {
+
+// Lines 18 to 22: each table is looked for, erased when it is there, and
+// made with the arguments `create`, whose structure is built.
+void createTables(const RunScopes& run, std::array<Value, 2>& create) {
   errors::CallTrace& trace = run.errors.callTrace();
   files::FileLayer& files = run.files.layer();
-  setLine(run, 7);
-  {
-    std::array<Value, 1> a = {Value::integer(200)};
-    errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, run.platform, core::Args(a));
-  }
-
-  // The arguments of every creation: the file name, set for each table, and
-  // the structure, built once where the creation reads it.
-  std::array<Value, 2> create;
-  Value& structure = create[1];
-  setLine(run, 9);
-  structure = Value::list({});
-  for (std::size_t i = 0; i < kFields.size(); ++i) {
-    setLine(run, static_cast<std::uint16_t>(10 + i));
-    errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
-  }
-
   setLine(run, 18);
   int counter = 1;
   while (counter <= kTableCount) {
@@ -130,9 +113,14 @@ void MAIN(const RunScopes& run, core::Args) {
     errors::call(trace, "DBCREATE", tables::DBCREATE, run.tables, core::Args(create));
     ++counter;
   }
+}
 
+// Lines 26 to 29: each table is opened in a new work area, and the count
+// so far shown.
+void openTables(const RunScopes& run) {
+  errors::CallTrace& trace = run.errors.callTrace();
   setLine(run, 26);
-  counter = 1;
+  int counter = 1;
   while (counter <= kTableCount) {
     setLine(run, 27);
     const ShortText countString = countText(trace, counter);
@@ -148,6 +136,36 @@ void MAIN(const RunScopes& run, core::Args) {
     errors::call(trace, "MSGINFO", ui::MSGINFO, run.platform, core::Args(count));
     ++counter;
   }
+}
+
+}  // namespace
+
+// A quit request stops the driver by unwinding: the error launcher, finding
+// it set after the hook has run, takes the shutdown path, which leaves every
+// frame up to the program's start. A quit asked from outside is looked at
+// before each step (setLine); the step in progress, a table's creation
+// included, is always finished.
+void MAIN(const RunScopes& run, core::Args) {
+  errors::CallTrace& trace = run.errors.callTrace();
+  setLine(run, 7);
+  {
+    std::array<Value, 1> a = {Value::integer(200)};
+    errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, run.platform, core::Args(a));
+  }
+
+  // The arguments of every creation: the file name, set for each table, and
+  // the structure, built once where the creation reads it.
+  std::array<Value, 2> create;
+  Value& structure = create[1];
+  setLine(run, 9);
+  structure = Value::list({});
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    setLine(run, static_cast<std::uint16_t>(10 + i));
+    errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
+  }
+
+  createTables(run, create);
+  openTables(run);
   setLine(run, 36);
 }
 

@@ -106,7 +106,8 @@ bool showTextOn(platform::Platform& platform, TextRequest request = TextRequest:
 
 TEST(Usage, GoesToTheStandardOutputWhereThereIsAConsole) {
   platform::SystemPlatform system;
-  UsagePlatform fault(system, true);
+  CapturingPlatform kept(system);
+  UsagePlatform fault(kept, true);
   EXPECT_TRUE(showTextOn(fault));
   EXPECT_TRUE(fault.boxes().empty());
   std::int64_t written = 0;
@@ -119,6 +120,7 @@ TEST(Usage, GoesToTheStandardOutputWhereThereIsAConsole) {
     }
   }
   EXPECT_EQ(written, static_cast<std::int64_t>(usageText().size()));
+  EXPECT_EQ(kept.written, usageText());
 }
 
 TEST(Usage, IsOneInformationBoxWhereThereIsNoConsole) {

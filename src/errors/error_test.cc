@@ -74,6 +74,7 @@ TEST(ErrorTest, DescriptionsOfGeneralCodes) {
     const char* text;
   } cases[] = {
       {0, "Unknown error"},
+      {1, "Argument error"},
       {8, "Operation too complex"},
       {9, ""},
       {10, ""},

@@ -59,7 +59,7 @@ TEST_F(LauncherTest, HookRunsInAnEvalFrameWithItsLine) {
 TEST_F(LauncherTest, RetryCountsTriesAndDefaultLeavesThem) {
   installTestHook();
   static bool answer = true;
-  hookBehaviour() = [this](Error&) { return Value::logical(answer); };
+  hookBehaviour() = [](Error&) { return Value::logical(answer); };
   Error e = errorNewRuntime(2, nullptr, 21, 1001, nullptr, nullptr, 0,
                             ErrorFlags::CanRetry | ErrorFlags::CanDefault);
   answer = true;
@@ -96,7 +96,7 @@ TEST_F(LauncherTest, AnswersTheRecordDoesNotAllowEndWith9001) {
   };
   enterFailingOpen();
   installTestHook();
-  hookBehaviour() = [this](Error&) { return answer(); };
+  hookBehaviour() = [](Error&) { return answer(); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     answer = c.answer;
@@ -118,7 +118,7 @@ TEST_F(LauncherTest, AnswersTheRecordDoesNotAllowEndWith9001) {
 TEST_F(LauncherTest, SubstituteLaunchReturnsTheAnswerUnchanged) {
   static Value (*answer)() = nullptr;
   installTestHook();
-  hookBehaviour() = [this](Error&) { return answer(); };
+  hookBehaviour() = [](Error&) { return answer(); };
   Value (*const answers[])() = {
       [] { return Value::integer(-7); },        [] { return Value::number(2.5); },
       [] { return Value::text("substitute"); }, [] { return Value(); },
@@ -233,7 +233,7 @@ TEST_F(LauncherTest, RaisingFunctionsFillTheirRecords) {
   };
   static Seen seen;
   installTestHook();
-  hookBehaviour() = [this](Error& e) {
+  hookBehaviour() = [](Error& e) {
     seen = {std::string(e.SubSystem),
             std::string(e.Description),
             std::string(e.Operation),

@@ -9,6 +9,7 @@
 #include "errors/launcher.h"
 #include "errors/memo_write.h"
 #include "errors/trace_procedures.h"
+#include "platform/ascii.h"
 #include "ui/message_boxes.h"
 #include "ui/value_text.h"
 
@@ -21,11 +22,6 @@ constexpr std::string_view kLogSaved = "Error log saved to qnerror.log file";
 constexpr std::string_view kLogNotSaved = "Error log could not be saved to qnerror.log file";
 constexpr std::string_view kTitle = "Corvel for Quillon Error";
 
-// A name of nothing but blanks, tabs and line ends counts as empty.
-bool isBlank(std::string_view name) {
-  return name.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 // "Called from NAME(LINE)" for each trace level from 2 on, each line ended by
 // a carriage return.
 core::String traceLines(CallTrace& trace) {
@@ -33,7 +29,8 @@ core::String traceLines(CallTrace& trace) {
   for (std::int64_t level = 2;; ++level) {
     const std::array<core::Value, 1> args = {core::Value::integer(level)};
     const core::Value name = call(trace, "PROCNAME", PROCNAME, trace, core::Args(args));
-    if (isBlank(name.asText())) break;
+    // A name of nothing but blanks counts as empty.
+    if (platform::trimBlanks(name.asText()).empty()) break;
     const core::Value line = call(trace, "PROCLINE", PROCLINE, trace, core::Args(args));
     lines.append("Called from ");
     lines.append(name.asText());

@@ -31,10 +31,6 @@ constexpr std::uint8_t kInheritedAppend = 0x20;
 constexpr std::uint8_t kInheritedDevice = 0x40;
 constexpr std::uint8_t kInheritedText = 0x80;
 
-// ERROR_OPEN_FAILED, which open counts as "not found" and create as
-// "exists".
-constexpr std::uint32_t kOsOpenFailed = 110;
-
 constexpr std::uint8_t kCtrlZ = 26;
 constexpr std::uint32_t kZeroPiece = 128;
 
@@ -121,7 +117,7 @@ bool FileLayer::takeInherited(std::span<const std::uint8_t> block) {
   return true;
 }
 
-bool FileLayer::terminate(std::string_view name, NameBuffer& out) {
+bool FileLayer::copyName(std::string_view name, NameBuffer& out) {
   const std::size_t nul = name.find('\0');
   if (nul != std::string_view::npos) name = name.substr(0, nul);
   if (name.size() > kMaxName) {
@@ -157,7 +153,9 @@ OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t
   const OsHandle os = platform_.createFile(path, access, share, disposition, attributes, true);
   if (os == platform::kInvalidHandle) {
     std::uint32_t error = platform_.lastError();
-    if (error == kOsOpenFailed) error = openFailedAs;
+    // ERROR_OPEN_FAILED, which open counts as "not found" and create as
+    // "exists".
+    if (error == platform::Win32Error::kOpenFailed) error = openFailedAs;
     lastError_ = mapOsError(error);
   }
   return os;
@@ -193,7 +191,7 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
     return kNoHandle;
   }
   NameBuffer path;
-  if (!terminate(name, path)) return kNoHandle;
+  if (!copyName(name, path)) return kNoHandle;
   std::uint32_t attributes = platform_.getFileAttributes(path.data());
   if (attributes == platform::kInvalidAttributes) attributes = 0;
   const OsHandle os =
@@ -229,7 +227,7 @@ Handle FileLayer::make(std::string_view name, std::uint16_t attribute,
                        platform::Disposition disposition) {
   lastError_ = Code::kNone;
   NameBuffer path;
-  if (!terminate(name, path)) return kNoHandle;
+  if (!copyName(name, path)) return kNoHandle;
   // The slot comes first, so that a create without one touches no file.
   const int slot = freeSlot();
   if (slot < 0) {
@@ -502,7 +500,7 @@ bool FileLayer::lockRange(Handle handle, std::uint32_t start, std::uint32_t leng
 int FileLayer::remove(std::string_view name) {
   lastError_ = Code::kNone;
   NameBuffer path;
-  if (!terminate(name, path)) return -1;
+  if (!copyName(name, path)) return -1;
   if (!platform_.deleteFile(path.data())) {
     failFromOs();
     return -1;
@@ -522,7 +520,7 @@ int FileLayer::moveName(std::string_view from, std::string_view to, bool replaci
   lastError_ = Code::kNone;
   NameBuffer source;
   NameBuffer target;
-  if (!terminate(from, source) || !terminate(to, target)) return -1;
+  if (!copyName(from, source) || !copyName(to, target)) return -1;
   platform::Platform& os = platform_;
   const bool moved = replacing ? os.replaceFile(source.data(), target.data())
                                : os.moveFile(source.data(), target.data());
@@ -548,7 +546,7 @@ std::optional<platform::FileIdentity> FileLayer::identity(Handle handle) {
 bool FileLayer::names(std::string_view name, const platform::FileIdentity& file) {
   lastError_ = Code::kNone;
   NameBuffer path;
-  if (!terminate(name, path)) return false;
+  if (!copyName(name, path)) return false;
   platform::FileIdentity named;
   if (!platform_.nameIdentity(path.data(), &named)) {
     failFromOs();
@@ -560,7 +558,7 @@ bool FileLayer::names(std::string_view name, const platform::FileIdentity& file)
 bool FileLayer::exists(std::string_view name) {
   const std::uint16_t kept = lastError_;
   NameBuffer path;
-  const bool fits = terminate(name, path);
+  const bool fits = copyName(name, path);
   lastError_ = kept;
   return fits && platform_.getFileAttributes(path.data()) != platform::kInvalidAttributes;
 }
@@ -568,7 +566,7 @@ bool FileLayer::exists(std::string_view name) {
 bool FileLayer::onDirectory(std::string_view name, bool (platform::Platform::*call)(const char*)) {
   lastError_ = Code::kNone;
   NameBuffer path;
-  if (!terminate(name, path)) return false;
+  if (!copyName(name, path)) return false;
   if (!(platform_.*call)(path.data())) {
     failFromOs();
     return false;

@@ -222,7 +222,7 @@ class FileLayer {
 
   // Copies `name` up to its first NUL byte into `out`, NUL-terminated; false
   // (code 2) when it does not fit.
-  bool terminate(std::string_view name, NameBuffer& out);
+  bool copyName(std::string_view name, NameBuffer& out);
   // The lowest free slot below the capacity, or -1.
   int freeSlot() const;
   // The taken slot of `handle`; null (code 6) outside the table or free.

@@ -1,8 +1,9 @@
 // ASCII letter case, the only case the runtime knows: a to z and A to Z.
 // Every other byte, the 8-bit characters of the ANSI code page included,
-// stays as it is and matches only itself. Written here, in the lowest layer,
-// so that the platform's own reading of settings and every layer above use
-// the one rule.
+// stays as it is and matches only itself. And the runtime's blanks: space,
+// tab, carriage return and line feed. Written here, in the lowest layer, so
+// that the platform's own reading of settings and every layer above use the
+// one rule.
 #pragma once
 
 #include <concepts>
@@ -46,6 +47,21 @@ constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // regard to case.
 constexpr bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Whether `c` is a blank: space, tab, carriage return or line feed. Every
+// blank lies at or below the space, so that most characters are told apart
+// by one comparison.
+constexpr bool isBlank(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && (u == ' ' || u == '\t' || u == '\r' || u == '\n');
+}
+
+// `text` without its leading and trailing blanks.
+constexpr std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace qn::platform

@@ -72,5 +72,11 @@ TEST(AsciiTest, ComparisonsIgnoreTheCaseOfLettersOnly) {
   }
 }
 
+TEST(AsciiTest, BlanksAreTrimmedAtBothEndsOnly) {
+  EXPECT_EQ(trimBlanks(" \t\r\nA B\n "), "A B");
+  EXPECT_EQ(trimBlanks(" \t "), "");
+  EXPECT_EQ(trimBlanks("\vA\f"), "\vA\f");  // other control characters are no blanks
+}
+
 }  // namespace
 }  // namespace qn::platform

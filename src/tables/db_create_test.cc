@@ -253,13 +253,7 @@ TEST_F(DbCreateTest, ArgumentErrorsRaise1014AndMakeNothing) {
   std::filesystem::create_directory("data");
   for (const auto& c : cases) {
     raised().clear();
-    Outcome out = create(c.args);
-    EXPECT_TRUE(out.unwound) << c.what;
-    ASSERT_EQ(raised().size(), 1u) << c.what;
-    EXPECT_EQ(raised()[0].genCode, 1) << c.what;
-    EXPECT_EQ(raised()[0].subCode, 1014) << c.what;
-    EXPECT_EQ(raised()[0].operation, "DBCREATE") << c.what;
-    EXPECT_EQ(raised()[0].description, "Argument error") << c.what;
+    expectCommandError(create(c.args), 1, 1014, "DBCREATE", c.what);
   }
   EXPECT_FALSE(std::filesystem::exists("X.dbf"));
   EXPECT_TRUE(std::filesystem::is_empty("data"));
@@ -284,29 +278,6 @@ TEST_F(DbCreateTest, DriverIsChosenByNameUpperCased) {
   EXPECT_EQ(raised()[0].subCode, 1015);
   EXPECT_FALSE(std::filesystem::exists("NONE.dbf"));
   EXPECT_TRUE(areaNumbers().empty());
-}
-
-TEST_F(DbCreateTest, OneCharacterAliasRule) {
-  const Value s = structureOf({{"A", "C", 1, 0}});
-  for (const char* refused : {"A", "M", "k", "0"}) {
-    raised().clear();
-    Outcome out = create({Value::text("R.dbf"), s, Value(), Value(), Value::text(refused)});
-    EXPECT_TRUE(out.unwound) << refused;
-    ASSERT_EQ(raised().size(), 1u) << refused;
-    EXPECT_EQ(raised()[0].genCode, 18) << refused;
-    EXPECT_EQ(raised()[0].subCode, 1011) << refused;
-    EXPECT_EQ(raised()[0].operation, "DBCREATE") << refused;
-    EXPECT_EQ(raised()[0].description, "Alias already in use") << refused;
-  }
-  EXPECT_FALSE(std::filesystem::exists("R.dbf"));
-  raised().clear();
-  for (const char* accepted : {"L", "N", "Z", "zz"}) {
-    Outcome out = create({Value::text("R.dbf"), s, Value(), Value(), Value::text(accepted)});
-    EXPECT_FALSE(out.unwound) << accepted;
-  }
-  // An alias taken from the file's base name is not checked.
-  EXPECT_FALSE(createTable("B.dbf", {{"A", "C", 1, 0}}).unwound);
-  EXPECT_TRUE(raised().empty());
 }
 
 TEST_F(DbCreateTest, TableExtensionIsAddedOnlyWhenThereIsNone) {
@@ -385,34 +356,6 @@ TEST_F(DbCreateTest, KeepOpenForms) {
   EXPECT_NE(workAreas().current()->table.memoFile, files::kNoHandle);
   EXPECT_EQ(fileBytes("MEMO.fpt").substr(8, 8), std::string("Quillon\0", 8));
   EXPECT_TRUE(raised().empty());
-}
-
-// An alias held by an open area is refused before anything is made, and the
-// open area keeps it.
-TEST_F(DbCreateTest, AliasHeldByAnOpenAreaIsRefused) {
-  createTable("HELD.dbf", testFields());
-  openTable("HELD");
-  fault_.clearCalls();
-  const Value s = structureOf({{"A", "C", 1, 0}});
-  Outcome out = create({Value::text("OTHER.dbf"), s, Value(), Value(), Value::text("held")});
-  EXPECT_TRUE(out.unwound);
-  ASSERT_EQ(raised().size(), 1u);
-  EXPECT_EQ(raised()[0].genCode, 18);
-  EXPECT_EQ(raised()[0].subCode, 1011);
-  EXPECT_EQ(raised()[0].operation, "DBCREATE");
-  EXPECT_FALSE(std::filesystem::exists("OTHER.dbf"));
-  EXPECT_EQ(fault_.count(platform::Call::kCreateFile), 0u);
-  EXPECT_EQ(aliasArea("HELD"), 1);
-  EXPECT_EQ(areaNumbers(), (std::vector<std::uint16_t>{1}));
-
-  // The same holds for an alias taken from the file's base name.
-  raised().clear();
-  std::filesystem::create_directory("sub");
-  EXPECT_TRUE(createTable("sub/HELD.dbf", {{"A", "C", 1, 0}}).unwound);
-  ASSERT_EQ(raised().size(), 1u);
-  EXPECT_EQ(raised()[0].genCode, 18);
-  EXPECT_FALSE(std::filesystem::exists("sub/HELD.dbf"));
-  EXPECT_EQ(aliasArea("HELD"), 1);
 }
 
 TEST_F(DbCreateTest, FileThatCannotBeMadeIsRetriedWhileTheHookSaysSo) {

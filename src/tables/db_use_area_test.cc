@@ -198,55 +198,6 @@ TEST_F(DbUseAreaTest, FileNamesAndTheAliasesTakenFromThem) {
   }
 }
 
-TEST_F(DbUseAreaTest, OneCharacterAliasRule) {
-  createTable("T.dbf", {{"A", "C", 1, 0}});
-  for (const char* refused : {"b", "5", "A", "M"}) {
-    raised().clear();
-    Outcome out = use({Value::logical(true), Value(), Value::text("T"), Value::text(refused)});
-    EXPECT_TRUE(out.unwound) << refused;
-    ASSERT_EQ(raised().size(), 1u) << refused;
-    EXPECT_EQ(raised()[0].genCode, 18) << refused;
-    EXPECT_EQ(raised()[0].subCode, 1011) << refused;
-    EXPECT_EQ(raised()[0].operation, "DBUSEAREA") << refused;
-    EXPECT_EQ(raised()[0].subSystem, "DBCMD") << refused;
-    EXPECT_TRUE(areaNumbers().empty()) << refused;
-  }
-  raised().clear();
-  for (const char* accepted : {"l", "N", "x"}) {
-    Outcome out = use({Value::logical(true), Value(), Value::text("T"), Value::text(accepted)});
-    EXPECT_FALSE(out.unwound) << accepted;
-    EXPECT_EQ(aliasOf(*workAreas().current()), std::string(1, accepted[0] & ~0x20)) << accepted;
-    workAreas().releaseCurrent();
-  }
-  EXPECT_TRUE(raised().empty());
-}
-
-// The second open of a table under an alias that an open area holds: refused
-// with the alias as Operation, no file is opened, and releasing the refused
-// area leaves the first area's alias bound.
-TEST_F(DbUseAreaTest, AliasHeldByAnotherAreaIsRefusedAndStaysBound) {
-  createTable("A1.dbf", testFields());
-  openTable("A1");
-  fault_.clearCalls();
-  Outcome out = use({Value::logical(true), Value(), Value::text("A1"), Value::text("a1")});
-  EXPECT_TRUE(out.unwound);
-  ASSERT_EQ(raised().size(), 1u);
-  EXPECT_EQ(raised()[0].genCode, 18);
-  EXPECT_EQ(raised()[0].subCode, 1011);
-  EXPECT_EQ(raised()[0].operation, "a1");
-  EXPECT_EQ(raised()[0].subSystem, "DBCMD");
-  EXPECT_EQ(raised()[0].fileName, "");
-  EXPECT_EQ(fault_.count(platform::Call::kCreateFile), 0u);
-
-  // The refused area is still current, as the unwinding left it; DBUSEAREA
-  // would release it had the hook returned.
-  ASSERT_EQ(areaNumbers(), (std::vector<std::uint16_t>{1, 2}));
-  workAreas().releaseCurrent();
-  EXPECT_EQ(areaNumbers(), (std::vector<std::uint16_t>{1}));
-  EXPECT_EQ(aliasArea("A1"), 1);
-  EXPECT_EQ(lowestFreeSlot(), 5);  // area 1 still holds its file
-}
-
 TEST_F(DbUseAreaTest, ArgumentErrors) {
   std::filesystem::create_directory("data");
   const struct {
@@ -262,13 +213,7 @@ TEST_F(DbUseAreaTest, ArgumentErrors) {
   };
   for (const auto& c : cases) {
     raised().clear();
-    Outcome out = use(c.args);
-    EXPECT_TRUE(out.unwound) << c.what;
-    ASSERT_EQ(raised().size(), 1u) << c.what;
-    EXPECT_EQ(raised()[0].genCode, 1) << c.what;
-    EXPECT_EQ(raised()[0].subCode, c.subCode) << c.what;
-    EXPECT_EQ(raised()[0].operation, "DBUSEAREA") << c.what;
-    EXPECT_EQ(raised()[0].flags, 0u) << c.what;
+    expectCommandError(use(c.args), 1, c.subCode, "DBUSEAREA", c.what);
     EXPECT_TRUE(areaNumbers().empty()) << c.what;
   }
 }

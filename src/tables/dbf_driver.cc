@@ -152,14 +152,6 @@ bool create(WorkArea& area, const OpenInfo& info) {
     memo = memo || f.type == 'M';
   }
 
-  auto makeFile = [&] {
-    table.dataFile = createTableFile(filesOf(area), table.dataFileName);
-    return table.dataFile != files::kNoHandle;
-  };
-  auto make = [&] {
-    return retryFileStep(area, makeFile, Codes::kCreateError, Codes::kSubCreate, table.dataFileName,
-                         errors::ErrorFlags::CanRetry);
-  };
   auto write = [&] {
     table.shared = info.shared;
     table.recordCount = 0;
@@ -174,11 +166,7 @@ bool create(WorkArea& area, const OpenInfo& info) {
     return filesOf(area).write(table.dataFile, kNewTableTail.data(), kNewTableTail.size()) ==
            kNewTableTail.size();
   };
-  auto discard = [&] {
-    filesOf(area).close(table.dataFile);
-    table.dataFile = files::kNoHandle;
-  };
-  if (!makeAndWrite(area, table.dataFileName, make, write, discard)) return false;
+  if (!createAndWrite(area, table.dataFile, table.dataFileName, write)) return false;
   block.drop();
   return !memo || area.driver->createMemoFile(area, memoInfo(area, info));
 }
@@ -219,13 +207,7 @@ bool openDataFile(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
   table.shared = info.shared;
   table.readOnly = info.readOnly;
-  const std::uint16_t mode = openMode(info);
-  auto openData = [&] {
-    table.dataFile = openTableFile(filesOf(area), table.dataFileName, mode);
-    return table.dataFile != files::kNoHandle;
-  };
-  return retryFileStep(area, openData, Codes::kOpenError, Codes::kSubOpen, table.dataFileName,
-                       kOpenFlags);
+  return openRetrying(area, table.dataFile, table.dataFileName, openMode(info));
 }
 
 // Reads the descriptors after the header and makes a field of each. The

@@ -25,11 +25,6 @@ const TableDriver& parentOf(const WorkArea& area) {
 constexpr std::string_view kMemoStamp{"Quillon\0", 8};
 constexpr std::size_t kMemoStampOffset = 8;
 
-// Drops the area's index orders (it never has any), then the DBF close.
-bool close(WorkArea& area) {
-  return parentOf(area).close(area);
-}
-
 bool info(WorkArea& area, InfoCode code, std::string_view* answer) {
   if (code == InfoCode::kMemoExtension) {
     *answer = ".fpt";
@@ -85,7 +80,6 @@ bool DBFCDX_GETFUNCTABLE(const DriverRegistry& registry, DriverEntry& entry) {
   TableDriver& ops = entry.ops;
   ops = entry.parent;
   ops.parent = &entry.parent;
-  ops.close = close;
   ops.info = info;
   ops.open = open;
   ops.sysName = sysName;

@@ -49,29 +49,36 @@ TEST_F(DriverRegistryTest, StartUpRegistersFourDriversAndTheDefault) {
   EXPECT_EQ(r.entry(0).kind, 1);
 }
 
-// DBFCDX starts as a copy of DBF and replaces its own operations only.
-TEST_F(DriverRegistryTest, DbfcdxReplacesOnlyItsOwnOperations) {
-  const TableDriver& dbf = driverRegistry().entry(*driverRegistry().find("DBF")).ops;
-  const TableDriver& cdx = driverRegistry().entry(*driverRegistry().find("DBFCDX")).ops;
-  EXPECT_EQ(cdx.addField, dbf.addField);
-  EXPECT_EQ(cdx.createFields, dbf.createFields);
-  EXPECT_EQ(cdx.setFieldExtent, dbf.setFieldExtent);
-  EXPECT_EQ(cdx.recCount, dbf.recCount);
-  EXPECT_EQ(cdx.create, dbf.create);
-  EXPECT_EQ(cdx.newArea, dbf.newArea);
-  EXPECT_EQ(cdx.release, dbf.release);
-  EXPECT_EQ(cdx.error, dbf.error);
-  EXPECT_EQ(cdx.goTop, dbf.goTop);
-  EXPECT_NE(cdx.close, dbf.close);
-  EXPECT_NE(cdx.info, dbf.info);
-  EXPECT_NE(cdx.open, dbf.open);
-  EXPECT_NE(cdx.sysName, dbf.sysName);
-  EXPECT_NE(cdx.createMemoFile, dbf.createMemoFile);
-  EXPECT_NE(cdx.readHeader, dbf.readHeader);
-  EXPECT_NE(cdx.writeHeader, dbf.writeHeader);
-  // DBF keeps the generic base's createFields and error.
-  EXPECT_EQ(dbf.createFields, genericDriver().createFields);
-  EXPECT_EQ(dbf.error, genericDriver().error);
+// DBFCDX answers as DBF, whose table it starts from, but for its name and
+// its memo file's extension; the transfer drivers have a name and no more.
+TEST_F(DriverRegistryTest, EachDriverAnswersWithItsNameAndExtensions) {
+  const struct {
+    const char* driver;
+    const char* table;  // null: no answer
+    const char* memo;
+  } cases[] = {{"DBF", ".dbf", ".dbt"},
+               {"DBFCDX", ".dbf", ".fpt"},
+               {"DELIM", nullptr, nullptr},
+               {"SDF", nullptr, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    WorkArea area;
+    area.context = &scope_.context();
+    area.driver = &driverRegistry().entry(*driverRegistry().find(c.driver)).ops;
+    std::string_view answer;
+    ASSERT_TRUE(area.driver->sysName(area, &answer));
+    EXPECT_EQ(answer, c.driver);
+    const bool hasTable = area.driver->info(area, InfoCode::kTableExtension, &answer);
+    EXPECT_EQ(hasTable, c.table != nullptr);
+    if (hasTable) {
+      EXPECT_EQ(answer, c.table);
+    }
+    const bool hasMemo = area.driver->info(area, InfoCode::kMemoExtension, &answer);
+    EXPECT_EQ(hasMemo, c.memo != nullptr);
+    if (hasMemo) {
+      EXPECT_EQ(answer, c.memo);
+    }
+  }
 }
 
 TEST_F(DriverRegistryTest, DefaultNameOperations) {

@@ -54,18 +54,8 @@ std::optional<FieldSpec> fieldFromDefinition(const core::List& items) {
 }
 
 std::optional<FieldSpec> fieldFromDescriptor(const FieldDescriptor& descriptor) {
-  const auto letter = static_cast<char>(descriptor.type);
-  FieldSpec field{descriptorName(descriptor), letter, fixedLength(letter), 0};
-  if (letter == 'C') {
-    field.length = static_cast<std::uint16_t>(descriptor.length | (descriptor.decimals << 8));
-  } else if (letter == 'N') {
-    if (descriptor.length > kMaxNumericWidth) return std::nullopt;
-    field.length = descriptor.length;
-    field.decimals = descriptor.decimals;
-  } else if (field.length == 0) {
-    return std::nullopt;
-  }
-  return field;
+  return storedField(descriptorName(descriptor), static_cast<char>(descriptor.type),
+                     descriptor.length, descriptor.decimals);
 }
 
 }  // namespace qn::tables

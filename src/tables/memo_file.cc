@@ -77,35 +77,16 @@ namespace {
 bool createMemo(WorkArea& area, const OpenInfo& info, const MemoHeader& header) {
   files::FileLayer& layer = area.context->files;
   TableState& table = area.table;
-  auto makeFile = [&] {
-    table.memoFile = createTableFile(layer, info.fileName);
-    return table.memoFile != files::kNoHandle;
-  };
-  auto make = [&] {
-    return retryFileStep(area, makeFile, Codes::kCreateError, Codes::kSubCreate, info.fileName,
-                         errors::ErrorFlags::CanRetry);
-  };
   auto write = [&] {
     return layer.write(table.memoFile, header.data(), kMemoHeaderSize) == kMemoHeaderSize;
   };
-  auto discard = [&] {
-    layer.close(table.memoFile);
-    table.memoFile = files::kNoHandle;
-  };
-  return makeAndWrite(area, info.fileName, make, write, discard);
+  return createAndWrite(area, table.memoFile, info.fileName, write);
 }
 
 bool openMemo(WorkArea& area, const OpenInfo& info, MemoStart& start) {
   files::FileLayer& layer = area.context->files;
   TableState& table = area.table;
-  std::uint16_t mode = openMode(info);
-  auto open = [&] {
-    table.memoFile = openTableFile(layer, info.fileName, mode);
-    return table.memoFile != files::kNoHandle;
-  };
-  if (!retryFileStep(area, open, Codes::kOpenError, Codes::kSubOpen, info.fileName,
-                     errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault))
-    return false;
+  if (!openRetrying(area, table.memoFile, info.fileName, openMode(info))) return false;
   if (!seekFromStart(layer, table.memoFile, 0) ||
       layer.read(table.memoFile, start.data(), start.size()) != start.size()) {
     raiseCorruption(area, info.fileName);

@@ -8,13 +8,6 @@
 namespace qn::tables {
 namespace {
 
-// Every blank lies at or below the space, so that most characters are told
-// apart by one comparison.
-bool isBlank(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u <= ' ' && (u == ' ' || u == '\t' || u == '\r' || u == '\n');
-}
-
 bool isPathSeparator(char c) {
   return c == '\\' || c == '/' || c == ':';
 }
@@ -58,12 +51,6 @@ core::String upperCased(std::string_view text, std::size_t count) {
 
 void FieldName::assignUpperCased(std::string_view text) {
   size_ = static_cast<std::uint8_t>(upperCasedInto(text, chars_).size());
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 NameParts splitFileName(std::string_view name) {

@@ -52,9 +52,6 @@ class FieldName {
   std::uint8_t size_ = 0;
 };
 
-// `text` without leading and trailing blanks (space, tab, CR, LF).
-std::string_view trimBlanks(std::string_view text);
-
 // A file name split at its last "\", "/" or ":": the path (that character
 // included) and the file part. The file part has an extension when it holds
 // a "." that is not its first character: from its last "." to the end. The

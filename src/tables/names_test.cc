@@ -57,7 +57,6 @@ TEST(NamesTest, OneCharacterAliasesBeforeNOtherThanLAreRefused) {
 TEST(NamesTest, UpperCasingTouchesAsciiLettersOnly) {
   EXPECT_EQ(upperCased("abc\xE4z1_", 63), "ABC\xE4Z1_");
   EXPECT_EQ(upperCased("abcdef", 3), "ABC");
-  EXPECT_EQ(trimBlanks(" \t\r\nA B\n "), "A B");
 }
 
 TEST(NamesTest, NamesOfEveryLengthAreUpperCasedAndCut) {

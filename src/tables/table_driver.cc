@@ -6,6 +6,7 @@
 
 #include "errors/error_scope.h"
 #include "errors/launcher.h"
+#include "platform/ascii.h"
 #include "tables/alias_registry.h"
 #include "tables/names.h"
 
@@ -15,14 +16,13 @@ namespace {
 // Trims the name, upper-cases and cuts it, and appends the field; a name of
 // blanks only fails.
 bool addField(WorkArea& area, const FieldSpec& def) {
-  const std::string_view name = trimBlanks(def.name);
+  const std::string_view name = platform::trimBlanks(def.name);
   if (name.empty()) return false;
   Field& field = area.table.fields.emplace_back();
   field.name.assignUpperCased(name);
   field.type = def.type;
   field.length = def.length;
   field.decimals = def.decimals;
-  field.area = area.number;
   return true;
 }
 
@@ -49,10 +49,10 @@ bool setFieldExtent(WorkArea& area, std::uint32_t count) {
   return true;
 }
 
-// Clears the filter, relations and locate condition (this runtime sets
-// none) and unbinds the alias, but only while its entry is bound to this
-// area: an area that was refused an alias another area holds must leave
-// that area's binding alone.
+// Unbinds the alias (the runtime keeps no filter, relation or locate
+// condition to clear), but only while its entry is bound to this area: an
+// area that was refused an alias another area holds must leave that area's
+// binding alone.
 bool close(WorkArea& area) {
   if (area.alias != kNoAlias) {
     AliasEntry& entry = area.context->aliases.entry(area.alias);
@@ -169,6 +169,16 @@ files::Handle openTableFile(files::FileLayer& files, std::string_view fileName,
 
 files::Handle createTableFile(files::FileLayer& files, std::string_view fileName) {
   return diskFileOnly(files, files.create(fileName, files::AttrNormal));
+}
+
+bool openRetrying(WorkArea& area, files::Handle& handle, std::string_view fileName,
+                  std::uint16_t mode) {
+  auto open = [&] {
+    handle = openTableFile(area.context->files, fileName, mode);
+    return handle != files::kNoHandle;
+  };
+  return retryFileStep(area, open, Codes::kOpenError, Codes::kSubOpen, fileName,
+                       errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault);
 }
 
 bool seekFromStart(files::FileLayer& layer, files::Handle handle, std::uint32_t offset) {

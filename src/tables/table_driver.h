@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/value.h"
 #include "errors/error.h"
@@ -128,11 +129,27 @@ bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&
 files::Handle openTableFile(files::FileLayer& files, std::string_view fileName, std::uint16_t mode);
 files::Handle createTableFile(files::FileLayer& files, std::string_view fileName);
 
-// Moves the position of the file `handle` open in `files` to `offset` from
+// Opens the existing table file `fileName` (data or memo) in `mode` into
+// `handle`, retried while the hook answers Retry to the one record made at
+// the first failure: 21/1001 ("Open error") with CanRetry and CanDefault.
+// True when it is open.
+bool openRetrying(WorkArea& area, files::Handle& handle, std::string_view fileName,
+                  std::uint16_t mode);
+
+// Makes the new table file `fileName` (data or memo) into `handle` and
+// writes it with `write`, as makeAndWrite does: the create is retried while
+// the hook answers Retry to 20/1004 ("Create error") with CanRetry, and
+// after a failed write the file is closed (it keeps what was written) and
+// `handle` forgotten. True when the file was made and written.
+template <class Write>
+bool createAndWrite(WorkArea& area, files::Handle& handle, std::string_view fileName,
+                    Write&& write);
+
+// Moves the position of the file `handle` open in `layer` to `offset` from
 // its start. False when the file layer reports a failure or the file stands
 // elsewhere, so that a read or write after it never works at the wrong
 // place.
-bool seekFromStart(files::FileLayer& files, files::Handle handle, std::uint32_t offset);
+bool seekFromStart(files::FileLayer& layer, files::Handle handle, std::uint32_t offset);
 
 // Raises 32/1012 ("Corruption detected") for `fileName` once, with CanRetry
 // and CanDefault, whatever the answer: for damage that reading again cannot
@@ -178,6 +195,25 @@ bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&
     error->OsCode = code;
     if (area.driver->error(area, *error) != errors::ErrorAction::Retry) return false;
   }
+}
+
+template <class Write>
+bool createAndWrite(WorkArea& area, files::Handle& handle, std::string_view fileName,
+                    Write&& write) {
+  files::FileLayer& files = area.context->files;
+  auto makeFile = [&] {
+    handle = createTableFile(files, fileName);
+    return handle != files::kNoHandle;
+  };
+  auto make = [&] {
+    return retryFileStep(area, makeFile, Codes::kCreateError, Codes::kSubCreate, fileName,
+                         errors::ErrorFlags::CanRetry);
+  };
+  auto discard = [&] {
+    files.close(handle);
+    handle = files::kNoHandle;
+  };
+  return makeAndWrite(area, fileName, make, std::forward<Write>(write), discard);
 }
 
 }  // namespace qn::tables

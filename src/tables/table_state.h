@@ -15,7 +15,6 @@ struct Field {
   char type = 0;
   std::uint16_t length = 0;    // stored length
   std::uint16_t decimals = 0;  // stored decimals
-  std::uint16_t area = 0;      // the number of the work area it belongs to
   std::uint32_t offset = 0;    // its place in the record (the DBF driver's)
 };
 

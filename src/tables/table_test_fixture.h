@@ -187,6 +187,22 @@ class TableFixture : public ::testing::Test {
   }
 
   static std::vector<Raised>& raised() { return hookState().raised; }
+
+  // That `out` is a command ended by the one error a command raises itself:
+  // `genCode`/`subCode` with the code's description, `operation`, subsystem
+  // "DBCMD" and no flags. `what` names the case.
+  static void expectCommandError(const Outcome& out, std::uint16_t genCode, std::uint16_t subCode,
+                                 const std::string& operation, const std::string& what) {
+    EXPECT_TRUE(out.unwound) << what;
+    ASSERT_EQ(raised().size(), 1u) << what;
+    const Raised& r = raised()[0];
+    EXPECT_EQ(r.genCode, genCode) << what;
+    EXPECT_EQ(r.subCode, subCode) << what;
+    EXPECT_EQ(r.description, std::string(errors::errorDescription(genCode))) << what;
+    EXPECT_EQ(r.operation, operation) << what;
+    EXPECT_EQ(r.subSystem, "DBCMD") << what;
+    EXPECT_EQ(r.flags, 0u) << what;
+  }
   static void answer(std::initializer_list<Answer> answers) {
     hookState().answers.insert(hookState().answers.end(), answers);
   }

@@ -51,8 +51,6 @@ void WorkAreaList::releaseCurrent() {
 }
 
 void WorkAreaList::closeAll() {
-  // Areas that are the parent of a relation would be closed in a first
-  // pass; this runtime makes no relations, so one pass closes them all.
   current_ = areas_.end();
   currentNumber_ = 1;
   while (!areas_.empty()) {

@@ -30,7 +30,7 @@
 
 namespace qn::platform {
 
-// GTK once started (message_box_gtk.h); never made without GTK.
+// GTK once started (gtk_box.h); never made without GTK.
 class GtkDesktop;
 
 class PosixMessageBoxes {

@@ -24,6 +24,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The standard error stream sent to the file `path` for the object's
+// lifetime, so that what a test has written there can be looked at and is
+// not printed.
+class StandardErrorTo {
+ public:
+  explicit StandardErrorTo(const fs::path& path) : saved_(::dup(STDERR_FILENO)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::dup2(fd, STDERR_FILENO);
+      ::close(fd);
+    }
+  }
+  ~StandardErrorTo() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  StandardErrorTo(const StandardErrorTo&) = delete;
+  StandardErrorTo& operator=(const StandardErrorTo&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The settings the boxes read, restored after each test, and a folder of
 // the test's own for the log.
 class MessageBoxes : public testing::Test {
@@ -147,13 +171,17 @@ TEST_F(MessageBoxes, LogRecordsEveryBoxInEveryMode) {
   const fs::path log = dir_ / "boxes.jsonl";
   std::ofstream(log) << "earlier\n";
   ::setenv("QN_MSGBOX_LOG", log.c_str(), 1);
+  const fs::path told = dir_ / "stderr.txt";
   for (const char* mode : {"ok", "none"}) {
     ::setenv("QN_MSGBOX", mode, 1);
     PosixMessageBoxes boxes;
+    const StandardErrorTo standardError(told);
     boxes.show("1", "Information", kMbIconInformation);
     boxes.show("Open error\rCalled from MAIN(27)\xe9", "Corvel for Quillon Error", kMbIconHand);
     boxes.show(nullptr, nullptr, kMbIconInformation);
   }
+  // The boxes that are not shown are written on the standard error stream.
+  EXPECT_EQ(readFile(told).rfind("Information: 1\n", 0), 0u);
   const std::string lines =
       "{\"title\": \"Information\", \"text\": \"1\", \"style\": 64}\n"
       "{\"title\": \"Corvel for Quillon Error\", "
