@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+
+#include "core/core_scope.h"
 
 namespace qn::core {
 namespace {
@@ -87,6 +90,28 @@ TEST(ValueTest, CopiesAreIndependentAndMutableListTurnsAnyValueIntoAList) {
   ASSERT_EQ(v.asList().size(), 1u);
   v.mutableList().push_back(Value::text("x"));  // an existing list is kept
   EXPECT_EQ(v.asList().size(), 2u);
+}
+
+// A value holds the memory of its own kind only: what a text or a list took
+// goes back when the value takes another kind, and a copy takes its own.
+TEST(ValueTest, AValueHoldsOnlyTheMemoryOfItsKind) {
+  CoreScope counted;
+  const auto blocks = [] {
+    return platform::Installed<CoreScope>::get().allocator().counts.blocks;
+  };
+  const std::int64_t before = blocks();
+  Value v = Value::text(std::string(100, 'x'));
+  EXPECT_EQ(blocks(), before + 1);
+  Value copy = v;
+  EXPECT_EQ(blocks(), before + 2);
+  v = Value::integer(7);
+  EXPECT_EQ(blocks(), before + 1);
+  EXPECT_EQ(copy.asText(), std::string(100, 'x'));
+  copy.mutableList().push_back(Value::logical(true));
+  EXPECT_EQ(blocks(), before + 1);  // the text went back, the list took one
+  copy = Value();
+  v = Value::date(2025, 3, 7);
+  EXPECT_EQ(blocks(), before);
 }
 
 TEST(ValueTest, ArgumentsLeftOutReadAsNothing) {

@@ -96,6 +96,9 @@ INFO_LINES = re.compile(rb"\A(?:(?:Terminal|Version|Operating system|Available m
                         rb"[^\r\n]*\r\n)+")
 INFO_REPORT = re.compile(rb"\r\n-{40}\r\nTotal memory allocated: \d+ bytes \(\d+ blocks\)"
                          rb"\r\n\Z")
+# What a trace file that cannot be made (a failed call on its way) says,
+# once, at the start of standard error; the run then goes on without it.
+TRACE_REFUSED = re.compile(rb"\AQN_TR_OUTPUT: cannot open [^\r\n]*\r?\n")
 
 
 def run_once(exe, env_extra, timeout=120, setting="plain"):
@@ -128,6 +131,8 @@ def run_once(exe, env_extra, timeout=120, setting="plain"):
             code, out, err = "timeout", b"", b""
         if setting == "info":
             err = INFO_REPORT.sub(b"", INFO_LINES.sub(b"", err))
+        elif setting == "trace-file":
+            err = TRACE_REFUSED.sub(b"", err)
         dates.add(datetime.date.today())
         files = {}
         for name in os.listdir(folder):
