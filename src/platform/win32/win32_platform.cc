@@ -149,7 +149,33 @@ bool Win32Platform::fail() {
   return false;
 }
 
+bool Win32Platform::answer(std::uint32_t error) {
+  if (error == ERROR_SUCCESS) return true;
+  lastError_ = error;
+  return false;
+}
+
 namespace {
+
+// Opens a name as itself (on Windows a link as the link, never what it leads
+// to) with `access`, hands the handle to `act`, and closes it again. Answers
+// ERROR_SUCCESS, the error of the open, or the error `act` answers.
+template <typename Act>
+DWORD throughEntry(const char* name, DWORD access, DWORD flags, Act act) {
+  const HANDLE file = CreateFileA(name, access, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  const DWORD error = act(file);
+  CloseHandle(file);
+  return error;
+}
+
+// ERROR_SUCCESS when the handle is the very entry that `name` names, else
+// the reason it is not.
+DWORD entryError(HANDLE file, const char* name) {
+  const win32::Judgement judgement = win32::judgeHandle(file, name, win32::Purpose::kEntry);
+  return judgement.itself ? ERROR_SUCCESS : judgement.error;
+}
 
 // What createFile asks of CreateFileA, and the error it ends with.
 struct Opening {
@@ -403,27 +429,17 @@ bool Win32Platform::removeName(const char* name, bool directory) {
     lastError_ = ERROR_INVALID_NAME;
     return false;
   }
-  const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (directory ? FILE_FLAG_BACKUP_SEMANTICS : 0);
-  const HANDLE file = CreateFileA(name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                  OPEN_EXISTING, flags, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return fail();
-  DWORD error = ERROR_SUCCESS;
-  FILE_BASIC_INFO basic;
-  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
-    error = GetLastError();
-  } else if (directory != ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
-    error = directory ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED;
-  } else {
-    const win32::Judgement judgement = win32::judgeHandle(file, name, win32::Purpose::kEntry);
-    if (!judgement.itself)
-      error = judgement.error;
-    else if (!win32::removeThrough(file))
-      error = GetLastError();
-  }
-  CloseHandle(file);
-  if (error == ERROR_SUCCESS) return true;
-  lastError_ = error;
-  return false;
+  return answer(
+      throughEntry(name, DELETE | FILE_READ_ATTRIBUTES, directory ? FILE_FLAG_BACKUP_SEMANTICS : 0,
+                   [&](HANDLE file) -> DWORD {
+                     FILE_BASIC_INFO basic;
+                     if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+                       return GetLastError();
+                     if (directory != ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+                       return directory ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED;
+                     if (const DWORD error = entryError(file, name)) return error;
+                     return win32::removeThrough(file) ? ERROR_SUCCESS : GetLastError();
+                   }));
 }
 
 bool Win32Platform::deleteFile(const char* name) {
@@ -440,22 +456,12 @@ bool Win32Platform::moveName(const char* from, const char* to, bool replacing) {
     lastError_ = *to == '\0' ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME;
     return false;
   }
-  const HANDLE file =
-      CreateFileA(from, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return fail();
-  DWORD error = ERROR_SUCCESS;
-  const win32::Judgement judgement = win32::judgeHandle(file, from, win32::Purpose::kEntry);
-  if (!judgement.itself)
-    error = judgement.error;
-  else if (replacing && replacesReadOnly(to))
-    error = ERROR_ACCESS_DENIED;
-  else if (!win32::renameThrough(file, *target, replacing))
-    error = GetLastError();
-  CloseHandle(file);
-  if (error == ERROR_SUCCESS) return true;
-  lastError_ = error;
-  return false;
+  return answer(throughEntry(
+      from, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, [&](HANDLE file) -> DWORD {
+        if (const DWORD error = entryError(file, from)) return error;
+        if (replacing && replacesReadOnly(to)) return ERROR_ACCESS_DENIED;
+        return win32::renameThrough(file, *target, replacing) ? ERROR_SUCCESS : GetLastError();
+      }));
 }
 
 bool Win32Platform::moveFile(const char* from, const char* to) {
@@ -474,20 +480,11 @@ bool Win32Platform::fileIdentity(OsHandle handle, FileIdentity* identity) {
 // wine, where a link is opened as what it leads to, a link at the name gives
 // no identity (kAccessDenied) rather than its target's.
 bool Win32Platform::nameIdentity(const char* name, FileIdentity* identity) {
-  const HANDLE handle =
-      CreateFileA(name, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return fail();
-  DWORD error = ERROR_SUCCESS;
-  const win32::Judgement judgement = win32::judgeHandle(handle, name, win32::Purpose::kEntry);
-  if (!judgement.itself)
-    error = judgement.error;
-  else if (!win32::identityOf(handle, identity))
-    error = GetLastError();
-  CloseHandle(handle);
-  if (error == ERROR_SUCCESS) return true;
-  lastError_ = error;
-  return false;
+  return answer(throughEntry(
+      name, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, [&](HANDLE file) -> DWORD {
+        if (const DWORD error = entryError(file, name)) return error;
+        return win32::identityOf(file, identity) ? ERROR_SUCCESS : GetLastError();
+      }));
 }
 
 bool Win32Platform::createDirectory(const char* name) {

@@ -106,6 +106,8 @@ class Win32Platform : public Platform {
  private:
   // Keeps GetLastError of a call that just failed; returns false.
   bool fail();
+  // True for ERROR_SUCCESS; otherwise keeps `error` and returns false.
+  bool answer(std::uint32_t error);
 
   // Removes a file (a directory when `directory`), or renames one, through a
   // handle of it that was judged to be what the name itself names.
