@@ -64,14 +64,9 @@ std::uint32_t notFoundError(std::string_view path) {
   return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
 }
 
-// Win32 takes a name that ends in a separator for a folder's. Whether such a
-// name, `path`, names a file instead, or for `orNothing` nothing yet in a
-// folder that exists (a create cannot make a file of that name), which Win32
-// refuses as an invalid name. Asks the system only for a name that ends in a
+// The system's answer for folderNameOfNoFolder, for `path`, which ends in a
 // separator.
-bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
-  const std::string_view path = name.view();
-  if (path.empty() || path.back() != '/') return false;
+bool folderNameOfNoFolderAsked(std::string_view path, bool orNothing) {
   const std::size_t end = path.find_last_not_of('/');
   if (end == std::string_view::npos) return false;
   struct stat st;
@@ -79,6 +74,15 @@ bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
   if (::stat(named.c_str(), &st) != 0)
     return orNothing && errno == ENOENT && notFoundError(named) == Win32Error::kFileNotFound;
   return !S_ISDIR(st.st_mode);
+}
+
+// Win32 takes a name that ends in a separator for a folder's. Whether such a
+// name names a file instead, or for `orNothing` nothing yet in a folder that
+// exists (a create cannot make a file of that name), which Win32 refuses as
+// an invalid name. Asks the system only for a name that ends in a separator.
+bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
+  const std::string_view path = name.view();
+  return !path.empty() && path.back() == '/' && folderNameOfNoFolderAsked(path, orNothing);
 }
 
 // Whether the name that `path`, a folder's name, stands for exists in any
