@@ -52,8 +52,7 @@ bool sameEntry(const SystemPath& a, const SystemPath& b) {
 // After ENOENT: Win32 tells a missing directory on the way (path not
 // found) from a missing last part (file not found).
 std::uint32_t notFoundError(std::string_view path) {
-  // A name in the current folder, the usual one, has no folder of its own
-  // on the way.
+  // A name in the current folder has no folder of its own on the way.
   if (path.find('/') == std::string_view::npos) return Win32Error::kFileNotFound;
   // The separators at the end of a folder's name end no part of the path.
   const std::size_t last = path.find_last_not_of('/');
@@ -62,6 +61,12 @@ std::uint32_t notFoundError(std::string_view path) {
   struct stat st;
   const std::string parent(path.substr(0, slash));
   return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
+}
+
+// The same for a file call's path, which knows whether it holds a
+// separator: the usual name, in the current folder, is not looked at again.
+std::uint32_t notFoundError(const SystemPath& path) {
+  return path.separated() ? notFoundError(path.view()) : Win32Error::kFileNotFound;
 }
 
 // The system's answer for folderNameOfNoFolder, for `path`, which ends in a
@@ -99,7 +104,7 @@ bool folderNameTaken(const SystemPath& name) {
 std::uint32_t moveError(const SystemPath& source) {
   if (errno != ENOENT) return win32ErrorFromErrno(errno);
   struct stat st;
-  if (::lstat(source.c_str(), &st) != 0) return notFoundError(source.view());
+  if (::lstat(source.c_str(), &st) != 0) return notFoundError(source);
   return Win32Error::kPathNotFound;
 }
 
@@ -109,7 +114,7 @@ std::uint32_t moveError(const SystemPath& source) {
 // empty.
 std::uint32_t directoryError(const SystemPath& path) {
   const int error = errno;
-  if (error == ENOENT) return notFoundError(path.view());
+  if (error == ENOENT) return notFoundError(path);
   struct stat st;
   if (error == ENOTDIR && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     return Win32Error::kDirectory;
@@ -238,7 +243,7 @@ bool PosixPlatform::failWithErrno() {
 }
 
 bool PosixPlatform::failWithErrno(const SystemPath& path) {
-  if (errno == ENOENT) return fail(notFoundError(path.view()));
+  if (errno == ENOENT) return fail(notFoundError(path));
   return failWithErrno();
 }
 
