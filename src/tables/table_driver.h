@@ -13,13 +13,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "core/value.h"
 #include "errors/error.h"
 #include "files/file_layer.h"
+#include "platform/ascii.h"
 #include "tables/field_rules.h"
 #include "tables/open_info.h"
 #include "tables/table_context.h"
@@ -82,6 +82,16 @@ struct TableDriver {
 // without raising; the others do the generic work described beside each
 // entry above.
 const TableDriver& genericDriver();
+
+// The generic base's addField, which a derived driver's addField calls as
+// its parent's: trims the name, upper-cases it and cuts it to 63
+// characters, and appends the field; a name of blanks only fails.
+inline bool addGenericField(WorkArea& area, const FieldSpec& field) {
+  const std::string_view name = platform::trimBlanks(field.name);
+  if (name.empty()) return false;
+  area.table.fields.emplace_back(name, field.type, field.length, field.decimals);
+  return true;
+}
 
 // The file layer of the work area's context.
 inline files::FileLayer& filesOf(const WorkArea& area) {
