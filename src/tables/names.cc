@@ -1,12 +1,25 @@
 #include "tables/names.h"
 
+#include <array>
+#include <cstdint>
+
 #include "platform/ascii.h"
 
 namespace qn::tables {
 namespace {
 
-bool isPathSeparator(char c) {
-  return c == '\\' || c == '/' || c == ':';
+// What splitting a file name looks for: its separators "\\", "/" and ":",
+// and the "." of an extension. One look-up tells a character apart.
+enum CharKind : std::uint8_t { kOtherChar, kSeparator, kDot };
+constexpr std::array<std::uint8_t, 256> kCharKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  kinds['\\'] = kinds['/'] = kinds[':'] = kSeparator;
+  kinds['.'] = kDot;
+  return kinds;
+}();
+
+std::uint8_t kindOf(char c) {
+  return kCharKinds[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -18,15 +31,21 @@ core::String upperCased(std::string_view text, std::size_t count) {
 }
 
 NameParts splitFileName(std::string_view name) {
-  // One walk from the end finds the last "." of the file part, then where
-  // the file part begins.
+  // From the end back to the last "." of the file part, if there is one, and
+  // on to where the file part begins.
   const char* const begin = name.data();
   const char* fileStart = begin + name.size();
   const char* dot = nullptr;
-  while (fileStart != begin && !isPathSeparator(fileStart[-1])) {
+  while (fileStart != begin) {
+    const std::uint8_t kind = kindOf(fileStart[-1]);
+    if (kind == kSeparator) break;
     --fileStart;
-    if (dot == nullptr && *fileStart == '.') dot = fileStart;
+    if (kind == kDot) {
+      dot = fileStart;
+      break;
+    }
   }
+  while (dot != nullptr && fileStart != begin && kindOf(fileStart[-1]) != kSeparator) --fileStart;
   const char* const end = begin + name.size();
   NameParts parts;
   parts.path = std::string_view(begin, static_cast<std::size_t>(fileStart - begin));

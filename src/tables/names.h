@@ -104,24 +104,27 @@ void upperCaseWord(const char* from, char* to) {
 
 }  // namespace names_detail
 
-// A name of up to 16 characters is copied whole into a cleared buffer and
-// upper-cased there one or two words at a time; the words go to the name's
-// place whole, for the bytes they carry past its end are bytes nothing
-// reads. A longer one takes the general way.
+// A name of 8 to 16 characters is upper-cased in two words that may
+// overlap; a shorter one is first copied into a cleared word and goes to
+// the name's place whole, for the bytes it carries past the name's end are
+// bytes nothing reads. A longer one takes the general way.
 inline void FieldName::assignUpperCased(std::string_view text) {
   using names_detail::upperCaseWord;
-  constexpr std::size_t kShort = core::kFewChars;
-  static_assert(kShort == 16 && kShort <= kFieldNameLength);
-  if (text.size() > kShort) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  const std::size_t n = text.size();
+  if (n >= kWord && n <= 2 * kWord) {
+    upperCaseWord<std::uint64_t>(text.data(), chars());
+    upperCaseWord<std::uint64_t>(text.data() + n - kWord, chars() + n - kWord);
+  } else if (n < kWord) {
+    std::array<char, kWord> word{};
+    core::copyFew(text, word.data());
+    upperCaseWord<std::uint64_t>(word.data(), chars());
+  } else {
     size_ = static_cast<std::uint8_t>(
         upperCasedInto(text, std::span<char>(chars(), kFieldNameLength)).size());
     return;
   }
-  std::array<char, kShort> buffer{};
-  core::copyFew(text, buffer.data());
-  upperCaseWord<std::uint64_t>(buffer.data(), chars());
-  if (text.size() > 8) upperCaseWord<std::uint64_t>(buffer.data() + 8, chars() + 8);
-  size_ = static_cast<std::uint8_t>(text.size());
+  size_ = static_cast<std::uint8_t>(n);
 }
 
 // A word at a time: a length that is no whole number of words ends with a
