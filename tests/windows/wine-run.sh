@@ -51,7 +51,11 @@ else
 fi
 
 WINEPREFIX=$prefix
-WINEDEBUG=-all
+# Of wine's own messages only its errors, on the standard error stream: a
+# normal run of a program has none, and a start that fails says why there
+# (the tests keep such lines apart from the program's words and show them
+# when a case fails). QN_WINEDEBUG chooses other channels, "-all" none.
+WINEDEBUG=${QN_WINEDEBUG:--all,err+all}
 # No Mono, no Gecko, no menu entries on the host: nothing to download or
 # install while the prefix is made.
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
