@@ -366,7 +366,7 @@ class E2E(unittest.TestCase):
         # what wine said about it is kept apart from the program's words and
         # is in the message of a failed check of the run's ending.
         if not RUNNER:
-            self.skipTest("the system's loader writes nothing of its own here")
+            self.skipTest("a program started by a runner (wine) only")
         cut = os.path.join(self.root, "cut.exe")
         with open(EXE, "rb") as whole, open(cut, "wb") as part:
             part.write(whole.read(4096))
