@@ -99,8 +99,9 @@ fi
 # One wine server for a whole run of tests, kept for a minute after its last
 # program ends: by default it ends three seconds after that, and a program
 # that starts just then loses its connection ("recvmsg: Connection reset by
-# peer"). When a server is running already, this only renews its minute. A
-# new server gets its background programs (services, devices) from wineboot
+# peer"). When a server is running already, the call changes nothing (it
+# ends with 2), and that server keeps the time it was started with. A new
+# server gets its background programs (services, devices) from wineboot
 # at once: born of the first program run, they would inherit its output
 # streams and hold up whoever waits for them to close (CTest) for as long as
 # the server lives. Neither gets a descriptor of ours beyond /dev/null. The
