@@ -71,8 +71,9 @@ void* allocate(std::size_t size) {
 void release(void* block) noexcept {
   if (block == nullptr) return;
   auto* h = static_cast<BlockHeader*>(block) - 1;
+  const std::size_t made = sizeof(BlockHeader) + h->size;
   if (h->owner == nullptr) {
-    platform::heapRelease(h);
+    platform::heapRelease(h, made);
     return;
   }
   AllocatorState& s = *h->owner;
@@ -80,7 +81,7 @@ void release(void* block) noexcept {
   (h->next != nullptr ? h->next->prev : s.last) = h->prev;
   s.counts.blocks -= 1;
   s.counts.bytes -= static_cast<std::int64_t>(h->size);
-  platform::heapRelease(h);
+  platform::heapRelease(h, made);
 }
 
 namespace detail {

@@ -37,7 +37,7 @@ class Value {
   Kind kind() const { return kKinds[held_.index()]; }
   bool isNil() const { return holds<std::monostate>(); }
   bool isLogical() const { return holds<bool>(); }
-  bool isNumber() const { return isInteger() || isDouble(); }
+  bool isNumber() const { return kKinds[held_.index()] == Kind::kNumber; }
   bool isText() const { return holds<String>(); }
   bool isList() const { return holds<List>(); }
   bool isDate() const { return holds<Date>(); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/copy_few.h"
 #include "core/number_text.h"
 #include "platform/ascii.h"
 #include "platform/platform.h"
@@ -75,7 +76,12 @@ void alignRight(std::string_view text, std::span<char> field) {
   }
   const auto blanks = static_cast<std::ptrdiff_t>(field.size() - text.size());
   std::fill_n(field.begin(), blanks, ' ');
-  std::copy(text.begin(), text.end(), field.begin() + blanks);
+  // The digits of a whole number are few enough to copy in place.
+  if (text.size() <= core::kFewChars) {
+    core::copyFew(text, field.data() + blanks);
+  } else {
+    std::copy(text.begin(), text.end(), field.begin() + blanks);
+  }
 }
 
 }  // namespace qn::driver

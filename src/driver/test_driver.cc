@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/copy_few.h"
 #include "core/core_scope.h"
 #include "core/number_text.h"
 #include "driver/builtins.h"
@@ -64,9 +65,10 @@ void setLine(const RunScopes& run, std::uint16_t line) {
 }  // namespace
 
 ShortText& ShortText::operator+=(std::string_view text) {
-  const std::size_t n = std::min(text.size(), kCapacity - size_);
-  std::copy_n(text.begin(), n, chars_.begin() + static_cast<std::ptrdiff_t>(size_));
-  size_ += n;
+  static_assert(kCapacity <= core::kFewChars);
+  const std::string_view kept = text.substr(0, kCapacity - size_);
+  core::copyFew(kept, chars_.data() + size_);
+  size_ += kept.size();
   return *this;
 }
 

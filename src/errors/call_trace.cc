@@ -2,28 +2,6 @@
 
 namespace qn::errors {
 
-void CallTrace::setTop(TraceFrame frame) {
-  top_ = frame;
-  if (current_ != nullptr) *current_ = {frame.name, frame.line};
-}
-
-void CallTrace::enter(const char* name) {
-  frames_.push_back({name, 0});
-  setTop(frames_.back());
-}
-
-void CallTrace::leave() {
-  if (frames_.empty()) return;
-  frames_.pop_back();
-  setTop(frames_.empty() ? TraceFrame{nullptr, 0} : frames_.back());
-}
-
-void CallTrace::setLine(std::uint16_t line) {
-  if (frames_.empty()) return;
-  frames_.back().line = line;
-  setTop(frames_.back());
-}
-
 const TraceFrame& CallTrace::frame(std::size_t i) const {
   static const TraceFrame kNone{nullptr, 0};
   return i < frames_.size() ? frames_[i] : kNone;

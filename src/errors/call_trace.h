@@ -32,12 +32,25 @@ class CallTrace {
   CallTrace(const CallTrace&) = delete;
   CallTrace& operator=(const CallTrace&) = delete;
 
-  // Enters a frame named `name`, with line 0, above the others.
-  void enter(const char* name);
+  // Enters a frame named `name`, with line 0, above the others. Entering,
+  // leaving and setting the line are kept beside their callers (every named
+  // call of the run makes them), with only the trace's growth out of line.
+  void enter(const char* name) {
+    frames_.push_back({name, 0});
+    setTop(frames_.back());
+  }
   // Leaves the innermost frame (nothing when there is none).
-  void leave();
+  void leave() {
+    if (frames_.empty()) return;
+    frames_.pop_back();
+    setTop(frames_.empty() ? TraceFrame{nullptr, 0} : frames_.back());
+  }
   // Sets the line of the innermost frame (nothing when there is none).
-  void setLine(std::uint16_t line);
+  void setLine(std::uint16_t line) {
+    if (frames_.empty()) return;
+    frames_.back().line = line;
+    setTop(frames_.back());
+  }
 
   std::size_t depth() const { return frames_.size(); }
   // Frame i counted from the bottom (0 is the bottom frame); from depth() on,
@@ -57,7 +70,10 @@ class CallTrace {
 
  private:
   // Makes `frame` the innermost one in top_ and in the current location.
-  void setTop(TraceFrame frame);
+  void setTop(TraceFrame frame) {
+    top_ = frame;
+    if (current_ != nullptr) *current_ = {frame.name, frame.line};
+  }
 
   core::Vector<TraceFrame> frames_;
   // A copy of the innermost frame, kept apart from frames_ and changed only

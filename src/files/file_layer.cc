@@ -1,6 +1,7 @@
 #include "files/file_layer.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -78,8 +79,7 @@ FileLayer::FileLayer(platform::Platform& platform) : platform_(platform) {
                                          platform::StdStream::kError};
   const std::uint32_t access[] = {ModeRead, ModeWrite, ModeWrite};
   for (int i = 0; i < 3 && i < capacity_; ++i) {
-    slots_[i].mode = access[i] | kBinary | kDevice | kKeepOsHandle;
-    slots_[i].os = platform_.getStdHandle(streams[i]);
+    takeSlot(i, access[i] | kBinary | kDevice | kKeepOsHandle, platform_.getStdHandle(streams[i]));
   }
 }
 
@@ -111,8 +111,7 @@ bool FileLayer::takeInherited(std::span<const std::uint8_t> block) {
     std::uint32_t mode = (flag & kInheritedText) != 0 ? kText : kBinary;
     if ((flag & kInheritedAppend) != 0) mode |= kAppend;
     if ((flag & kInheritedDevice) != 0) mode |= kDevice;
-    slots_[i].mode = mode;
-    slots_[i].os = os;
+    takeSlot(static_cast<int>(i), mode, os);
   }
   return true;
 }
@@ -130,9 +129,14 @@ bool FileLayer::copyName(std::string_view name, NameBuffer& out) {
 }
 
 int FileLayer::freeSlot() const {
-  for (int i = 0; i < capacity_; ++i)
-    if (slots_[i].mode == 0) return i;
-  return -1;
+  const std::uint64_t free = ~taken_ & ((std::uint64_t{1} << capacity_) - 1);
+  return free == 0 ? -1 : std::countr_zero(free);
+}
+
+void FileLayer::takeSlot(int slot, std::uint32_t mode, OsHandle os) {
+  slots_[slot].mode = mode;
+  slots_[slot].os = os;
+  taken_ |= std::uint64_t{1} << slot;
 }
 
 FileLayer::Slot* FileLayer::slotOf(Handle handle) {
@@ -206,8 +210,7 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
     lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
     return kNoHandle;
   }
-  slots_[slot].mode = access | (mode & kShareBits) | kBinary | *kind;
-  slots_[slot].os = os;
+  takeSlot(slot, access | (mode & kShareBits) | kBinary | *kind, os);
   return slot;
 }
 
@@ -242,8 +245,7 @@ Handle FileLayer::make(std::string_view name, std::uint16_t attribute,
   if (os == platform::kInvalidHandle) return kNoHandle;
   const auto kind = fileKind(os);
   if (!kind) return kNoHandle;
-  slots_[slot].mode = ModeReadWrite | kBinary | *kind;
-  slots_[slot].os = os;
+  takeSlot(slot, ModeReadWrite | kBinary | *kind, os);
   return slot;
 }
 
@@ -270,6 +272,7 @@ void FileLayer::closeSlot(Slot& slot) {
   }
   slot.mode = 0;
   slot.os = platform::kInvalidHandle;
+  taken_ &= ~(std::uint64_t{1} << (&slot - slots_.data()));
 }
 
 void FileLayer::close(Handle handle) {
@@ -478,8 +481,7 @@ void FileLayer::commit(Handle handle) {
   }
   // The duplicate is ours, so it is closed even when the source slot keeps
   // its own OS handle.
-  slots_[free].mode = slot->mode & ~kKeepOsHandle;
-  slots_[free].os = duplicate;
+  takeSlot(free, slot->mode & ~kKeepOsHandle, duplicate);
   closeSlot(slots_[free]);
 }
 

@@ -225,6 +225,8 @@ class FileLayer {
   bool copyName(std::string_view name, NameBuffer& out);
   // The lowest free slot below the capacity, or -1.
   int freeSlot() const;
+  // Takes the free slot `slot` for `os` with the mode word `mode` (not 0).
+  void takeSlot(int slot, std::uint32_t mode, platform::OsHandle os);
   // The taken slot of `handle`; null (code 6) outside the table or free.
   Slot* slotOf(Handle handle);
   // Takes the slots from an inherited descriptor block; false when `block`
@@ -265,6 +267,10 @@ class FileLayer {
 
   platform::Platform& platform_;
   std::array<Slot, kSlotStorage> slots_{};
+  // Bit i is set while slot i is taken (its mode word is not 0), so that
+  // the lowest free slot is found without a walk over the table.
+  std::uint64_t taken_ = 0;
+  static_assert(kSlotStorage < 64, "one bit of taken_ for each slot");
   int capacity_ = kSlotStorage;
   std::uint16_t lastError_ = 0;
 };

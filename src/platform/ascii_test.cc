@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qn::platform {
@@ -76,6 +77,19 @@ TEST(AsciiTest, BlanksAreTrimmedAtBothEndsOnly) {
   EXPECT_EQ(trimBlanks(" \t\r\nA B\n "), "A B");
   EXPECT_EQ(trimBlanks(" \t "), "");
   EXPECT_EQ(trimBlanks("\vA\f"), "\vA\f");  // other control characters are no blanks
+}
+
+TEST(AsciiTest, LongRunsOfLeadingBlanksAreTrimmed) {
+  // Leading spaces are passed eight at a time: runs around and across that
+  // width, ending in a character or in other blanks, or in nothing.
+  for (std::size_t spaces = 0; spaces <= 20; ++spaces) {
+    const std::string run(spaces, ' ');
+    EXPECT_EQ(trimBlanks(run + "1"), "1") << spaces;
+    EXPECT_EQ(trimBlanks(run + "12345678 9 "), "12345678 9") << spaces;
+    EXPECT_EQ(trimBlanks(run + "\t\n x"), "x") << spaces;
+    EXPECT_EQ(trimBlanks(run), "") << spaces;
+    EXPECT_EQ(trimBlanks(run + "\xA0"), "\xA0") << spaces;  // no blank, though it looks like one
+  }
 }
 
 }  // namespace

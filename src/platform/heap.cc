@@ -1,15 +1,20 @@
 #include "platform/heap.h"
 
-#include <cstdlib>
+#include "platform/small_blocks.h"
 
 namespace qn::platform {
+namespace {
+
+constinit SmallBlocks g_blocks;
+
+}  // namespace
 
 void* heapAllocate(std::size_t bytes) noexcept {
-  return std::malloc(bytes == 0 ? 1 : bytes);
+  return g_blocks.allocate(bytes);
 }
 
-void heapRelease(void* block) noexcept {
-  std::free(block);
+void heapRelease(void* block, std::size_t bytes) noexcept {
+  g_blocks.release(block, bytes);
 }
 
 }  // namespace qn::platform

@@ -17,7 +17,7 @@ class HeapTest : public ::testing::Test {
     for (int i = 1; i <= n; ++i) {
       void* block = heapAllocate(8);
       if (block == nullptr) failed.push_back(i);
-      heapRelease(block);
+      heapRelease(block, 8);
     }
     return failed;
   }
@@ -45,8 +45,8 @@ TEST_F(HeapTest, BlocksAreUsableAndZeroBytesGiveABlock) {
   auto* bytes = static_cast<unsigned char*>(heapAllocate(0));
   ASSERT_NE(bytes, nullptr);
   bytes[0] = 0xAB;
-  heapRelease(bytes);
-  heapRelease(nullptr);
+  heapRelease(bytes, 0);
+  heapRelease(nullptr, 0);
   EXPECT_EQ(heapAllocationsCounted(), 1u);
 }
 

@@ -1,47 +1,28 @@
 #include "tables/names.h"
 
+#include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/ascii.h"
 
 namespace qn::tables {
 namespace {
 
-bool isPathSeparator(char c) {
-  return c == '\\' || c == '/' || c == ':';
-}
+// What splitting a file name looks for: its separators "\\", "/" and ":",
+// and the "." of an extension. One look-up tells a character apart.
+enum CharKind : std::uint8_t { kOtherChar, kSeparator, kDot };
+constexpr std::array<std::uint8_t, 256> kCharKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  kinds['\\'] = kinds['/'] = kinds[':'] = kSeparator;
+  kinds['.'] = kDot;
+  return kinds;
+}();
 
-// The `Word`-sized piece of `from` upper-cased into `to`.
-template <class Word>
-void upperCaseWord(const char* from, char* to) {
-  Word word;
-  std::memcpy(&word, from, sizeof word);
-  word = platform::upperAsciiWord(word);
-  std::memcpy(to, &word, sizeof word);
+std::uint8_t kindOf(char c) {
+  return kCharKinds[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
-
-// A word at a time: a length that is no whole number of words ends with a
-// word that overlaps the one before it, which only writes again what that
-// one wrote. Nothing is read or written beyond the name.
-std::string_view upperCasedInto(std::string_view text, std::span<char> out) {
-  const std::string_view cut = firstChars(text, out.size());
-  const std::size_t n = cut.size();
-  const char* from = cut.data();
-  char* to = out.data();
-  if (n >= 8) {
-    for (std::size_t at = 0; at + 8 <= n; at += 8) upperCaseWord<std::uint64_t>(from + at, to + at);
-    if (n % 8 != 0) upperCaseWord<std::uint64_t>(from + n - 8, to + n - 8);
-  } else if (n >= 4) {
-    upperCaseWord<std::uint32_t>(from, to);
-    upperCaseWord<std::uint32_t>(from + n - 4, to + n - 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) to[i] = platform::upperAscii(from[i]);
-  }
-  return {to, n};
-}
 
 core::String upperCased(std::string_view text, std::size_t count) {
   core::String out(firstChars(text, count).size(), '\0');
@@ -49,20 +30,22 @@ core::String upperCased(std::string_view text, std::size_t count) {
   return out;
 }
 
-void FieldName::assignUpperCased(std::string_view text) {
-  size_ = static_cast<std::uint8_t>(upperCasedInto(text, chars_).size());
-}
-
 NameParts splitFileName(std::string_view name) {
-  // One walk from the end finds the last "." of the file part, then where
-  // the file part begins.
+  // From the end back to the last "." of the file part, if there is one, and
+  // on to where the file part begins.
   const char* const begin = name.data();
   const char* fileStart = begin + name.size();
   const char* dot = nullptr;
-  while (fileStart != begin && !isPathSeparator(fileStart[-1])) {
+  while (fileStart != begin) {
+    const std::uint8_t kind = kindOf(fileStart[-1]);
+    if (kind == kSeparator) break;
     --fileStart;
-    if (dot == nullptr && *fileStart == '.') dot = fileStart;
+    if (kind == kDot) {
+      dot = fileStart;
+      break;
+    }
   }
+  while (dot != nullptr && fileStart != begin && kindOf(fileStart[-1]) != kSeparator) --fileStart;
   const char* const end = begin + name.size();
   NameParts parts;
   parts.path = std::string_view(begin, static_cast<std::size_t>(fileStart - begin));

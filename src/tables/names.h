@@ -5,10 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "core/allocator.h"
+#include "core/copy_few.h"
+#include "platform/ascii.h"
 
 namespace qn::tables {
 
@@ -29,26 +32,38 @@ inline std::string_view firstChars(std::string_view text, std::size_t count) {
 
 // `text` cut to the size of `out`, with a to z made A to Z (every other
 // character stays as it is), written into `out`: the part of `out` written.
-std::string_view upperCasedInto(std::string_view text, std::span<char> out);
+// Kept beside its callers, for the few characters of a name are cheaper
+// upper-cased in place than through a call.
+inline std::string_view upperCasedInto(std::string_view text, std::span<char> out);
 
 // `text` cut to `count` characters, with a to z made A to Z; every other
 // character stays as it is.
 core::String upperCased(std::string_view text, std::size_t count);
 
 // A field's name, held in the field itself (no memory of its own): at most
-// 63 characters.
+// 63 characters. A new name writes only as far as it needs, and costs no
+// filling of the rest.
 class FieldName {
  public:
-  FieldName() = default;
+  FieldName() {}
+  // The first 63 characters of `text`, with a to z made A to Z.
+  explicit FieldName(std::string_view text) { assignUpperCased(text); }
   // Becomes the first 63 characters of `text`, with a to z made A to Z.
   void assignUpperCased(std::string_view text);
 
-  std::string_view view() const { return {chars_.data(), size_}; }
+  std::string_view view() const { return {chars(), size_}; }
   operator std::string_view() const { return view(); }
   friend bool operator==(const FieldName& a, std::string_view b) { return a.view() == b; }
 
  private:
-  std::array<char, kFieldNameLength> chars_{};
+  char* chars() { return reinterpret_cast<char*>(bytes_.data()); }
+  const char* chars() const { return reinterpret_cast<const char*>(bytes_.data()); }
+
+  // Written as far as the name reaches, and no further than to the end of
+  // the word that holds its last character; a copy of the name copies the
+  // bytes beyond as they are (unsigned, so that copying them is defined),
+  // and nothing reads them.
+  std::array<unsigned char, kFieldNameLength> bytes_;
   std::uint8_t size_ = 0;
 };
 
@@ -75,5 +90,62 @@ core::String withDefaultExtension(std::string_view name, bool hasExtension,
 // every character whose code is below that of "A"). Characters compare as
 // unsigned bytes.
 bool isRefusedAlias(std::string_view alias);
+
+namespace names_detail {
+
+// The `Word`-sized piece of `from` upper-cased into `to`.
+template <class Word>
+void upperCaseWord(const char* from, char* to) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  word = platform::upperAsciiWord(word);
+  std::memcpy(to, &word, sizeof word);
+}
+
+}  // namespace names_detail
+
+// A name of 8 to 16 characters is upper-cased in two words that may
+// overlap; a shorter one is first copied into a cleared word and goes to
+// the name's place whole, for the bytes it carries past the name's end are
+// bytes nothing reads. A longer one takes the general way.
+inline void FieldName::assignUpperCased(std::string_view text) {
+  using names_detail::upperCaseWord;
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  const std::size_t n = text.size();
+  if (n >= kWord && n <= 2 * kWord) {
+    upperCaseWord<std::uint64_t>(text.data(), chars());
+    upperCaseWord<std::uint64_t>(text.data() + n - kWord, chars() + n - kWord);
+  } else if (n < kWord) {
+    std::array<char, kWord> word{};
+    core::copyFew(text, word.data());
+    upperCaseWord<std::uint64_t>(word.data(), chars());
+  } else {
+    size_ = static_cast<std::uint8_t>(
+        upperCasedInto(text, std::span<char>(chars(), kFieldNameLength)).size());
+    return;
+  }
+  size_ = static_cast<std::uint8_t>(n);
+}
+
+// A word at a time: a length that is no whole number of words ends with a
+// word that overlaps the one before it, which only writes again what that
+// one wrote. Nothing is read or written beyond the name.
+inline std::string_view upperCasedInto(std::string_view text, std::span<char> out) {
+  using names_detail::upperCaseWord;
+  const std::string_view cut = firstChars(text, out.size());
+  const std::size_t n = cut.size();
+  const char* from = cut.data();
+  char* to = out.data();
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 <= n; at += 8) upperCaseWord<std::uint64_t>(from + at, to + at);
+    if (n % 8 != 0) upperCaseWord<std::uint64_t>(from + n - 8, to + n - 8);
+  } else if (n >= 4) {
+    upperCaseWord<std::uint32_t>(from, to);
+    upperCaseWord<std::uint32_t>(from + n - 4, to + n - 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = platform::upperAscii(from[i]);
+  }
+  return {to, n};
+}
 
 }  // namespace qn::tables

@@ -6,25 +6,11 @@
 
 #include "errors/error_scope.h"
 #include "errors/launcher.h"
-#include "platform/ascii.h"
 #include "tables/alias_registry.h"
 #include "tables/names.h"
 
 namespace qn::tables {
 namespace {
-
-// Trims the name, upper-cases and cuts it, and appends the field; a name of
-// blanks only fails.
-bool addField(WorkArea& area, const FieldSpec& def) {
-  const std::string_view name = platform::trimBlanks(def.name);
-  if (name.empty()) return false;
-  Field& field = area.table.fields.emplace_back();
-  field.name.assignUpperCased(name);
-  field.type = def.type;
-  field.length = def.length;
-  field.decimals = def.decimals;
-  return true;
-}
 
 // Turns each definition into a stored field by its type letter and adds it
 // through the driver's addField. The first definition that breaks a rule
@@ -115,7 +101,7 @@ bool noStep(WorkArea&) {
 }
 
 constexpr TableDriver kGeneric = {
-    .addField = addField,
+    .addField = addGenericField,
     .createFields = createFields,
     .setFieldExtent = setFieldExtent,
     .recCount = recCount,

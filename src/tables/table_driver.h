@@ -13,13 +13,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "core/value.h"
 #include "errors/error.h"
 #include "files/file_layer.h"
+#include "platform/ascii.h"
 #include "tables/field_rules.h"
 #include "tables/open_info.h"
 #include "tables/table_context.h"
@@ -82,6 +82,16 @@ struct TableDriver {
 // without raising; the others do the generic work described beside each
 // entry above.
 const TableDriver& genericDriver();
+
+// The generic base's addField, which a derived driver's addField calls as
+// its parent's: trims the name, upper-cases it and cuts it to 63
+// characters, and appends the field; a name of blanks only fails.
+inline bool addGenericField(WorkArea& area, const FieldSpec& field) {
+  const std::string_view name = platform::trimBlanks(field.name);
+  if (name.empty()) return false;
+  area.table.fields.emplace_back(name, field.type, field.length, field.decimals);
+  return true;
+}
 
 // The file layer of the work area's context.
 inline files::FileLayer& filesOf(const WorkArea& area) {
@@ -180,21 +190,33 @@ inline constexpr std::uint16_t kSubAlias = 1011;
 inline constexpr std::uint16_t kSubDriverFailed = 1015;
 }  // namespace Codes
 
+// The rest of makeAndWrite after a write has failed: the file is discarded,
+// the record made and raised, and each Retry makes and writes the file
+// again. Apart, so that a file made and written at the first attempt pays
+// nothing for a record it never needs.
+template <class Make, class Write, class Discard>
+bool retryFailedWrite(WorkArea& area, std::string_view fileName, Make& make, Write& write,
+                      Discard& discard) {
+  std::uint16_t code = area.context->files.lastError();
+  discard();
+  errors::Error error =
+      fileError(Codes::kWriteError, Codes::kSubWrite, fileName, errors::ErrorFlags::CanRetry);
+  for (;;) {
+    error.OsCode = code;
+    if (area.driver->error(area, error) != errors::ErrorAction::Retry) return false;
+    if (!make()) return false;
+    if (write()) return true;
+    code = area.context->files.lastError();
+    discard();
+  }
+}
+
 template <class Make, class Write, class Discard>
 bool makeAndWrite(WorkArea& area, std::string_view fileName, Make&& make, Write&& write,
                   Discard&& discard) {
-  std::optional<errors::Error> error;
-  for (;;) {
-    if (!make()) return false;
-    if (write()) return true;
-    const std::uint16_t code = area.context->files.lastError();
-    discard();
-    if (!error)
-      error =
-          fileError(Codes::kWriteError, Codes::kSubWrite, fileName, errors::ErrorFlags::CanRetry);
-    error->OsCode = code;
-    if (area.driver->error(area, *error) != errors::ErrorAction::Retry) return false;
-  }
+  if (!make()) return false;
+  if (write()) return true;
+  return retryFailedWrite(area, fileName, make, write, discard);
 }
 
 template <class Write>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/copy_few.h"
+
 namespace qn::tables {
 namespace {
 
@@ -71,7 +73,7 @@ std::string_view descriptorName(const FieldDescriptor& descriptor) {
 void encodeNewDescriptor(std::string_view name, char type, std::uint16_t length,
                          std::uint16_t decimals, std::span<std::uint8_t, kDescriptorSize> out) {
   std::memset(out.data(), 0, out.size());
-  if (!name.empty()) std::memcpy(out.data(), name.data(), std::min(name.size(), kStoredNameLength));
+  core::copyFew(name.substr(0, kStoredNameLength), reinterpret_cast<char*>(out.data()));
   out[11] = static_cast<std::uint8_t>(type);
   out[16] = static_cast<std::uint8_t>(length & 0xFF);
   out[17] = type == 'C' ? static_cast<std::uint8_t>(length >> 8)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/allocator.h"
 #include "files/file_layer.h"
@@ -11,6 +12,11 @@ namespace qn::tables {
 
 // One field of the work area's field list.
 struct Field {
+  // The field named by the first 63 characters of the trimmed `trimmedName`,
+  // upper-cased, made in its place in the list.
+  Field(std::string_view trimmedName, char type, std::uint16_t length, std::uint16_t decimals)
+      : name(trimmedName), type(type), length(length), decimals(decimals) {}
+
   FieldName name;  // trimmed, upper-cased, at most 63 characters
   char type = 0;
   std::uint16_t length = 0;    // stored length

@@ -1,6 +1,6 @@
 #include "testing/heap_fault.h"
 
-#include <cstdlib>
+#include "platform/small_blocks.h"
 
 namespace qn::platform {
 namespace {
@@ -12,6 +12,7 @@ struct Plan {
 };
 
 Plan g_plan;
+constinit SmallBlocks g_blocks;
 
 bool failureDue() noexcept {
   const std::uint64_t n = ++g_plan.counted;
@@ -23,11 +24,11 @@ bool failureDue() noexcept {
 
 void* heapAllocate(std::size_t bytes) noexcept {
   if (failureDue()) return nullptr;
-  return std::malloc(bytes == 0 ? 1 : bytes);
+  return g_blocks.allocate(bytes);
 }
 
-void heapRelease(void* block) noexcept {
-  std::free(block);
+void heapRelease(void* block, std::size_t bytes) noexcept {
+  g_blocks.release(block, bytes);
 }
 
 void planHeapFailure(std::uint64_t nth, bool onward) noexcept {

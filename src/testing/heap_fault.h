@@ -1,5 +1,5 @@
 // The heap of the fault-injecting build and the tests (heap_fault.cc), linked
-// in place of the program's own (platform/heap.cc): the same malloc and free, but
+// in place of the program's own (platform/heap.cc): the same heap, but
 // allocations can be made to fail, the nth one from a chosen moment, or
 // every one from the nth on, as when memory runs out and stays out.
 #pragma once

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/posix/quit_signals.h"
+#include "platform/posix/system_path.h"
 
 namespace qn::platform {
 namespace {
@@ -26,37 +27,23 @@ namespace {
 // ERROR_NEGATIVE_SEEK: a move to before the start of the file.
 constexpr std::uint32_t kNegativeSeek = 131;
 
-// The name as the system takes it: "\" becomes "/". Nothing when the name is
-// missing or holds a wildcard, which no Win32 file call accepts.
-std::optional<std::string> pathForSystem(const char* name) {
-  std::optional<std::string> path;
-  if (name == nullptr) return path;
-  // One scan finds the first wildcard or "\"; most names hold neither, and
-  // are copied as they are.
-  const char* special = std::strpbrk(name, "*?\\");
-  if (special != nullptr && std::strpbrk(special, "*?") != nullptr) return path;
-  path.emplace(name);
-  if (special != nullptr) std::replace(path->begin() + (special - name), path->end(), '\\', '/');
-  return path;
-}
-
 // Whether two names that both exist are one directory entry: the same file
 // (a folder cannot have a second name), under one name unless it has more,
 // and then in the same folder under the same last part.
-bool sameEntry(const std::string& a, const std::string& b) {
+bool sameEntry(const SystemPath& a, const SystemPath& b) {
   struct stat first;
   struct stat second;
   if (::lstat(a.c_str(), &first) != 0 || ::lstat(b.c_str(), &second) != 0) return false;
   if (first.st_dev != second.st_dev || first.st_ino != second.st_ino) return false;
   if (S_ISDIR(first.st_mode) || first.st_nlink == 1) return true;
-  const auto folderAndLeaf = [](const std::string& path) {
+  const auto folderAndLeaf = [](std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return std::pair<std::string, std::string>(".", path);
+    if (slash == std::string_view::npos) return std::pair<std::string, std::string>(".", path);
     return std::pair<std::string, std::string>(slash == 0 ? "/" : path.substr(0, slash),
                                                path.substr(slash + 1));
   };
-  const auto [folderA, leafA] = folderAndLeaf(a);
-  const auto [folderB, leafB] = folderAndLeaf(b);
+  const auto [folderA, leafA] = folderAndLeaf(a.view());
+  const auto [folderB, leafB] = folderAndLeaf(b.view());
   if (leafA != leafB) return false;
   return ::stat(folderA.c_str(), &first) == 0 && ::stat(folderB.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
@@ -64,16 +51,16 @@ bool sameEntry(const std::string& a, const std::string& b) {
 
 // After ENOENT: Win32 tells a missing directory on the way (path not
 // found) from a missing last part (file not found).
-std::uint32_t notFoundError(const std::string& path) {
+std::uint32_t notFoundError(std::string_view path) {
   // A name in the current folder, the usual one, has no folder of its own
   // on the way.
-  if (path.find('/') == std::string::npos) return Win32Error::kFileNotFound;
+  if (path.find('/') == std::string_view::npos) return Win32Error::kFileNotFound;
   // The separators at the end of a folder's name end no part of the path.
   const std::size_t last = path.find_last_not_of('/');
-  const std::size_t slash = last == std::string::npos ? last : path.find_last_of('/', last);
-  if (slash == std::string::npos || slash == 0) return Win32Error::kFileNotFound;
+  const std::size_t slash = last == std::string_view::npos ? last : path.find_last_of('/', last);
+  if (slash == std::string_view::npos || slash == 0) return Win32Error::kFileNotFound;
   struct stat st;
-  const std::string parent = path.substr(0, slash);
+  const std::string parent(path.substr(0, slash));
   return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
 }
 
@@ -82,11 +69,13 @@ std::uint32_t notFoundError(const std::string& path) {
 // folder that exists (a create cannot make a file of that name), which Win32
 // refuses as an invalid name. Asks the system only for a name that ends in a
 // separator.
-bool folderNameOfNoFolder(const std::string& path, bool orNothing) {
+bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
+  const std::string_view path = name.view();
+  if (path.empty() || path.back() != '/') return false;
   const std::size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos || end + 1 == path.size()) return false;
+  if (end == std::string_view::npos) return false;
   struct stat st;
-  const std::string named = path.substr(0, end + 1);
+  const std::string named(path.substr(0, end + 1));
   if (::stat(named.c_str(), &st) != 0)
     return orNothing && errno == ENOENT && notFoundError(named) == Win32Error::kFileNotFound;
   return !S_ISDIR(st.st_mode);
@@ -94,18 +83,19 @@ bool folderNameOfNoFolder(const std::string& path, bool orNothing) {
 
 // Whether the name that `path`, a folder's name, stands for exists in any
 // form.
-bool folderNameTaken(const std::string& path) {
+bool folderNameTaken(const SystemPath& name) {
   struct stat st;
-  return ::lstat(path.substr(0, path.find_last_not_of('/') + 1).c_str(), &st) == 0;
+  const std::string_view path = name.view();
+  return ::lstat(std::string(path.substr(0, path.find_last_not_of('/') + 1)).c_str(), &st) == 0;
 }
 
 // After a failed rename: ENOENT is a missing source (file not found, or path
 // not found when a directory on its way is missing), or else a missing
 // directory on the target's way (path not found), as MoveFileA tells them.
-std::uint32_t moveError(const std::string& source) {
+std::uint32_t moveError(const SystemPath& source) {
   if (errno != ENOENT) return win32ErrorFromErrno(errno);
   struct stat st;
-  if (::lstat(source.c_str(), &st) != 0) return notFoundError(source);
+  if (::lstat(source.c_str(), &st) != 0) return notFoundError(source.view());
   return Win32Error::kPathNotFound;
 }
 
@@ -113,9 +103,9 @@ std::uint32_t moveError(const std::string& source) {
 // ERROR_DIRECTORY, as in Win32 (ENOTDIR also stands for a file on the way,
 // path not found); EEXIST is the other spelling of a directory that is not
 // empty.
-std::uint32_t directoryError(const std::string& path) {
+std::uint32_t directoryError(const SystemPath& path) {
   const int error = errno;
-  if (error == ENOENT) return notFoundError(path);
+  if (error == ENOENT) return notFoundError(path.view());
   struct stat st;
   if (error == ENOTDIR && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     return Win32Error::kDirectory;
@@ -124,7 +114,7 @@ std::uint32_t directoryError(const std::string& path) {
 }
 
 // Whether the link `path` leads to a directory.
-bool linksToDirectory(const std::string& path) {
+bool linksToDirectory(const SystemPath& path) {
   struct stat target;
   return ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
@@ -243,8 +233,8 @@ bool PosixPlatform::failWithErrno() {
   return false;
 }
 
-bool PosixPlatform::failWithErrno(const std::string& path) {
-  if (errno == ENOENT) return fail(notFoundError(path));
+bool PosixPlatform::failWithErrno(const SystemPath& path) {
+  if (errno == ENOENT) return fail(notFoundError(path.view()));
   return failWithErrno();
 }
 
@@ -260,15 +250,10 @@ std::string PosixPlatform::errorText(std::uint32_t error) {
   return std::strerror(cause);
 }
 
-std::optional<std::string> PosixPlatform::filePath(const char* name) {
-  std::optional<std::string> path = pathForSystem(name);
-  if (!path)
-    fail(Win32Error::kInvalidName);
-  else if (path->empty())
-    fail(Win32Error::kPathNotFound);
-  else
-    return path;
-  return std::nullopt;
+bool PosixPlatform::usable(const SystemPath& path) {
+  if (!path) return fail(Win32Error::kInvalidName);
+  if (path.empty()) return fail(Win32Error::kPathNotFound);
+  return true;
 }
 
 int PosixPlatform::descriptor(OsHandle handle) {
@@ -283,24 +268,24 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
                                    Disposition disposition, std::uint32_t attributes,
                                    bool inheritable) {
   lastOpened_.reset();
-  const auto path = filePath(name);
-  if (!path) return kInvalidHandle;
+  const SystemPath path(name);
+  if (!usable(path)) return kInvalidHandle;
   const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
-  if (folderNameOfNoFolder(*path, request.create)) {
+  if (folderNameOfNoFolder(path, request.create)) {
     // CREATE_NEW finds the name taken before it looks at the separator.
-    fail(request.createNew && folderNameTaken(*path) ? Win32Error::kFileExists
-                                                     : Win32Error::kInvalidName);
+    fail(request.createNew && folderNameTaken(path) ? Win32Error::kFileExists
+                                                    : Win32Error::kInvalidName);
     return kInvalidHandle;
   }
   const Opened opened = request.create
-                            ? openForCreate(*path, request)
-                            : Opened{openRetrying(path->c_str(), request.flags, 0), false};
+                            ? openForCreate(path, request)
+                            : Opened{openRetrying(path.c_str(), request.flags, 0), false};
   if (opened.fd < 0) {
     // A link where a create may not follow one is no file it may take.
     if (request.create && errno == ELOOP)
       fail(Win32Error::kAccessDenied);
     else
-      failWithErrno(*path);
+      failWithErrno(path);
     return kInvalidHandle;
   }
   // A file made with O_EXCL is a new, empty regular file, and this open's
@@ -339,7 +324,7 @@ PosixPlatform::OpenRequest PosixPlatform::openRequest(std::uint32_t access, Disp
   return request;
 }
 
-PosixPlatform::Opened PosixPlatform::openForCreate(const std::string& path,
+PosixPlatform::Opened PosixPlatform::openForCreate(const SystemPath& path,
                                                    const OpenRequest& request) {
   // The file is made new first: O_EXCL also refuses a link of that name,
   // wherever it leads, instead of following it. After the erase that comes
@@ -530,43 +515,38 @@ FileType PosixPlatform::getFileType(OsHandle handle) {
 }
 
 std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
-  const auto path = filePath(name);
-  if (!path) return kInvalidAttributes;
+  const SystemPath path(name);
+  if (!usable(path)) return kInvalidAttributes;
   // As Win32 does, a link is looked at itself: it exists even when it leads
   // nowhere, so that the name can be seen, and removed, instead of being
   // written through to wherever the link points.
   struct stat st;
-  if (::lstat(path->c_str(), &st) != 0) {
-    failWithErrno(*path);
+  if (::lstat(path.c_str(), &st) != 0) {
+    failWithErrno(path);
     return kInvalidAttributes;
   }
-  if (S_ISLNK(st.st_mode)) return linksToDirectory(*path) ? kAttrDirectory : kAttrArchive;
+  if (S_ISLNK(st.st_mode)) return linksToDirectory(path) ? kAttrDirectory : kAttrArchive;
   if (S_ISDIR(st.st_mode)) return kAttrDirectory;
   return hasWriteBits(st) ? kAttrArchive : kAttrReadOnly | kAttrArchive;
 }
 
 bool PosixPlatform::deleteFile(const char* name) {
-  const auto path = filePath(name);
-  if (!path) return false;
-  if (folderNameOfNoFolder(*path, false)) return fail(Win32Error::kInvalidName);
+  const SystemPath path(name);
+  if (!usable(path)) return false;
+  if (folderNameOfNoFolder(path, false)) return fail(Win32Error::kInvalidName);
   struct stat st;
-  if (::lstat(path->c_str(), &st) != 0) return failWithErrno(*path);
+  if (::lstat(path.c_str(), &st) != 0) return failWithErrno(path);
   // DeleteFile removes no directory, nor a link to one, which is a
   // directory's name as Windows sees it, and no read-only file.
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !hasWriteBits(st)) ||
-      (S_ISLNK(st.st_mode) && linksToDirectory(*path)))
+      (S_ISLNK(st.st_mode) && linksToDirectory(path)))
     return fail(Win32Error::kAccessDenied);
-  if (::unlink(path->c_str()) != 0) return failWithErrno();
+  if (::unlink(path.c_str()) != 0) return failWithErrno();
   return true;
 }
 
-bool PosixPlatform::movePaths(const char* from, const char* to, std::string& source,
-                              std::string& target) {
-  auto named = filePath(from);
-  if (!named) return false;
-  source = std::move(*named);
-  if (!(named = filePath(to))) return false;
-  target = std::move(*named);
+bool PosixPlatform::movePaths(const SystemPath& source, const SystemPath& target) {
+  if (!usable(source) || !usable(target)) return false;
   if (folderNameOfNoFolder(source, false)) return fail(Win32Error::kInvalidName);
   // A target named as a folder that is no folder is not one to move to.
   if (folderNameOfNoFolder(target, true)) return fail(Win32Error::kDirectory);
@@ -576,9 +556,9 @@ bool PosixPlatform::movePaths(const char* from, const char* to, std::string& sou
 // A taken target refuses the move, unless it is the source's own name, which
 // Win32 leaves as it is.
 bool PosixPlatform::moveFile(const char* from, const char* to) {
-  std::string source;
-  std::string target;
-  if (!movePaths(from, to, source, target)) return false;
+  const SystemPath source(from);
+  const SystemPath target(to);
+  if (!movePaths(source, target)) return false;
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
     return true;
@@ -594,9 +574,9 @@ bool PosixPlatform::moveFile(const char* from, const char* to) {
 }
 
 bool PosixPlatform::replaceFile(const char* from, const char* to) {
-  std::string source;
-  std::string target;
-  if (!movePaths(from, to, source, target)) return false;
+  const SystemPath source(from);
+  const SystemPath target(to);
+  if (!movePaths(source, target)) return false;
   // A read-only file is not replaced, as it is not deleted. rename replaces
   // the target's name in one step: a link there is replaced, not followed.
   struct stat st;
@@ -626,18 +606,18 @@ bool PosixPlatform::fileIdentity(OsHandle handle, FileIdentity* identity) {
 }
 
 bool PosixPlatform::nameIdentity(const char* name, FileIdentity* identity) {
-  const auto path = filePath(name);
-  if (!path) return false;
+  const SystemPath path(name);
+  if (!usable(path)) return false;
   struct stat st;
-  if (::lstat(path->c_str(), &st) != 0) return failWithErrno(*path);
+  if (::lstat(path.c_str(), &st) != 0) return failWithErrno(path);
   *identity = identityOf(st);
   return true;
 }
 
 bool PosixPlatform::createDirectory(const char* name) {
-  const auto path = pathForSystem(name);
+  const SystemPath path(name);
   if (!path) return fail(Win32Error::kInvalidName);
-  if (::mkdir(path->c_str(), 0777) == 0) return true;
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
   // Whatever exists under the name, CreateDirectoryA says it exists; a name
   // it cannot reach (an empty one too) is a path not found.
   if (errno == EEXIST) return fail(Win32Error::kAlreadyExists);
@@ -646,30 +626,30 @@ bool PosixPlatform::createDirectory(const char* name) {
 }
 
 bool PosixPlatform::removeDirectory(const char* name) {
-  const auto path = pathForSystem(name);
-  if (!path || path->empty() || folderNameOfNoFolder(*path, false))
+  const SystemPath path(name);
+  if (!path || path.empty() || folderNameOfNoFolder(path, false))
     return fail(Win32Error::kInvalidName);
   struct stat st;
   struct stat here;
-  const bool found = ::lstat(path->c_str(), &st) == 0;
+  const bool found = ::lstat(path.c_str(), &st) == 0;
   if (found && S_ISDIR(st.st_mode) && ::stat(".", &here) == 0 && st.st_dev == here.st_dev &&
       st.st_ino == here.st_ino)
     return fail(Win32Error::kSharingViolation);
   // A link to a directory goes itself, as Windows removes a directory link;
   // the directory it leads to stays.
-  if (found && S_ISLNK(st.st_mode) && linksToDirectory(*path)) {
-    if (::unlink(path->c_str()) != 0) return failWithErrno();
+  if (found && S_ISLNK(st.st_mode) && linksToDirectory(path)) {
+    if (::unlink(path.c_str()) != 0) return failWithErrno();
     return true;
   }
-  if (::rmdir(path->c_str()) != 0) return fail(directoryError(*path));
+  if (::rmdir(path.c_str()) != 0) return fail(directoryError(path));
   return true;
 }
 
 bool PosixPlatform::setCurrentDirectory(const char* name) {
-  const auto path = pathForSystem(name);
-  if (!path || path->empty() || folderNameOfNoFolder(*path, false))
+  const SystemPath path(name);
+  if (!path || path.empty() || folderNameOfNoFolder(path, false))
     return fail(Win32Error::kInvalidName);
-  if (::chdir(path->c_str()) != 0) return fail(directoryError(*path));
+  if (::chdir(path.c_str()) != 0) return fail(directoryError(path));
   return true;
 }
 

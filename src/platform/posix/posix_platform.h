@@ -76,6 +76,7 @@
 #include "platform/boxes/posix_boxes.h"
 #include "platform/platform.h"
 #include "platform/posix/byte_range_locks.h"
+#include "platform/posix/system_path.h"
 
 namespace qn::platform {
 
@@ -147,15 +148,15 @@ class PosixPlatform : public Platform {
   bool failWithErrno();
   // The same after a call on `path`: ENOENT gives kPathNotFound when a
   // directory on the way is missing.
-  bool failWithErrno(const std::string& path);
+  bool failWithErrno(const SystemPath& path);
   bool fail(std::uint32_t error);
-  // The path the system takes for the name of a file call, or nothing with
-  // the error left: kInvalidName for a wildcard, kPathNotFound for an empty
-  // name.
-  std::optional<std::string> filePath(const char* name);
-  // The paths of a move's source and target, and the refusal of a source
-  // named as a folder that is a file; false with the error left.
-  bool movePaths(const char* from, const char* to, std::string& source, std::string& target);
+  // Whether `path`, made of the name of a file call, is one the system can
+  // be asked about; false with the error left: kInvalidName for a missing
+  // name or a wildcard, kPathNotFound for an empty name.
+  bool usable(const SystemPath& path);
+  // Whether a move's source and target are usable, and the refusal of a
+  // source named as a folder that is a file; false with the error left.
+  bool movePaths(const SystemPath& source, const SystemPath& target);
   // The descriptor behind `handle`, or -1 (kInvalidHandle left) when it
   // cannot be one.
   int descriptor(OsHandle handle);
@@ -179,7 +180,7 @@ class PosixPlatform : public Platform {
     int fd;
     bool made;
   };
-  Opened openForCreate(const std::string& path, const OpenRequest& request);
+  Opened openForCreate(const SystemPath& path, const OpenRequest& request);
   // Judges and prepares a file that an open found rather than made: its mode
   // when it is taken, else nothing with the error left (the descriptor stays
   // open).

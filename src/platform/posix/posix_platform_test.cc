@@ -65,7 +65,7 @@ TEST_F(PosixPlatformTest, BothSeparatorsSplitPaths) {
 
 TEST_F(PosixPlatformTest, WildcardNamesNeverExistAndCannotBeUsed) {
   writeFile("a.txt", "keep");
-  for (const char* name : {"a?txt", "*.txt", "a.tx*", "?"}) {
+  for (const char* name : {"a?txt", "*.txt", "a.tx*", "?", "sub\\a?txt"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(platform.getFileAttributes(name), kInvalidAttributes);
     EXPECT_EQ(platform.lastError(), Win32Error::kInvalidName);
