@@ -21,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 EXE = None
@@ -91,15 +92,48 @@ def small_tmpfs(folder, size):
             subprocess.run(["umount", "-l", folder], capture_output=True)
 
 
+# A line that wine itself writes on the program's standard error stream: one
+# of its debug channels ("0024:err:virtual:..."), or its loader's or
+# server's own words ("wine: ...").
+WINE_LINE = re.compile(rb"(?:[0-9a-f]{4,8}:)?(?:err|fixme|warn|trace):[\w-]*:|wine(?:server)?: ")
+
+
+def split_wine_lines(stderr):
+    """The program's own words on the standard error stream, and wine's."""
+    own, wine = [], []
+    for line in stderr.splitlines(keepends=True):
+        (wine if WINE_LINE.match(line) else own).append(line)
+    return b"".join(own), b"".join(wine)
+
+
 class Run:
-    def __init__(self, code, stdout, stderr, boxes):
+    def __init__(self, code, stdout, stderr, boxes, wine_said=b"", seconds=0.0):
         self.code = code
         self.stdout = stdout
         self.stderr = stderr
         self.boxes = boxes
+        self.wine_said = wine_said
+        self.seconds = seconds
 
     def info_texts(self):
         return [b["text"] for b in self.boxes if b["title"] == INFO_TITLE]
+
+    def describe(self):
+        """How the run ended and what it said, for a failure's message."""
+        def shown(data, limit=2000):
+            if not data:
+                return " nothing"
+            text = data.decode("latin-1")
+            if len(text) > limit:
+                text = text[:limit] + "... (%d characters more)" % (len(text) - limit)
+            return "\n" + text
+        lines = ["exit code %s after %.3f s, %d boxes" % (self.code, self.seconds,
+                                                         len(self.boxes)),
+                 "standard output:" + shown(self.stdout),
+                 "standard error:" + shown(self.stderr)]
+        if RUNNER:
+            lines.append("wine said:" + shown(self.wine_said))
+        return "\n".join(lines)
 
 
 def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=False,
@@ -132,6 +166,7 @@ def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=Fal
         def preexec():
             resource.setrlimit(resource.RLIMIT_NOFILE, (ulimit_files, ulimit_files))
     started = datetime.date.today()
+    clock = time.monotonic()
     proc = subprocess.run(command, cwd=folder, env=full_env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=stderr, preexec_fn=preexec,
                           start_new_session=new_session, timeout=600)
@@ -145,7 +180,11 @@ def run_program(folder, args=(), env=None, ulimit_files=None, box_log_exists=Fal
         for line in raw.decode("utf-8", "replace").splitlines():
             with contextlib.suppress(json.JSONDecodeError):
                 boxes.append(json.loads(line))
-    result = Run(proc.returncode, proc.stdout, proc.stderr or b"", boxes)
+    seconds = time.monotonic() - clock
+    own, wine_said = proc.stderr or b"", b""
+    if RUNNER:
+        own, wine_said = split_wine_lines(own)
+    result = Run(proc.returncode, proc.stdout, own, boxes, wine_said, seconds)
     result.box_log = raw
     result.box_log_made = box_log_made
     result.dates = {started, datetime.date.today()}
@@ -276,6 +315,11 @@ class E2E(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
+    def assert_code(self, run, code):
+        """The run ended with `code`; if not, the message says how it ended
+        and what it and wine said."""
+        self.assertEqual(run.code, code, "\n" + run.describe())
+
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
@@ -306,7 +350,7 @@ class E2E(unittest.TestCase):
         self.write("A7.dbf", b"older content of another length" * 20)
         self.write("qnerror.log", b"earlier log\x1a")
         run = run_program(self.folder)
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assertEqual(run.stdout, b"")
         self.assertEqual(run.stderr, b"")
         self.assertEqual(len(run.boxes), 48)
@@ -317,9 +361,27 @@ class E2E(unittest.TestCase):
         self.assertEqual(self.read("A256.dbf"), b"not mine either")
         self.assertEqual(self.read("qnerror.log"), b"earlier log\x1a")
 
+    def test_a_program_the_runner_cannot_start_is_told_in_its_own_words(self):
+        # A program cut short: the system refuses to load it. Under wine,
+        # what wine said about it is kept apart from the program's words and
+        # is in the message of a failed check of the run's ending.
+        if not RUNNER:
+            self.skipTest("a program started by a runner (wine) only")
+        cut = os.path.join(self.root, "cut.exe")
+        with open(EXE, "rb") as whole, open(cut, "wb") as part:
+            part.write(whole.read(4096))
+        run = run_program(self.folder, exe=cut)
+        self.assertNotEqual(run.code, 0)
+        self.assertEqual(run.stderr, b"")
+        self.assertIn(b"cut.exe", run.wine_said)
+        with self.assertRaises(AssertionError) as failed:
+            self.assert_code(run, 0)
+        self.assertIn("wine said:\n" + run.wine_said.decode("latin-1"), str(failed.exception))
+        self.assertEqual(os.listdir(self.folder), [])
+
     def test_trace_output_takes_a_slot(self):
         run = run_program(self.folder, env={"QN_TR_OUTPUT": "trace.log"})
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assert_counted_to(run, 46)
         self.assert_stop_box(run, OPEN_REPORT)
         self.assertTrue(os.path.isfile(self.path("trace.log")))
@@ -405,7 +467,7 @@ class E2E(unittest.TestCase):
                 for file in os.listdir(self.folder):
                     os.remove(self.path(file))
                 run = run_program(self.folder, **options)
-                self.assertEqual(run.code, code)
+                self.assert_code(run, code)
                 self.assertEqual(run.stdout, b"")
                 err = run.stderr.decode("latin-1")
                 if start is None:
@@ -431,7 +493,7 @@ class E2E(unittest.TestCase):
     def test_failed_creation(self):
         os.mkdir(self.path("A7.dbf"))
         run = run_program(self.folder)
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assertEqual(len(run.boxes), 1)
         self.assert_stop_box(run, CREATE_REPORT)
         self.assert_tables(run, range(1, 7))
@@ -455,7 +517,7 @@ class E2E(unittest.TestCase):
         for file in os.listdir(self.folder):
             self.assertEqual(os.stat(self.path(file)).st_mode & 0o777, 0, file)
             os.chmod(self.path(file), 0o644)
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assertEqual(run.stderr, b"")
         self.assertEqual(len(run.boxes), 1)
         opened = report("Open error", [("DBUSEAREA", 0), ("MAIN", 27)], saved=True)
@@ -472,7 +534,7 @@ class E2E(unittest.TestCase):
         with small_tmpfs(self.folder, "40k"):
             self.write("qnerror.log", b"earlier log\x1a")
             run = run_program(self.folder)
-            self.assertEqual(run.code, 0)
+            self.assert_code(run, 0)
             self.assertEqual(run.stderr, b"")
             self.assertEqual(len(run.boxes), 1)
             self.assert_stop_box(run, WRITE_REPORT)
@@ -489,13 +551,13 @@ class E2E(unittest.TestCase):
 
     def test_command_line_words_change_nothing(self):
         run = run_program(self.folder, args=["one", "two", "//BUILDX:no", '"three"'])
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assert_counted_to(run, 47)
         self.assert_stop_box(run, OPEN_REPORT)
 
     def test_info_switch_writes_the_memory_report(self):
         run = run_program(self.folder, args=["//INFO"])
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assert_counted_to(run, 47)
         err = run.stderr.decode("latin-1")
         self.assertIn("\r\n----------------------------------------\r\n"
@@ -505,7 +567,7 @@ class E2E(unittest.TestCase):
 
     def test_stderr_switch_sends_diagnostics_to_stdout(self):
         run = run_program(self.folder, args=["//INFO", "//STDERR:0"])
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assertIn(b"Total memory allocated: ", run.stdout)
         self.assertEqual(run.stderr, b"")
 
@@ -521,7 +583,7 @@ class E2E(unittest.TestCase):
                 with self.subTest(word=word, box_log_exists=box_log_exists):
                     run = run_program(self.folder, args=[word, "//INFO", "more"],
                                       box_log_exists=box_log_exists)
-                    self.assertEqual(run.code, 0)
+                    self.assert_code(run, 0)
                     self.assertEqual(run.stderr, b"")
                     self.assertEqual(run.box_log_made, box_log_exists)
                     if RUNNER and box_log_exists:
@@ -552,13 +614,13 @@ class E2E(unittest.TestCase):
         for word in ("--help", "--version"):
             with self.subTest(word=word, boxes="none"):
                 run = run_program(self.folder, args=[word], env={"QN_MSGBOX": "none"})
-                self.assertEqual(run.code, 0)
+                self.assert_code(run, 0)
                 shown = run.stderr if RUNNER else run.stdout
                 self.assertIn(b"tablecount ", shown)
 
     def test_build_and_info_lines_name_the_compiler_and_the_available_memory(self):
         run = run_program(self.folder, args=["//BUILD", "//INFO"])
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         err = run.stderr.decode("latin-1")
         self.assertRegex(err, r"\r\nCompiler: (GCC|Clang) \d+\.\d+\.\d+\r\n")
         kb = int(re.search(r"Available memory: (\d+) KB\r\n", err).group(1))
@@ -599,7 +661,7 @@ class E2E(unittest.TestCase):
         for name, env, new_session, logged, first in cases:
             with self.subTest(name):
                 run = run_program(self.folder, env=env, new_session=new_session)
-                self.assertEqual(run.code, 0)
+                self.assert_code(run, 0)
                 self.assertEqual(run.stdout, b"")
                 self.assertEqual(run.stderr.decode("ascii"), first + told)
                 self.assertEqual(len(run.boxes), logged)
@@ -614,7 +676,7 @@ class E2E(unittest.TestCase):
                                       box_log_exists=box_log_exists)
                     message = ("tablecount: unknown option '%s'\n"
                                "Try 'tablecount --help' for the usage.\n" % word)
-                    self.assertEqual(run.code, 2)
+                    self.assert_code(run, 2)
                     self.assertEqual(run.stdout, b"")
                     self.assertEqual(run.box_log_made, box_log_exists)
                     if RUNNER:
@@ -634,7 +696,7 @@ class E2E(unittest.TestCase):
 
     def test_a_help_word_or_an_option_after_the_first_runs_the_test(self):
         run = run_program(self.folder, args=["one", "--help", "--bogus", "-"])
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assert_counted_to(run, 47)
         self.assert_stop_box(run, OPEN_REPORT)
         self.assertEqual(run.stdout, b"")
@@ -719,7 +781,7 @@ class E2E(unittest.TestCase):
                 finally:
                     if broken is not None:
                         os.close(broken)
-                self.assertEqual(run.code, code)
+                self.assert_code(run, code)
                 if counted is None:
                     counted = len(run.boxes)
                     self.assertGreater(counted, 0)
@@ -791,7 +853,7 @@ class E2E(unittest.TestCase):
                 os.mkdir(self.folder)
                 run = run_program(self.folder, exe=FAULT_EXE,
                                   env={"QN_FAULT_SIGNAL": "%d:%s" % (number, after)})
-                self.assertEqual(run.code, -number)
+                self.assert_code(run, -number)
                 self.assertEqual(run.stderr, b"")
                 self.assert_counted_to(run, shown)
                 self.assertEqual(len(run.boxes), shown)
@@ -802,7 +864,7 @@ class E2E(unittest.TestCase):
         run = run_program(self.folder, exe="/bin/sh",
                           args=["-c", '"$0"; echo "status $?" >&2', FAULT_EXE],
                           env={"QN_FAULT_SIGNAL": "%d:CreateFileA:1" % signal.SIGTERM})
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assertEqual(run.stderr.split(b"\n")[-2], b"status 143")
         self.assert_only_whole_tables(run, 1)
 
@@ -868,7 +930,7 @@ class E2E(unittest.TestCase):
             self.skipTest("the process limit applies to POSIX runs only")
         self.write("qnerror.log", b"kept")
         run = run_program(self.folder, ulimit_files=24)
-        self.assertEqual(run.code, 0)
+        self.assert_code(run, 0)
         self.assertEqual(run.stderr, b"")
         opened = len(run.info_texts())
         self.assertGreater(opened, 0)

@@ -63,13 +63,25 @@ for scenario in to-a-file to-nowhere log-to-a-file; do
   esac
   code=0
   (cd "$folder" && QN_MSGBOX=ok QN_MSGBOX_LOG="$work/$scenario/boxes.log" \
-    "$here/wine-run.sh" "$program" >/dev/null 2>&1) || code=$?
+    "$here/wine-run.sh" "$program" >"$work/$scenario/stdout" 2>"$work/$scenario/stderr") ||
+    code=$?
   echo $code >"$work/$scenario/code"
+  before=$failed
+  failed=0
   case $scenario in
     to-a-file) check $scenario 4 A5.dbf ../outside/victim.dbf ;;
     to-nowhere) check $scenario 4 A5.dbf ../outside/none.dbf ;;
     log-to-a-file) check $scenario 6 "" "" ;;
   esac
-  [ $failed -eq 0 ] && echo "links-run: $scenario: as expected"
+  if [ $failed -eq 0 ]; then
+    echo "links-run: $scenario: as expected"
+  else
+    # What the run and wine said, to tell a failed start from a wrong answer.
+    for stream in stdout stderr; do
+      echo "--- $scenario: $stream:" >&2
+      cat "$work/$scenario/$stream" >&2
+    done
+  fi
+  [ $before -eq 0 ] || failed=1
 done
 exit $failed

@@ -51,7 +51,11 @@ else
 fi
 
 WINEPREFIX=$prefix
-WINEDEBUG=-all
+# Of wine's own messages only its errors, on the standard error stream: a
+# normal run of a program has none, and a start that fails says why there
+# (the tests keep such lines apart from the program's words and show them
+# when a case fails). QN_WINEDEBUG chooses other channels, "-all" none.
+WINEDEBUG=${QN_WINEDEBUG:--all,err+all}
 # No Mono, no Gecko, no menu entries on the host: nothing to download or
 # install while the prefix is made.
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -95,8 +99,9 @@ fi
 # One wine server for a whole run of tests, kept for a minute after its last
 # program ends: by default it ends three seconds after that, and a program
 # that starts just then loses its connection ("recvmsg: Connection reset by
-# peer"). When a server is running already, this only renews its minute. A
-# new server gets its background programs (services, devices) from wineboot
+# peer"). When a server is running already, the call changes nothing (it
+# ends with 2), and that server keeps the time it was started with. A new
+# server gets its background programs (services, devices) from wineboot
 # at once: born of the first program run, they would inherit its output
 # streams and hold up whoever waits for them to close (CTest) for as long as
 # the server lives. Neither gets a descriptor of ours beyond /dev/null. The
