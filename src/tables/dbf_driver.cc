@@ -152,11 +152,13 @@ bool create(WorkArea& area, const OpenInfo& info) {
   DescriptorBlock block(n);
   std::uint32_t recordLength = 1;
   bool memo = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Field& f = table.fields[i];
-    encodeNewDescriptor(f.name, f.type, f.length, f.decimals, block.descriptor(i));
+  std::uint8_t* descriptor = block.bytes().data();
+  for (const Field& f : table.fields) {
+    encodeNewDescriptor(f.name, f.type, f.length, f.decimals,
+                        std::span<std::uint8_t, kDescriptorSize>(descriptor, kDescriptorSize));
+    descriptor += kDescriptorSize;
     recordLength += f.length;
-    memo = memo || f.type == 'M';
+    memo |= f.type == 'M';
   }
 
   auto write = [&] {

@@ -45,7 +45,7 @@ core::String upperCased(std::string_view text, std::size_t count);
 // filling of the rest.
 class FieldName {
  public:
-  FieldName() {}
+  FieldName() : size_(0) {}
   // The first 63 characters of `text`, with a to z made A to Z.
   explicit FieldName(std::string_view text) { assignUpperCased(text); }
   // Becomes the first 63 characters of `text`, with a to z made A to Z.
@@ -64,7 +64,9 @@ class FieldName {
   // bytes beyond as they are (unsigned, so that copying them is defined),
   // and nothing reads them.
   std::array<unsigned char, kFieldNameLength> bytes_;
-  std::uint8_t size_ = 0;
+  // Set by every constructor: a name made from a text sets it once, after
+  // its characters, and before that nothing reads it.
+  std::uint8_t size_;
 };
 
 // A file name split at its last "\", "/" or ":": the path (that character

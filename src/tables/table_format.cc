@@ -1,6 +1,8 @@
 #include "tables/table_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "core/copy_few.h"
@@ -8,13 +10,16 @@
 namespace qn::tables {
 namespace {
 
-void put16(std::uint8_t* at, std::uint16_t v) {
-  at[0] = static_cast<std::uint8_t>(v & 0xFF);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+// `v` little-endian at `at`: as it stands in memory on a little-endian
+// machine, byte by byte on any other.
+template <class Number>
+void putLittle(std::uint8_t* at, Number v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &v, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i)
+      at[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+  }
 }
 
 std::uint16_t get16(const std::uint8_t* at) {
@@ -35,9 +40,9 @@ std::array<std::uint8_t, kHeaderSize> encodeHeader(const TableHeader& header) {
   bytes[1] = header.year;
   bytes[2] = header.month;
   bytes[3] = header.day;
-  put32(&bytes[4], header.recordCount);
-  put16(&bytes[8], header.headerLength);
-  put16(&bytes[10], header.recordLength);
+  putLittle(&bytes[4], header.recordCount);
+  putLittle(&bytes[8], header.headerLength);
+  putLittle(&bytes[10], header.recordLength);
   bytes[28] = header.tableFlags;
   return bytes;
 }
