@@ -11,12 +11,14 @@ namespace {
 
 TEST(SmallBlocksTest, ABlockGivenBackServesTheNextRequestOfItsClass) {
   SmallBlocks blocks;
-  void* const first = blocks.allocate(40);
+  void* const first = blocks.allocate(33);
   ASSERT_NE(first, nullptr);
-  // The block is as large as the top of its class, 48 bytes.
-  std::memset(first, 0xAB, 48);
-  blocks.release(first, 40);
-  void* const again = blocks.allocate(33);
+  std::memset(first, 0xAB, 33);
+  blocks.release(first, 33);
+  // A request of the top of the class, 48 bytes, takes the same block, which
+  // was made that large.
+  void* const again = blocks.allocate(48);
+  ASSERT_NE(again, nullptr);
   if (SmallBlocks::kKeeps) {
     EXPECT_EQ(again, first);
   }
@@ -30,7 +32,7 @@ TEST(SmallBlocksTest, ABlockGivenBackServesTheNextRequestOfItsClass) {
     EXPECT_NE(block, again);
   }
   std::memset(large, 0xEF, 4096);
-  blocks.release(again, 33);
+  blocks.release(again, 48);
   blocks.release(other, 49);
   blocks.release(large, 4096);
   blocks.release(none, 0);
