@@ -313,17 +313,20 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
       return std::nullopt;
     }
   }
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  if ((slot.mode & kText) == 0) {
-    std::uint32_t done = 0;
-    if (!platform_.writeFile(slot.os, bytes, count, &done)) {
-      failFromOs();
-      return std::nullopt;
-    }
-    return std::min(done, count);
+  if ((slot.mode & kText) != 0) return writeText(slot, buffer, count);
+  std::uint32_t done = 0;
+  if (!platform_.writeFile(slot.os, buffer, count, &done)) {
+    failFromOs();
+    return std::nullopt;
   }
-  // Text mode: LF goes out as CR LF, a piece at a time. The result counts the
-  // caller's bytes that went out whole.
+  return std::min(done, count);
+}
+
+std::optional<std::uint32_t> FileLayer::writeText(Slot& slot, const void* buffer,
+                                                  std::uint32_t count) {
+  // LF goes out as CR LF, a piece at a time. The result counts the caller's
+  // bytes that went out whole.
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::uint8_t piece[512];
   std::uint32_t consumed = 0;
   while (consumed < count) {

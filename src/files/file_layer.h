@@ -262,6 +262,9 @@ class FileLayer {
   // on failure (code set).
   std::optional<std::uint32_t> readSlot(Slot& slot, void* buffer, std::uint32_t count);
   std::optional<std::uint32_t> writeSlot(Slot& slot, const void* buffer, std::uint32_t count);
+  // The write of a text-mode slot (a standard stream), apart from the plain
+  // one that every table write takes.
+  std::optional<std::uint32_t> writeText(Slot& slot, const void* buffer, std::uint32_t count);
   // A write of 0 bytes: the file's length becomes the current position.
   bool setLengthToPosition(Slot& slot);
 

@@ -7,46 +7,53 @@ namespace qn::platform {
 
 SmallBlocks::~SmallBlocks() {
   closed_ = true;
-  for (Kept*& first : first_) {
-    while (first != nullptr) {
-      Kept* const block = first;
-      first = block->next;
-      std::free(block);
-    }
+  kept_.fill(nullptr);
+  while (chunks_ != nullptr) {
+    Chunk* const chunk = chunks_;
+    chunks_ = chunk->next;
+    std::free(chunk);
   }
-  count_.fill(0);
+  cursor_ = nullptr;
+  left_ = 0;
 }
 
 void* SmallBlocks::allocate(std::size_t bytes) noexcept {
   if (bytes == 0) bytes = 1;
-  if (void* const kept = take(bytes)) return kept;
-  // A small block is made as large as the top of its class, so that it
-  // serves every later request of the class once it is kept.
-  return std::malloc(bytes > kLargest ? bytes : (classOf(bytes) + 1) * kGrain);
+  if (!kKeeps || bytes > kLargest || closed_) return std::malloc(bytes);
+  const std::size_t c = classOf(bytes);
+  if (Kept* const block = kept_[c]) {
+    kept_[c] = block->next;
+    return block;
+  }
+  return cut((c + 1) * kGrain);
 }
 
 void SmallBlocks::release(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
   if (bytes == 0) bytes = 1;
-  if (!keep(block, bytes)) std::free(block);
+  if (!kKeeps || bytes > kLargest) {
+    std::free(block);
+    return;
+  }
+  // A small block of a chunk that went with the end of the heap is left as
+  // it is; one made after the end came from the C runtime.
+  if (closed_) return;
+  const std::size_t c = classOf(bytes);
+  kept_[c] = new (block) Kept{kept_[c]};
 }
 
-void* SmallBlocks::take(std::size_t bytes) noexcept {
-  if (bytes > kLargest) return nullptr;
-  const std::size_t c = classOf(bytes);
-  Kept* const block = first_[c];
-  if (block == nullptr) return nullptr;
-  first_[c] = block->next;
-  --count_[c];
+void* SmallBlocks::cut(std::size_t size) noexcept {
+  if (left_ < size) {
+    void* const raw = std::malloc(kChunkSize);
+    if (raw == nullptr) return nullptr;
+    chunks_ = new (raw) Chunk{chunks_};
+    cursor_ = static_cast<std::byte*>(raw) + kChunkHead;
+    left_ = kChunkSize - kChunkHead;
+  }
+  std::byte* const block = cursor_;
+  cursor_ += size;
+  left_ -= size;
   return block;
-}
-
-bool SmallBlocks::keep(void* block, std::size_t bytes) noexcept {
-  if (!kKeeps || closed_ || block == nullptr || bytes > kLargest) return false;
-  const std::size_t c = classOf(bytes);
-  if (count_[c] >= kPerClass) return false;
-  first_[c] = new (block) Kept{first_[c]};
-  ++count_[c];
-  return true;
 }
 
 }  // namespace qn::platform

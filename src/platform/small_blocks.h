@@ -1,14 +1,14 @@
-// The small blocks that the heap keeps for the next request of their size.
+// The small blocks of the heap, made and kept by size class.
 //
 // The run makes and frees the same few kinds of block over and over (a work
-// area and its field list for every table): a block given back is kept in a
-// list of its size class, and the next request of that class takes it
-// again, without a call of the C runtime's heap. Sizes are classed in steps
-// of 16 bytes up to 1024, and each class keeps at most 4 blocks, so what is
-// kept stays small whatever the run does; a larger block, or one that finds
-// its class full, goes back to the C runtime at once. Under AddressSanitizer
-// nothing is kept, so that every block given back is the sanitizer's to
-// watch.
+// area and its field list for every table). Requests of up to 1024 bytes
+// are classed in steps of 16 bytes; a block of a class is cut from a chunk
+// of 16 KiB taken from the C runtime, and a block given back is kept in a
+// list of its class for the next request of that class, so that neither
+// asks the C runtime's heap for anything. What is kept is never more than
+// the most the run ever had at once. A larger block comes from the C
+// runtime and goes back to it. Under AddressSanitizer every block comes
+// from the C runtime, so that each block freed is the sanitizer's to watch.
 #pragma once
 
 #include <array>
@@ -19,7 +19,8 @@ namespace qn::platform {
 
 class SmallBlocks {
  public:
-  // Whether blocks are kept at all: not under AddressSanitizer.
+  // Whether small blocks are cut from chunks and kept: not under
+  // AddressSanitizer.
 #if defined(__SANITIZE_ADDRESS__)
   static constexpr bool kKeeps = false;
 #elif defined(__has_feature)
@@ -31,42 +32,51 @@ class SmallBlocks {
 #else
   static constexpr bool kKeeps = true;
 #endif
-  // The most blocks a size class keeps.
-  static constexpr std::uint8_t kPerClass = 4;
 
   constexpr SmallBlocks() = default;
-  // Gives every kept block back to the C runtime; from then on nothing is
-  // kept (a block freed during the end of the process goes back at once).
+  // Gives the chunks back to the C runtime. A small block given back after
+  // this is left alone: its chunk is gone with the others.
   ~SmallBlocks();
   SmallBlocks(const SmallBlocks&) = delete;
   SmallBlocks& operator=(const SmallBlocks&) = delete;
 
-  // A block of `bytes` (at least 1), aligned for any type: a kept one of
-  // its class, else one from the C runtime; null when no memory is left.
+  // A block of `bytes` (at least 1), aligned for any type: a kept one of its
+  // class, else one cut from a chunk (a large one from the C runtime); null
+  // when no memory is left.
   void* allocate(std::size_t bytes) noexcept;
-  // Gives back `block`, which allocate made for a request of `bytes`: kept
-  // when its class has room, else freed. Null is ignored.
+  // Gives back `block`, which allocate made for a request of `bytes`. Null
+  // is ignored.
   void release(void* block, std::size_t bytes) noexcept;
 
  private:
   static constexpr std::size_t kGrain = 16;
   static constexpr std::size_t kLargest = 1024;
   static constexpr std::size_t kClasses = kLargest / kGrain;
+  static constexpr std::size_t kChunkSize = 16384;
   // A kept block's first bytes: the next kept block of its class.
   struct Kept {
     Kept* next;
   };
-  // A kept block of the class of `bytes`, or null.
-  void* take(std::size_t bytes) noexcept;
-  // Keeps `block`; false when it is not kept.
-  bool keep(void* block, std::size_t bytes) noexcept;
+  // A chunk's first bytes: the chunk taken before it. The blocks follow,
+  // from the first offset aligned for any type.
+  struct Chunk {
+    Chunk* next;
+  };
+  static constexpr std::size_t kChunkHead = (sizeof(Chunk) + kGrain - 1) / kGrain * kGrain;
+
   // The class of a request of 1 to kLargest bytes.
   static std::size_t classOf(std::size_t bytes) noexcept {
     return (bytes - 1) / kGrain;
   }
+  // A new block of `size` bytes (a whole class) from the current chunk, or
+  // from a new one when it has too little left; null when no chunk can be
+  // had.
+  void* cut(std::size_t size) noexcept;
 
-  std::array<Kept*, kClasses> first_{};
-  std::array<std::uint8_t, kClasses> count_{};
+  std::array<Kept*, kClasses> kept_{};
+  Chunk* chunks_ = nullptr;
+  std::byte* cursor_ = nullptr;  // the free rest of the newest chunk
+  std::size_t left_ = 0;
   bool closed_ = false;
 };
 

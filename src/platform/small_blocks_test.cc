@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,7 @@ TEST(SmallBlocksTest, ABlockGivenBackServesTheNextRequestOfItsClass) {
     ASSERT_NE(block, nullptr);
     EXPECT_NE(block, again);
   }
+  std::memset(large, 0xEF, 4096);
   blocks.release(again, 33);
   blocks.release(other, 49);
   blocks.release(large, 4096);
@@ -35,21 +37,30 @@ TEST(SmallBlocksTest, ABlockGivenBackServesTheNextRequestOfItsClass) {
   blocks.release(nullptr, 8);
 }
 
-TEST(SmallBlocksTest, AClassKeepsItsLastFewBlocksOnly) {
+// Many blocks, over several chunks: each is aligned for any type, none
+// overlaps another, and every one given back comes back again, the latest
+// first.
+TEST(SmallBlocksTest, BlocksOfManyChunksAreAlignedApartAndKept) {
   SmallBlocks blocks;
-  const std::size_t made = SmallBlocks::kPerClass + 2;
-  std::vector<void*> given;
-  for (std::size_t i = 0; i < made; ++i) given.push_back(blocks.allocate(100));
-  for (void* block : given) blocks.release(block, 100);
-  // The first kPerClass given back were kept, and come back latest first;
-  // the rest went back to the C runtime.
-  std::vector<void*> taken;
-  for (std::size_t i = 0; i < made; ++i) taken.push_back(blocks.allocate(100));
-  if (SmallBlocks::kKeeps) {
-    for (std::size_t i = 0; i < SmallBlocks::kPerClass; ++i)
-      EXPECT_EQ(taken[i], given[SmallBlocks::kPerClass - 1 - i]) << i;
+  std::vector<unsigned char*> given;
+  for (int i = 0; i < 100; ++i) {
+    auto* block = static_cast<unsigned char*>(blocks.allocate(1000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
+    std::memset(block, i, 1000);
+    given.push_back(block);
   }
-  for (void* block : taken) blocks.release(block, 100);
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(given[i][0], i);
+    ASSERT_EQ(given[i][999], i);
+  }
+  for (unsigned char* block : given) blocks.release(block, 1000);
+  std::vector<void*> taken;
+  for (int i = 0; i < 100; ++i) taken.push_back(blocks.allocate(1000));
+  if (SmallBlocks::kKeeps) {
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(taken[i], given[99 - i]) << i;
+  }
+  for (void* block : taken) blocks.release(block, 1000);
 }
 
 }  // namespace

@@ -63,7 +63,10 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
     grow();
     slot = slotOf(name, hash);
   }
-  entries_.push_back(AliasEntry{core::toString(name), 0, hash});
+  // The entry is made in its place, its name written there once.
+  AliasEntry& entry = entries_.emplace_back();
+  entry.name.assign(name.data(), name.size());
+  entry.hash = hash;
   slots_[slot] = entries_.size();
   return entries_.size() - 1;
 }

@@ -68,6 +68,13 @@ bool recCount(WorkArea& area, std::uint32_t* count) {
   return counted;
 }
 
+// Empties `text` and gives its memory back; a short text holds none, and
+// costs no more than the emptying.
+void freeText(core::String& text) {
+  text.clear();
+  text.shrink_to_fit();
+}
+
 // The generic part (the alias), then the files: the header is rewritten only
 // when the rewrite-header flag is set, then each open file is flushed and
 // closed. A table that was only opened or just created writes nothing.
@@ -86,8 +93,8 @@ bool close(WorkArea& area) {
     table.memoFile = files::kNoHandle;
   }
   core::Vector<std::uint8_t>().swap(table.recordBuffer);
-  core::String().swap(table.dataFileName);
-  core::String().swap(table.memoFileName);
+  freeText(table.dataFileName);
+  freeText(table.memoFileName);
   return true;
 }
 

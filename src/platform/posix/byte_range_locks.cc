@@ -119,12 +119,6 @@ bool conflict(Range a, Range b) {
 
 }  // namespace
 
-std::uint64_t& ByteRangeLocks::descriptionSlot(int fd) {
-  const auto at = static_cast<std::size_t>(fd);
-  if (at >= descriptions_.size()) descriptions_.resize(at + 1, 0);
-  return descriptions_[at];
-}
-
 std::uint64_t ByteRangeLocks::descriptionOf(int fd) {
   std::uint64_t& description = descriptionSlot(fd);
   if (description == 0) description = ++lastDescription_;
@@ -136,11 +130,7 @@ void ByteRangeLocks::share(int fd, int copy) {
   descriptionSlot(copy) = description;
 }
 
-void ByteRangeLocks::forget(int fd) {
-  const auto at = static_cast<std::size_t>(fd);
-  if (fd < 0 || at >= descriptions_.size()) return;
-  const std::uint64_t description = std::exchange(descriptions_[at], 0);
-  if (description == 0 || held_.empty()) return;
+void ByteRangeLocks::forgetHeld(std::uint64_t description) {
   if (std::find(descriptions_.begin(), descriptions_.end(), description) == descriptions_.end())
     held_.erase(description);
 }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -55,7 +56,14 @@ class ByteRangeLocks {
   void share(int fd, int copy);
   // Forgets the description of `fd`, which closes or is new, and its ranges
   // when no other descriptor has it, as the system drops its locks then.
-  void forget(int fd);
+  // Every open and close asks this; what is done beside the caller is the
+  // usual case of a descriptor with no ranges held anywhere.
+  void forget(int fd) {
+    const auto at = static_cast<std::size_t>(fd);
+    if (fd < 0 || at >= descriptions_.size()) return;
+    const std::uint64_t description = std::exchange(descriptions_[at], 0);
+    if (description != 0 && !held_.empty()) forgetHeld(description);
+  }
 
  private:
   // The ranges locked through one description, and the file they are of
@@ -66,12 +74,20 @@ class ByteRangeLocks {
     std::vector<Range> ranges;
   };
 
+  // Drops what is held through `description` when no descriptor has it any
+  // longer.
+  void forgetHeld(std::uint64_t description);
   // The number of the description behind `fd`, given at its first need (a
   // duplicate, a lock) and shared by its duplicates.
   std::uint64_t descriptionOf(int fd);
   // The place of `fd` in the table of descriptions (0 in it: none yet),
-  // which grows to hold it.
-  std::uint64_t& descriptionSlot(int fd);
+  // which grows to hold it. Beside its callers: every duplicate asks for
+  // two.
+  std::uint64_t& descriptionSlot(int fd) {
+    const auto at = static_cast<std::size_t>(fd);
+    if (at >= descriptions_.size()) descriptions_.resize(at + 1, 0);
+    return descriptions_[at];
+  }
   // What is held through the description of `fd`; nothing, with the
   // outcome of the failed look at the file, when the file cannot be told.
   Held* held(int fd, Outcome& outcome);

@@ -52,8 +52,7 @@ bool sameEntry(const SystemPath& a, const SystemPath& b) {
 // After ENOENT: Win32 tells a missing directory on the way (path not
 // found) from a missing last part (file not found).
 std::uint32_t notFoundError(std::string_view path) {
-  // A name in the current folder, the usual one, has no folder of its own
-  // on the way.
+  // A name in the current folder has no folder of its own on the way.
   if (path.find('/') == std::string_view::npos) return Win32Error::kFileNotFound;
   // The separators at the end of a folder's name end no part of the path.
   const std::size_t last = path.find_last_not_of('/');
@@ -64,14 +63,15 @@ std::uint32_t notFoundError(std::string_view path) {
   return ::stat(parent.c_str(), &st) == 0 ? Win32Error::kFileNotFound : Win32Error::kPathNotFound;
 }
 
-// Win32 takes a name that ends in a separator for a folder's. Whether such a
-// name, `path`, names a file instead, or for `orNothing` nothing yet in a
-// folder that exists (a create cannot make a file of that name), which Win32
-// refuses as an invalid name. Asks the system only for a name that ends in a
+// The same for a file call's path, which knows whether it holds a
+// separator: the usual name, in the current folder, is not looked at again.
+std::uint32_t notFoundError(const SystemPath& path) {
+  return path.separated() ? notFoundError(path.view()) : Win32Error::kFileNotFound;
+}
+
+// The system's answer for folderNameOfNoFolder, for `path`, which ends in a
 // separator.
-bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
-  const std::string_view path = name.view();
-  if (path.empty() || path.back() != '/') return false;
+bool folderNameOfNoFolderAsked(std::string_view path, bool orNothing) {
   const std::size_t end = path.find_last_not_of('/');
   if (end == std::string_view::npos) return false;
   struct stat st;
@@ -79,6 +79,15 @@ bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
   if (::stat(named.c_str(), &st) != 0)
     return orNothing && errno == ENOENT && notFoundError(named) == Win32Error::kFileNotFound;
   return !S_ISDIR(st.st_mode);
+}
+
+// Win32 takes a name that ends in a separator for a folder's. Whether such a
+// name names a file instead, or for `orNothing` nothing yet in a folder that
+// exists (a create cannot make a file of that name), which Win32 refuses as
+// an invalid name. Asks the system only for a name that ends in a separator.
+bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
+  const std::string_view path = name.view();
+  return !path.empty() && path.back() == '/' && folderNameOfNoFolderAsked(path, orNothing);
 }
 
 // Whether the name that `path`, a folder's name, stands for exists in any
@@ -95,7 +104,7 @@ bool folderNameTaken(const SystemPath& name) {
 std::uint32_t moveError(const SystemPath& source) {
   if (errno != ENOENT) return win32ErrorFromErrno(errno);
   struct stat st;
-  if (::lstat(source.c_str(), &st) != 0) return notFoundError(source.view());
+  if (::lstat(source.c_str(), &st) != 0) return notFoundError(source);
   return Win32Error::kPathNotFound;
 }
 
@@ -105,7 +114,7 @@ std::uint32_t moveError(const SystemPath& source) {
 // empty.
 std::uint32_t directoryError(const SystemPath& path) {
   const int error = errno;
-  if (error == ENOENT) return notFoundError(path.view());
+  if (error == ENOENT) return notFoundError(path);
   struct stat st;
   if (error == ENOTDIR && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     return Win32Error::kDirectory;
@@ -234,7 +243,7 @@ bool PosixPlatform::failWithErrno() {
 }
 
 bool PosixPlatform::failWithErrno(const SystemPath& path) {
-  if (errno == ENOENT) return fail(notFoundError(path.view()));
+  if (errno == ENOENT) return fail(notFoundError(path));
   return failWithErrno();
 }
 

@@ -18,18 +18,25 @@ class SystemPath {
  public:
   explicit SystemPath(const char* name) {
     if (name == nullptr) return;
-    // One scan finds the length, or the first wildcard or "\".
-    const std::size_t plain = std::strcspn(name, "*?\\");
+    // One scan finds the length of the usual name, a name in the current
+    // folder, or the first wildcard or separator.
+    const std::size_t plain = std::strcspn(name, "*?\\/");
     if (name[plain] == '\0') {
       text_ = name;
       size_ = plain;
       return;
     }
-    if (name[plain] != '\\') return;
     const char* rest = name + plain;
     if (std::strpbrk(rest, "*?") != nullptr) return;
+    separated_ = true;
+    const char* const backslash = std::strchr(rest, '\\');
+    if (backslash == nullptr) {
+      text_ = name;
+      size_ = plain + std::strlen(rest);
+      return;
+    }
     turned_.assign(name, plain + std::strlen(rest));
-    std::replace(turned_.begin() + static_cast<std::ptrdiff_t>(plain), turned_.end(), '\\', '/');
+    std::replace(turned_.begin() + (backslash - name), turned_.end(), '\\', '/');
     text_ = turned_.c_str();
     size_ = turned_.size();
   }
@@ -44,10 +51,14 @@ class SystemPath {
   const char* c_str() const { return text_; }
   std::string_view view() const { return {text_, size_}; }
   bool empty() const { return size_ == 0; }
+  // Whether the path holds a separator: false for a name in the current
+  // folder.
+  bool separated() const { return separated_; }
 
  private:
   const char* text_ = nullptr;
   std::size_t size_ = 0;
+  bool separated_ = false;
   // The copy of a name that held a "\".
   std::string turned_;
 };
