@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/copy_few.h"
 #include "platform/ascii.h"
 
 namespace qn::files {
@@ -117,6 +118,13 @@ bool FileLayer::takeInherited(std::span<const std::uint8_t> block) {
 }
 
 bool FileLayer::copyName(std::string_view name, NameBuffer& out) {
+  // A short name, the usual one, fits whatever it holds: it is copied as it
+  // is, and a NUL byte in it ends the copy as the system reads it.
+  if (name.size() <= core::kFewChars) {
+    core::copyFew(name, out.data());
+    out[name.size()] = '\0';
+    return true;
+  }
   const std::size_t nul = name.find('\0');
   if (nul != std::string_view::npos) name = name.substr(0, nul);
   if (name.size() > kMaxName) {

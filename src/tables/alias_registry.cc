@@ -64,9 +64,7 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
     slot = slotOf(name, hash);
   }
   // The entry is made in its place, its name written there once.
-  AliasEntry& entry = entries_.emplace_back();
-  entry.name.assign(name.data(), name.size());
-  entry.hash = hash;
+  entries_.emplace_back(name, hash);
   slots_[slot] = entries_.size();
   return entries_.size() - 1;
 }

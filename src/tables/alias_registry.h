@@ -19,6 +19,10 @@
 namespace qn::tables {
 
 struct AliasEntry {
+  // An unbound entry of `name`, whose hash is `hash`.
+  AliasEntry(std::string_view name, std::uint32_t hash)
+      : name(name.data(), name.size()), hash(hash) {}
+
   core::String name;
   std::uint16_t area = 0;  // 0: unbound
   // The hash of the name, kept so that the registry places the entry again

@@ -33,9 +33,14 @@ DriverRegistry::Registration DriverRegistry::add(std::string_view name, std::uin
 }
 
 std::optional<std::uint16_t> DriverRegistry::find(std::string_view name) const {
+  if (lastFound_ != nullptr && lastFound_->name == name) return lastNumber_;
   std::uint16_t number = 0;
   for (const DriverEntry& entry : entries_) {
-    if (entry.name == name) return number;
+    if (entry.name == name) {
+      lastFound_ = &entry;
+      lastNumber_ = number;
+      return number;
+    }
     ++number;
   }
   return std::nullopt;
@@ -47,6 +52,7 @@ void DriverRegistry::setDefaultName(std::string_view name) {
 }
 
 void DriverRegistry::clear() {
+  lastFound_ = nullptr;
   Entries().swap(entries_);
   core::String().swap(defaultName_);
 }

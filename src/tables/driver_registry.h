@@ -62,6 +62,8 @@ class DriverRegistry {
   Registration add(std::string_view name, std::uint16_t kind);
 
   // The number of the driver registered under exactly `name`, or nothing.
+  // The driver found last is asked first: every command names the same
+  // one, the default.
   std::optional<std::uint16_t> find(std::string_view name) const;
 
   std::size_t size() const { return entries_.size(); }
@@ -85,6 +87,10 @@ class DriverRegistry {
   using Entries = std::list<DriverEntry, core::CountingAllocator<DriverEntry>>;
   Entries entries_;
   core::String defaultName_;
+  // The entry that find found last and its number; null for none. Entries
+  // stay where they are until clear, which forgets it.
+  mutable const DriverEntry* lastFound_ = nullptr;
+  mutable std::uint16_t lastNumber_ = 0;
 };
 
 // The driver name a command uses: its driver-name argument upper-cased and
