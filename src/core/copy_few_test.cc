@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace qn::core {
@@ -16,6 +18,16 @@ TEST(CopyFewTest, EveryLengthIsCopiedExactlyAndNothingBeyond) {
     std::string buffer(40, '#');
     copyFew(std::string_view(source).substr(0, n), buffer.data() + 8);
     EXPECT_EQ(buffer, std::string(8, '#') + source.substr(0, n) + std::string(32 - n, '#')) << n;
+  }
+}
+
+TEST(CopyFewTest, AWordOfFewHoldsTheCharactersAndZerosAfterThem) {
+  const std::string source = "ABCDEFGH\xE1";
+  for (std::size_t n = 0; n <= kWordChars; ++n) {
+    const std::uint64_t word = wordOfFew(std::string_view(source).substr(0, n));
+    std::string bytes(sizeof word, '#');
+    std::memcpy(bytes.data(), &word, sizeof word);
+    EXPECT_EQ(bytes, source.substr(0, n) + std::string(sizeof word - n, '\0')) << n;
   }
 }
 

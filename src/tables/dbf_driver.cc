@@ -146,7 +146,10 @@ class DescriptorBlock {
 // write error; a Retry makes the file again from the start.
 bool create(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
-  table.dataFileName.assign(info.fileName);
+  // The name is added to a cleared one, which for a name that fits in place
+  // costs a copy and no more.
+  table.dataFileName.clear();
+  table.dataFileName.append(info.fileName);
 
   const std::size_t n = table.fields.size();
   DescriptorBlock block(n);

@@ -107,9 +107,10 @@ void upperCaseWord(const char* from, char* to) {
 }  // namespace names_detail
 
 // A name of 8 to 16 characters is upper-cased in two words that may
-// overlap; a shorter one is first copied into a cleared word and goes to
-// the name's place whole, for the bytes it carries past the name's end are
-// bytes nothing reads. A longer one takes the general way.
+// overlap; a shorter one is upper-cased as one word with 0x00 after its
+// characters, which goes to the name's place whole, for the bytes it carries
+// past the name's end are bytes nothing reads. A longer one takes the
+// general way.
 inline void FieldName::assignUpperCased(std::string_view text) {
   using names_detail::upperCaseWord;
   constexpr std::size_t kWord = sizeof(std::uint64_t);
@@ -118,9 +119,8 @@ inline void FieldName::assignUpperCased(std::string_view text) {
     upperCaseWord<std::uint64_t>(text.data(), chars());
     upperCaseWord<std::uint64_t>(text.data() + n - kWord, chars() + n - kWord);
   } else if (n < kWord) {
-    std::array<char, kWord> word{};
-    core::copyFew(text, word.data());
-    upperCaseWord<std::uint64_t>(word.data(), chars());
+    const std::uint64_t word = platform::upperAsciiWord(core::wordOfFew(text));
+    std::memcpy(chars(), &word, sizeof word);
   } else {
     size_ = static_cast<std::uint8_t>(
         upperCasedInto(text, std::span<char>(chars(), kFieldNameLength)).size());

@@ -108,9 +108,20 @@ errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::strin
 // the step again for each Retry answer. The record is released when the loop
 // ends. True when the step succeeded.
 template <class Step>
+bool retryFailedStep(WorkArea& area, Step& step, std::uint16_t genCode, std::uint16_t subCode,
+                     std::string_view fileName, std::uint32_t flags);
+template <class Step>
 bool retryFileStep(WorkArea& area, Step&& step, std::uint16_t genCode, std::uint16_t subCode,
                    std::string_view fileName, std::uint32_t flags) {
   if (step()) return true;
+  return retryFailedStep(area, step, genCode, subCode, fileName, flags);
+}
+
+// The rest of retryFileStep after the step has failed once. Apart, so that
+// a step that succeeds at once pays nothing for a record it never needs.
+template <class Step>
+bool retryFailedStep(WorkArea& area, Step& step, std::uint16_t genCode, std::uint16_t subCode,
+                     std::string_view fileName, std::uint32_t flags) {
   errors::Error error = fileError(genCode, subCode, fileName, flags);
   while (area.driver->error(area, error) == errors::ErrorAction::Retry) {
     if (step()) return true;
