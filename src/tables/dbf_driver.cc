@@ -56,9 +56,7 @@ bool addField(WorkArea& area, const FieldSpec& field) {
   if (table.recordLength + field.length > kMaxRecordLength) return false;
   const std::uint32_t offset = table.recordLength;
   table.recordLength += field.length;
-  if (!addGenericField(area, field)) return false;
-  table.fields.back().offset = offset;
-  return true;
+  return addGenericField(area, field, offset);
 }
 
 bool recCount(WorkArea& area, std::uint32_t* count) {

@@ -85,12 +85,16 @@ const TableDriver& genericDriver();
 
 // The generic base's addField, which a derived driver's addField calls as
 // its parent's: trims the name, upper-cases it and cuts it to 63
-// characters, and appends the field; a name of blanks only fails.
-inline bool addGenericField(WorkArea& area, const FieldSpec& field) {
+// characters, and appends the field, at `offset` in the record when the
+// derived driver keeps one; a name of blanks only fails.
+inline bool addGenericField(WorkArea& area, const FieldSpec& field, std::uint32_t offset) {
   const std::string_view name = platform::trimBlanks(field.name);
   if (name.empty()) return false;
-  area.table.fields.emplace_back(name, field.type, field.length, field.decimals);
+  area.table.fields.emplace_back(name, field.type, field.length, field.decimals, offset);
   return true;
+}
+inline bool addGenericField(WorkArea& area, const FieldSpec& field) {
+  return addGenericField(area, field, 0);
 }
 
 // The file layer of the work area's context.

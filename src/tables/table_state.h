@@ -14,8 +14,9 @@ namespace qn::tables {
 struct Field {
   // The field named by the first 63 characters of the trimmed `trimmedName`,
   // upper-cased, made in its place in the list.
-  Field(std::string_view trimmedName, char type, std::uint16_t length, std::uint16_t decimals)
-      : name(trimmedName), type(type), length(length), decimals(decimals) {}
+  Field(std::string_view trimmedName, char type, std::uint16_t length, std::uint16_t decimals,
+        std::uint32_t offset)
+      : name(trimmedName), type(type), length(length), decimals(decimals), offset(offset) {}
 
   FieldName name;  // trimmed, upper-cased, at most 63 characters
   char type = 0;
