@@ -49,29 +49,38 @@ void releaseRecord(Error& error) {
   error = Error();
 }
 
+// Calls the hook in its "__EVAL" frame, the launch depth counted.
+core::Value callHook(ErrorScope& errors, Error& error, const Hook& hook) {
+  LaunchDepthGuard depth(errors.launchDepth());
+  Frame frame(errors.callTrace(), "__EVAL");
+  errors.callTrace().setLine(hook.line);
+  return hook.fn(errors, error);
+}
+
+// When the hook asked to quit, after its answer is released: releases the
+// record and enters the shutdown path. Never returns.
+[[noreturn]] void quitAfterHook(ErrorScope& errors, Error& error) {
+  releaseRecord(error);
+  if (ShutdownPath path = errors.shutdownPath(); path != nullptr) path();
+  // No shutdown path handed in (or one that came back): end the process
+  // as shutdown would, with exit code 0.
+  endProcess(errors, 0);
+}
+
 // Steps shared by both launches: checks the slot and the depth, runs the hook
 // in its "__EVAL" frame and, when the hook asked to quit, releases the hook's
-// answer and the record and enters the shutdown path.
+// answer and the record and enters the shutdown path. The answer's scope
+// ends before that path is entered, so that the unwinding it starts has
+// nothing to destroy here.
 core::Value runHook(ErrorScope& errors, Error& error) {
   if (!errors.hook()) errorInternal(errors, kNoErrorBlock);
   if (errors.launchDepth() >= kMaxLaunchDepth) errorInternal(errors, kTooManyRecursive);
   const Hook hook = *errors.hook();
-  std::optional<core::Value> answer;
   {
-    LaunchDepthGuard depth(errors.launchDepth());
-    Frame frame(errors.callTrace(), "__EVAL");
-    errors.callTrace().setLine(hook.line);
-    answer.emplace(hook.fn(errors, error));
+    core::Value answer = callHook(errors, error, hook);
+    if (!errors.core().quitRequested()) return answer;
   }
-  if (errors.core().quitRequested()) {
-    answer.reset();
-    releaseRecord(error);
-    if (ShutdownPath path = errors.shutdownPath(); path != nullptr) path();
-    // No shutdown path handed in (or one that came back): end the process
-    // as shutdown would, with exit code 0.
-    endProcess(errors, 0);
-  }
-  return std::move(*answer);
+  quitAfterHook(errors, error);
 }
 
 // The unrecoverable-error message, assembled in a fixed buffer: running out
