@@ -54,8 +54,10 @@ void resetTable(WorkArea& area) {
   std::construct_at(&area.table);
 }
 
+// The area is new, made afresh by its list (or by a reopen) just before:
+// its table state holds nothing yet, so only what a new table starts with
+// is set, with no state destroyed and built again.
 bool newArea(WorkArea& area) {
-  resetTable(area);
   area.table.recordLength = 1;
   area.recordNumber = 0;
   area.atTop = area.atEnd = area.bufferValid = area.deleted = false;

@@ -49,7 +49,7 @@ struct TableDriver {
   bool (*create)(WorkArea& area, const OpenInfo& info);
   // An answer of the driver; the text has static storage duration.
   bool (*info)(WorkArea& area, InfoCode code, std::string_view* answer);
-  // Prepares a new work area's table state.
+  // Prepares the table state of a new work area, one just made afresh.
   bool (*newArea)(WorkArea& area);
   // Opens an existing table file. A failed open leaves in the area what it
   // opened and bound; the caller closes and releases the area.
