@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace qn::core {
@@ -37,6 +41,53 @@ TEST(NumberTextTest, FixedTextRoundsToItsDecimalsAndRefusesWhatItCannotWrite) {
   for (const Case& c : cases) {
     FixedDigits digits;
     EXPECT_EQ(fixedText(digits, c.d, c.decimals), c.text) << c.d << " with " << c.decimals;
+  }
+}
+
+// The text is the exact value rounded as printf rounds it, a tie to the
+// even neighbour: the cases where a cheaper rounding goes wrong, then
+// doubles of every size against the standard library's formatting.
+TEST(NumberTextTest, FixedTextIsTheExactValueRoundedHalfToEven) {
+  struct Case {
+    double d;
+    int decimals;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {2.5, 0, "2"},
+      {-3.5, 0, "-4"},
+      {-0.0, 1, "-0.0"},
+      {-0.001, 2, "-0.00"},
+      {0.1, 15, "0.100000000000000"},
+      {1e23, 0, "99999999999999991611392"},
+      {5e-324, 15, "0.000000000000000"},
+      {0.5000000000000001, 0, "1"},
+      {9.9999999999999995, 15, "10.000000000000000"},
+  };
+  for (const Case& c : cases) {
+    FixedDigits digits;
+    EXPECT_EQ(fixedText(digits, c.d, c.decimals), c.text) << c.d << " with " << c.decimals;
+  }
+  std::mt19937_64 random(20270101);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = random();
+    // Mostly the exponents of everyday numbers, some from the whole range.
+    if (i % 4 != 0)
+      bits = (bits & 0x800FFFFFFFFFFFFFull) | static_cast<std::uint64_t>(970 + i % 100) << 52;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (!std::isfinite(d)) continue;
+    const int decimals = i % (kMaxFixedDecimals + 1);
+    FixedDigits expected;
+    const auto [end, ec] = std::to_chars(expected.data(), expected.data() + expected.size(), d,
+                                         std::chars_format::fixed, decimals);
+    ASSERT_EQ(ec, std::errc());
+    FixedDigits digits;
+    ASSERT_EQ(fixedText(digits, d, decimals),
+              std::string_view(expected.data(), static_cast<std::size_t>(end - expected.data())))
+        << "bits " << bits << " with " << decimals;
   }
 }
 
