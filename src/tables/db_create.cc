@@ -105,7 +105,9 @@ core::Value DBCREATE(TablesScope& tables, core::Args args) {
   selectCommandArea(areas, !keepOpen || keepArg.asLogical());
 
   // The driver and the alias.
-  core::String driverName = commandDriverName(context.drivers, core::arg(args, 2));
+  DriverNameBuffer driverNameBuffer;
+  const std::string_view driverName =
+      commandDriverName(context.drivers, core::arg(args, 2), driverNameBuffer);
   if (name.fault == CommandName::Fault::kRefusedAlias)
     return fail(context, Codes::kAliasInUse, Codes::kSubAlias);
 
