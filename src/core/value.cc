@@ -22,6 +22,18 @@ Value Value::text(std::string_view s) {
   return Value(std::in_place_type<String>, s.data(), s.size());
 }
 
+void Value::setText(std::string_view s) {
+  String* held = std::get_if<String>(&held_);
+  if (held == nullptr) {
+    held_.emplace<String>(s.data(), s.size());
+    return;
+  }
+  // Added to the cleared text: for a text that fits in place a copy and no
+  // more, where replacing it takes the general way.
+  held->clear();
+  held->append(s.data(), s.size());
+}
+
 Value Value::list(List items) {
   return Value(std::in_place_type<List>, std::move(items));
 }

@@ -65,6 +65,8 @@ class Value {
     return l != nullptr ? *l : emptyList();
   }
   List& mutableList();  // the list of a list value; a value of another kind becomes an empty list
+  // Becomes the text `s`; a text value keeps the room its text had.
+  void setText(std::string_view s);
   std::int32_t dateNumber() const {
     const Date* d = std::get_if<Date>(&held_);
     return d != nullptr ? d->number : 0;

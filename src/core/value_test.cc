@@ -92,6 +92,18 @@ TEST(ValueTest, CopiesAreIndependentAndMutableListTurnsAnyValueIntoAList) {
   EXPECT_EQ(v.asList().size(), 2u);
 }
 
+TEST(ValueTest, SetTextMakesAnyValueThatTextWhateverItsLength) {
+  // From another kind, then over a text to a longer one, past the few that
+  // fit in place, and back to a shorter and an empty one.
+  Value v = Value::integer(7);
+  for (const std::string& text :
+       {std::string("A1.dbf"), std::string(40, 'x'), std::string("A2"), std::string()}) {
+    v.setText(text);
+    EXPECT_TRUE(v.isText());
+    EXPECT_EQ(v.asText(), text);
+  }
+}
+
 // A value holds the memory of its own kind only: what a text or a list took
 // goes back when the value takes another kind, and a copy takes its own.
 TEST(ValueTest, AValueHoldsOnlyTheMemoryOfItsKind) {

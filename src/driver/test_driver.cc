@@ -104,7 +104,7 @@ void createTables(const RunScopes& run, std::array<Value, 2>& create) {
     fileName += "A";
     fileName += countText(trace, counter).view();
     fileName += ".dbf";
-    create[0] = Value::text(fileName.view());
+    create[0].setText(fileName.view());
     const core::Args name(create.data(), 1);
     bool found = errors::call(trace, "FILE", files::FILE, files, name).asLogical();
     if (found) {

@@ -105,13 +105,17 @@ core::Value DBCREATE(TablesScope& tables, core::Args args) {
   selectCommandArea(areas, !keepOpen || keepArg.asLogical());
 
   // The driver and the alias.
-  core::String driverName = commandDriverName(context.drivers, core::arg(args, 2));
+  DriverNameBuffer driverNameBuffer;
+  const std::string_view driverName =
+      commandDriverName(context.drivers, core::arg(args, 2), driverNameBuffer);
   if (name.fault == CommandName::Fault::kRefusedAlias)
     return fail(context, Codes::kAliasInUse, Codes::kSubAlias);
 
   // The new area, with the driver's table state and the data file name with
   // the driver's extension when it has none; an unknown driver fails.
-  std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
+  FileNameBuffer fileName;
+  std::optional<CommandAreaIn> made =
+      insertCommandArea(areas, driverName, file.asText(), name.parts, fileName);
   if (!made) return fail(context, Codes::kArgumentError, Codes::kSubDriverFailed);
   WorkArea& area = made->area;
   if (!bindAlias(areas, area, name.alias))

@@ -58,8 +58,14 @@ void DriverRegistry::clear() {
 }
 
 core::String commandDriverName(const DriverRegistry& registry, const core::Value& argument) {
-  if (core::isNonEmptyText(argument)) return upperCased(argument.asText(), kDriverNameLength);
-  return core::toString(registry.defaultName());
+  DriverNameBuffer buffer;
+  return core::toString(commandDriverName(registry, argument, buffer));
+}
+
+std::string_view commandDriverName(const DriverRegistry& registry, const core::Value& argument,
+                                   DriverNameBuffer& buffer) {
+  if (core::isNonEmptyText(argument)) return upperCasedInto(argument.asText(), buffer);
+  return registry.defaultName();
 }
 
 }  // namespace qn::tables

@@ -10,6 +10,7 @@
 // at shutdown, after the work areas.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "core/allocator.h"
 #include "core/procedure_table.h"
 #include "core/value.h"
+#include "tables/names.h"
 #include "tables/table_driver.h"
 
 namespace qn::tables {
@@ -97,5 +99,12 @@ class DriverRegistry {
 // cut to 32 characters when it is a text of length 1 or more, else the
 // default driver name of `registry`.
 core::String commandDriverName(const DriverRegistry& registry, const core::Value& argument);
+
+// The same name without a string of its own: an upper-cased argument is
+// written into `buffer`, the default name is read where the registry keeps
+// it. The result lasts while `buffer` does and the default name stays.
+using DriverNameBuffer = std::array<char, kDriverNameLength>;
+std::string_view commandDriverName(const DriverRegistry& registry, const core::Value& argument,
+                                   DriverNameBuffer& buffer);
 
 }  // namespace qn::tables

@@ -33,19 +33,19 @@ char typeLetter(std::string_view typeText) {
   return platform::upperAscii(typeText.front());
 }
 
+// N and C first, the letters of most fields.
 std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,
                                      std::uint16_t decimals) {
-  FieldSpec field{name, letter, fixedLength(letter), 0};
-  if (letter == 'C') {
-    field.length = static_cast<std::uint16_t>((length + 256u * decimals) & 0xFFFF);
-  } else if (letter == 'N') {
+  if (letter == 'N') {
     if (length > kMaxNumericWidth) return std::nullopt;
-    field.length = length;
-    field.decimals = decimals;
-  } else if (field.length == 0) {
-    return std::nullopt;
+    return FieldSpec{name, letter, length, decimals};
   }
-  return field;
+  if (letter == 'C')
+    return FieldSpec{name, letter, static_cast<std::uint16_t>((length + 256u * decimals) & 0xFFFF),
+                     0};
+  const std::uint16_t fixed = fixedLength(letter);
+  if (fixed == 0) return std::nullopt;
+  return FieldSpec{name, letter, fixed, 0};
 }
 
 std::optional<FieldSpec> fieldFromDefinition(const core::List& items) {

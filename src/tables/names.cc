@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
+#include "core/copy_few.h"
 #include "platform/ascii.h"
 
 namespace qn::tables {
@@ -61,9 +63,25 @@ NameParts splitFileName(std::string_view name) {
 
 core::String withDefaultExtension(std::string_view name, bool hasExtension,
                                   std::string_view extension) {
-  core::String out = core::toString(firstChars(name, kFileNameLength));
-  if (!hasExtension) out.append(firstChars(extension, kFileNameLength - out.size()));
-  return out;
+  FileNameBuffer buffer;
+  return core::toString(withDefaultExtension(name, hasExtension, extension, buffer));
+}
+
+std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
+                                      std::string_view extension, FileNameBuffer& buffer) {
+  std::size_t size = 0;
+  // A short piece, as a table's name and extension are, is copied in place.
+  auto add = [&](std::string_view piece) {
+    if (piece.size() <= core::kFewChars) {
+      core::copyFew(piece, buffer.data() + size);
+    } else {
+      std::memcpy(buffer.data() + size, piece.data(), piece.size());
+    }
+    size += piece.size();
+  };
+  add(firstChars(name, kFileNameLength));
+  if (!hasExtension) add(firstChars(extension, kFileNameLength - size));
+  return {buffer.data(), size};
 }
 
 bool isRefusedAlias(std::string_view alias) {

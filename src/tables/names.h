@@ -87,6 +87,12 @@ NameParts splitFileName(std::string_view name);
 core::String withDefaultExtension(std::string_view name, bool hasExtension,
                                   std::string_view extension);
 
+// The same name without a string of its own, written into `buffer`: the part
+// of it written.
+using FileNameBuffer = std::array<char, kFileNameLength>;
+std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
+                                      std::string_view extension, FileNameBuffer& buffer);
+
 // True for a given one-character alias that the commands refuse: its
 // upper-case form comes before "N" and is not "L" (A to K, M, the digits and
 // every character whose code is below that of "A"). Characters compare as

@@ -49,4 +49,14 @@ struct CommandArea {
 std::optional<CommandArea> insertCommandArea(WorkAreaList& areas, std::string_view driverName,
                                              std::string_view file, const NameParts& parts);
 
+// The same, with the data file name written into `buffer` instead of a
+// string of its own.
+struct CommandAreaIn {
+  WorkArea& area;
+  std::string_view fileName;  // in the buffer
+};
+std::optional<CommandAreaIn> insertCommandArea(WorkAreaList& areas, std::string_view driverName,
+                                               std::string_view file, const NameParts& parts,
+                                               FileNameBuffer& buffer);
+
 }  // namespace qn::tables
