@@ -275,8 +275,11 @@ def print_summary(outcomes, faults, runs, every, column):
     returns the exit status."""
     print("\n%d runs (%s)" % (runs, "all" if every == 1 else "every %dth" % every))
     print("%-6s  %-78s  %s" % ("runs", "ending", column))
-    for ending, groups in sorted(outcomes.items(), key=lambda e: -sum(e[1].values())):
-        detail = ", ".join("%s x%d" % (k, c) for k, c in groups.most_common())
+    # Most first, and equal counts by name, so that two sweeps of the same
+    # program print the same table whatever order their runs ended in.
+    for ending, groups in sorted(outcomes.items(), key=lambda e: (-sum(e[1].values()), e[0])):
+        detail = ", ".join("%s x%d" % (k, c)
+                           for k, c in sorted(groups.items(), key=lambda g: (-g[1], g[0])))
         print("%-6d  %-78s  %s" % (sum(groups.values()), ending.replace("\r", " "), detail))
     if faults:
         print("\n%d runs ended in a way that is not allowed; by group and problem:"
