@@ -312,8 +312,26 @@ std::optional<std::uint32_t> FileLayer::readSlot(Slot& slot, void* buffer, std::
   return out;
 }
 
-std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer,
-                                                  std::uint32_t count) {
+// The write of a binary slot at its position. Kept small, and beside its
+// callers: every table write takes it.
+inline std::optional<std::uint32_t> FileLayer::writePlain(Slot& slot, const void* buffer,
+                                                          std::uint32_t count) {
+  std::uint32_t done = 0;
+  if (!platform_.writeFile(slot.os, buffer, count, &done)) {
+    failFromOs();
+    return std::nullopt;
+  }
+  return std::min(done, count);
+}
+
+inline std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer,
+                                                         std::uint32_t count) {
+  if ((slot.mode & (kAppend | kText)) != 0) return writeSpecial(slot, buffer, count);
+  return writePlain(slot, buffer, count);
+}
+
+std::optional<std::uint32_t> FileLayer::writeSpecial(Slot& slot, const void* buffer,
+                                                     std::uint32_t count) {
   if ((slot.mode & kAppend) != 0) {
     std::uint32_t end = 0;
     if (!platform_.setFilePointer(slot.os, 0, MoveMethod::kEnd, &end)) {
@@ -322,12 +340,7 @@ std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer
     }
   }
   if ((slot.mode & kText) != 0) return writeText(slot, buffer, count);
-  std::uint32_t done = 0;
-  if (!platform_.writeFile(slot.os, buffer, count, &done)) {
-    failFromOs();
-    return std::nullopt;
-  }
-  return std::min(done, count);
+  return writePlain(slot, buffer, count);
 }
 
 std::optional<std::uint32_t> FileLayer::writeText(Slot& slot, const void* buffer,

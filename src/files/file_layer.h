@@ -262,6 +262,10 @@ class FileLayer {
   // on failure (code set).
   std::optional<std::uint32_t> readSlot(Slot& slot, void* buffer, std::uint32_t count);
   std::optional<std::uint32_t> writeSlot(Slot& slot, const void* buffer, std::uint32_t count);
+  // The write of an appending or a text-mode slot: after the move to the
+  // end, the plain write or the text one.
+  std::optional<std::uint32_t> writeSpecial(Slot& slot, const void* buffer, std::uint32_t count);
+  std::optional<std::uint32_t> writePlain(Slot& slot, const void* buffer, std::uint32_t count);
   // The write of a text-mode slot (a standard stream), apart from the plain
   // one that every table write takes.
   std::optional<std::uint32_t> writeText(Slot& slot, const void* buffer, std::uint32_t count);
