@@ -27,7 +27,7 @@ std::uint32_t hashOf(std::string_view name) {
 
 }  // namespace
 
-std::size_t AliasRegistry::slotOf(std::string_view name, std::uint32_t hash) const {
+inline std::size_t AliasRegistry::slotOf(std::string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
