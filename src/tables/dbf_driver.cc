@@ -15,8 +15,6 @@
 namespace qn::tables {
 namespace {
 
-constexpr std::uint32_t kOpenFlags = errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault;
-
 const TableDriver& parent() {
   return genericDriver();
 }

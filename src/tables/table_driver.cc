@@ -165,8 +165,7 @@ bool openRetrying(WorkArea& area, files::Handle& handle, std::string_view fileNa
     handle = openTableFile(area.context->files, fileName, mode);
     return handle != files::kNoHandle;
   };
-  return retryFileStep(area, open, Codes::kOpenError, Codes::kSubOpen, fileName,
-                       errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault);
+  return retryFileStep(area, open, Codes::kOpenError, Codes::kSubOpen, fileName, kOpenFlags);
 }
 
 bool seekFromStart(files::FileLayer& layer, files::Handle handle, std::uint32_t offset) {
@@ -177,8 +176,7 @@ bool seekFromStart(files::FileLayer& layer, files::Handle handle, std::uint32_t 
 }
 
 void raiseCorruption(WorkArea& area, std::string_view fileName) {
-  errors::Error record = fileError(Codes::kCorruption, Codes::kSubCorruption, fileName,
-                                   errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault);
+  errors::Error record = fileError(Codes::kCorruption, Codes::kSubCorruption, fileName, kOpenFlags);
   area.driver->error(area, record);
 }
 

@@ -102,6 +102,11 @@ inline files::FileLayer& filesOf(const WorkArea& area) {
   return area.context->files;
 }
 
+// The Can flags of the records of a failed open and of a table found
+// damaged: the hook may answer Retry or Default.
+inline constexpr std::uint32_t kOpenFlags =
+    errors::ErrorFlags::CanRetry | errors::ErrorFlags::CanDefault;
+
 // The record a driver raises for a failed step on a file: `genCode` with its
 // description, `subCode`, the file's name and the Can flags.
 errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::string_view fileName,
