@@ -86,8 +86,10 @@ bool folderNameOfNoFolderAsked(std::string_view path, bool orNothing) {
 // exists (a create cannot make a file of that name), which Win32 refuses as
 // an invalid name. Asks the system only for a name that ends in a separator.
 bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
+  // A name in the current folder holds no separator, at its end neither.
+  if (!name.separated()) return false;
   const std::string_view path = name.view();
-  return !path.empty() && path.back() == '/' && folderNameOfNoFolderAsked(path, orNothing);
+  return path.back() == '/' && folderNameOfNoFolderAsked(path, orNothing);
 }
 
 // Whether the name that `path`, a folder's name, stands for exists in any
