@@ -314,37 +314,31 @@ std::optional<std::uint32_t> FileLayer::readSlot(Slot& slot, void* buffer, std::
 
 // The write of a binary slot at its position. Kept small, and beside its
 // callers: every table write takes it.
-inline std::optional<std::uint32_t> FileLayer::writePlain(Slot& slot, const void* buffer,
-                                                          std::uint32_t count) {
+inline std::uint32_t FileLayer::writePlain(Slot& slot, const void* buffer, std::uint32_t count) {
   std::uint32_t done = 0;
-  if (!platform_.writeFile(slot.os, buffer, count, &done)) {
-    failFromOs();
-    return std::nullopt;
-  }
-  return std::min(done, count);
+  if (platform_.writeFile(slot.os, buffer, count, &done)) return std::min(done, count);
+  failFromOs();
+  return kLongFailure;
 }
 
-inline std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer,
-                                                         std::uint32_t count) {
+inline std::uint32_t FileLayer::writeSlot(Slot& slot, const void* buffer, std::uint32_t count) {
   if ((slot.mode & (kAppend | kText)) != 0) return writeSpecial(slot, buffer, count);
   return writePlain(slot, buffer, count);
 }
 
-std::optional<std::uint32_t> FileLayer::writeSpecial(Slot& slot, const void* buffer,
-                                                     std::uint32_t count) {
+std::uint32_t FileLayer::writeSpecial(Slot& slot, const void* buffer, std::uint32_t count) {
   if ((slot.mode & kAppend) != 0) {
     std::uint32_t end = 0;
     if (!platform_.setFilePointer(slot.os, 0, MoveMethod::kEnd, &end)) {
       failFromOs();
-      return std::nullopt;
+      return kLongFailure;
     }
   }
   if ((slot.mode & kText) != 0) return writeText(slot, buffer, count);
   return writePlain(slot, buffer, count);
 }
 
-std::optional<std::uint32_t> FileLayer::writeText(Slot& slot, const void* buffer,
-                                                  std::uint32_t count) {
+std::uint32_t FileLayer::writeText(Slot& slot, const void* buffer, std::uint32_t count) {
   // LF goes out as CR LF, a piece at a time. The result counts the caller's
   // bytes that went out whole.
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
@@ -361,7 +355,7 @@ std::optional<std::uint32_t> FileLayer::writeText(Slot& slot, const void* buffer
     std::uint32_t done = 0;
     if (!platform_.writeFile(slot.os, piece, length, &done)) {
       failFromOs();
-      return std::nullopt;
+      return kLongFailure;
     }
     if (done < length) break;
     consumed += used;
@@ -450,8 +444,9 @@ std::uint16_t FileLayer::write(Handle handle, const void* buffer, std::uint16_t 
     setLengthToPosition(*slot);
     return 0;
   }
-  const auto done = writeSlot(*slot, buffer, count);
-  return done ? static_cast<std::uint16_t>(*done) : 0;
+  // A count of at most 65535 is never taken for the failure.
+  const std::uint32_t done = writeSlot(*slot, buffer, count);
+  return done == kLongFailure ? 0 : static_cast<std::uint16_t>(done);
 }
 
 std::uint32_t FileLayer::writeLong(Handle handle, const void* buffer, std::uint32_t count) {
@@ -459,8 +454,7 @@ std::uint32_t FileLayer::writeLong(Handle handle, const void* buffer, std::uint3
   Slot* slot = slotOf(handle);
   if (slot == nullptr) return kLongFailure;
   if (count == 0) return setLengthToPosition(*slot) ? 0 : kLongFailure;
-  const auto done = writeSlot(*slot, buffer, count);
-  return done ? *done : kLongFailure;
+  return writeSlot(*slot, buffer, count);
 }
 
 std::uint32_t FileLayer::seek(Handle handle, std::int32_t offset, std::uint16_t origin) {

@@ -258,17 +258,19 @@ class FileLayer {
   void closeSlot(Slot& slot);
   // Moves the file position to `position` from the start.
   bool seekTo(platform::OsHandle os, std::uint32_t position);
-  // The work of read/write for a count above 0: the bytes done, or nothing
-  // on failure (code set).
+  // The work of read/write for a count above 0: the bytes done, or on
+  // failure nothing (read) or kLongFailure (write), with the code set. (A
+  // write of all of 2^32 - 1 bytes gives kLongFailure too, as writeLong
+  // reports it.)
   std::optional<std::uint32_t> readSlot(Slot& slot, void* buffer, std::uint32_t count);
-  std::optional<std::uint32_t> writeSlot(Slot& slot, const void* buffer, std::uint32_t count);
+  std::uint32_t writeSlot(Slot& slot, const void* buffer, std::uint32_t count);
   // The write of an appending or a text-mode slot: after the move to the
   // end, the plain write or the text one.
-  std::optional<std::uint32_t> writeSpecial(Slot& slot, const void* buffer, std::uint32_t count);
-  std::optional<std::uint32_t> writePlain(Slot& slot, const void* buffer, std::uint32_t count);
+  std::uint32_t writeSpecial(Slot& slot, const void* buffer, std::uint32_t count);
+  std::uint32_t writePlain(Slot& slot, const void* buffer, std::uint32_t count);
   // The write of a text-mode slot (a standard stream), apart from the plain
   // one that every table write takes.
-  std::optional<std::uint32_t> writeText(Slot& slot, const void* buffer, std::uint32_t count);
+  std::uint32_t writeText(Slot& slot, const void* buffer, std::uint32_t count);
   // A write of 0 bytes: the file's length becomes the current position.
   bool setLengthToPosition(Slot& slot);
 
