@@ -223,6 +223,8 @@ class FileLayer {
   // Copies `name` up to its first NUL byte into `out`, NUL-terminated; false
   // (code 2) when it does not fit.
   bool copyName(std::string_view name, NameBuffer& out);
+  // The same for a name longer than a few bytes.
+  bool copyLongName(std::string_view name, NameBuffer& out);
   // The lowest free slot below the capacity, or -1.
   int freeSlot() const;
   // Takes the free slot `slot` for `os` with the mode word `mode` (not 0).
@@ -239,8 +241,11 @@ class FileLayer {
                             std::uint32_t openFailedAs);
   // The mode bits for the type of a file the OS has just opened (0 for a
   // disk file, the device or pipe bit), when the layer takes it; otherwise
-  // nothing: the OS handle is closed and the code set.
-  std::optional<std::uint32_t> fileKind(platform::OsHandle os);
+  // kNotTaken: the OS handle is closed and the code set.
+  std::uint32_t fileKind(platform::OsHandle os);
+  // The same for a type the system gave no name, or could not tell.
+  std::uint32_t unknownKind(platform::OsHandle os);
+  static constexpr std::uint32_t kNotTaken = 0xFFFFFFFFu;
   // rename (replacing false) and replace (true).
   int moveName(std::string_view from, std::string_view to, bool replacing);
   // create, createThroughLink and createNew, with the disposition.
@@ -252,6 +257,9 @@ class FileLayer {
   bool onDirectory(std::string_view name, bool (platform::Platform::*call)(const char*));
   // The platform's current directory (code set, nothing on failure).
   std::optional<std::string> osCurrentDirectory();
+  // After a failed OS close: sets the code, and whether the handle is
+  // still open (the system did not know it), so that a slot keeps it.
+  bool closeFailureKeeps();
   // Closes the OS handle (unless the slot keeps it) and frees the slot; a
   // failed OS close sets the code, and leaves the slot taken when the OS did
   // not know the handle.

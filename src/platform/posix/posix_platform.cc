@@ -553,9 +553,9 @@ FileType PosixPlatform::getFileType(OsHandle handle) {
     failWithErrno();
     return FileType::kUnknown;
   }
+  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::kDisk;
   if (S_ISCHR(st.st_mode)) return FileType::kChar;
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FileType::kPipe;
-  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::kDisk;
   // As GetFileType: a type it does not know, with no error.
   lastError_ = Win32Error::kSuccess;
   return FileType::kUnknown;
