@@ -22,9 +22,24 @@ class SystemPath {
     // One pass finds the length of the usual name, a name in the current
     // folder, or the first wildcard or separator: a byte at a time against
     // a table, which for a name of a few bytes costs less than setting up
-    // the C library's scan.
+    // the C library's scan. Four bytes a round, each looked at only when
+    // the one before it was no end.
     const char* end = name;
-    while (!kEndsPlain[static_cast<unsigned char>(*end)]) ++end;
+    for (;; end += 4) {
+      if (endsPlain(end[0])) break;
+      if (endsPlain(end[1])) {
+        end += 1;
+        break;
+      }
+      if (endsPlain(end[2])) {
+        end += 2;
+        break;
+      }
+      if (endsPlain(end[3])) {
+        end += 3;
+        break;
+      }
+    }
     if (*end == '\0') {
       text_ = name;
       size_ = static_cast<std::size_t>(end - name);
@@ -55,6 +70,8 @@ class SystemPath {
     for (const unsigned char c : {'\0', '*', '?', '\\', '/'}) ends[c] = true;
     return ends;
   }();
+
+  static bool endsPlain(char c) { return kEndsPlain[static_cast<unsigned char>(c)]; }
 
   // The rest of a name whose first `plain` bytes are plain and whose next
   // one is a wildcard or a separator. Out of line, so that the usual name
