@@ -6,7 +6,6 @@
 
 #include "core/copy_few.h"
 #include "core/core_scope.h"
-#include "core/number_text.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
@@ -76,8 +75,7 @@ ShortText countText(errors::CallTrace& trace, int counter) {
   std::array<char, 10> field;
   {
     errors::Frame frame(trace, "STR");
-    core::IntegerDigits digits;
-    alignRight(core::integerText(digits, counter), field);
+    alignRight(std::int64_t{counter}, field);
   }
   ShortText text;
   {
