@@ -1,5 +1,7 @@
 #include "core/allocator.h"
 
+#include <algorithm>
+
 #include "core/core_scope.h"
 #include "platform/heap.h"
 
@@ -61,10 +63,12 @@ void* allocate(std::size_t size) {
   (s.last != nullptr ? s.last->next : s.first) = h;
   s.last = h;
   MemoryCounts& c = s.counts;
-  c.blocks += 1;
-  c.bytes += static_cast<std::int64_t>(size);
-  if (c.blocks > c.peakBlocks) c.peakBlocks = c.blocks;
-  if (c.bytes > c.peakBytes) c.peakBytes = c.bytes;
+  const std::int64_t blocks = c.blocks + 1;
+  const std::int64_t bytes = c.bytes + static_cast<std::int64_t>(size);
+  c.blocks = blocks;
+  c.bytes = bytes;
+  c.peakBlocks = std::max(c.peakBlocks, blocks);
+  c.peakBytes = std::max(c.peakBytes, bytes);
   return h + 1;
 }
 
@@ -77,10 +81,13 @@ void release(void* block) noexcept {
     return;
   }
   AllocatorState& s = *h->owner;
-  (h->prev != nullptr ? h->prev->next : s.first) = h->next;
-  (h->next != nullptr ? h->next->prev : s.last) = h->prev;
+  // Each count beside one half of the unlinking: two plain subtractions,
+  // which the compiler would otherwise pack into vector moves that cost
+  // more.
   s.counts.blocks -= 1;
+  (h->prev != nullptr ? h->prev->next : s.first) = h->next;
   s.counts.bytes -= static_cast<std::int64_t>(h->size);
+  (h->next != nullptr ? h->next->prev : s.last) = h->prev;
   platform::heapRelease(h, made);
 }
 

@@ -117,7 +117,8 @@ bool FileLayer::takeInherited(std::span<const std::uint8_t> block) {
   return true;
 }
 
-bool FileLayer::copyName(std::string_view name, NameBuffer& out) {
+// Beside its callers: every call by name makes one.
+inline bool FileLayer::copyName(std::string_view name, NameBuffer& out) {
   // A short name, the usual one, fits whatever it holds: it is copied as it
   // is, and a NUL byte in it ends the copy as the system reads it.
   if (name.size() <= core::kFewChars) {
@@ -125,6 +126,10 @@ bool FileLayer::copyName(std::string_view name, NameBuffer& out) {
     out[name.size()] = '\0';
     return true;
   }
+  return copyLongName(name, out);
+}
+
+bool FileLayer::copyLongName(std::string_view name, NameBuffer& out) {
   const std::size_t nul = name.find('\0');
   if (nul != std::string_view::npos) name = name.substr(0, nul);
   if (name.size() > kMaxName) {
@@ -173,9 +178,8 @@ OsHandle FileLayer::openOs(const char* path, std::uint32_t access, std::uint32_t
   return os;
 }
 
-std::optional<std::uint32_t> FileLayer::fileKind(OsHandle os) {
-  const platform::FileType type = platform_.getFileType(os);
-  switch (type) {
+inline std::uint32_t FileLayer::fileKind(OsHandle os) {
+  switch (platform_.getFileType(os)) {
     case platform::FileType::kDisk:
       return 0;
     case platform::FileType::kChar:
@@ -185,6 +189,10 @@ std::optional<std::uint32_t> FileLayer::fileKind(OsHandle os) {
     case platform::FileType::kUnknown:
       break;
   }
+  return unknownKind(os);
+}
+
+std::uint32_t FileLayer::unknownKind(OsHandle os) {
   // A type the system has no name for is no device: the file is taken as a
   // disk file. A query that failed is a failure of the system, reported
   // with its error rather than taken for an answer.
@@ -192,7 +200,7 @@ std::optional<std::uint32_t> FileLayer::fileKind(OsHandle os) {
   if (error == platform::Win32Error::kSuccess) return 0;
   platform_.closeHandle(os);
   lastError_ = mapOsError(error);
-  return std::nullopt;
+  return kNotTaken;
 }
 
 Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
@@ -210,15 +218,15 @@ Handle FileLayer::open(std::string_view name, std::uint16_t mode) {
       openOs(path.data(), osAccess(access), osShare(mode & kShareBits), Disposition::kOpenExisting,
              attributes, platform::Win32Error::kFileNotFound);
   if (os == platform::kInvalidHandle) return kNoHandle;
-  const auto kind = fileKind(os);
-  if (!kind) return kNoHandle;
+  const std::uint32_t kind = fileKind(os);
+  if (kind == kNotTaken) return kNoHandle;
   const int slot = freeSlot();
   if (slot < 0) {
     platform_.closeHandle(os);
     lastError_ = mapOsError(platform::Win32Error::kTooManyOpenFiles);
     return kNoHandle;
   }
-  takeSlot(slot, access | (mode & kShareBits) | kBinary | *kind, os);
+  takeSlot(slot, access | (mode & kShareBits) | kBinary | kind, os);
   return slot;
 }
 
@@ -251,9 +259,9 @@ Handle FileLayer::make(std::string_view name, std::uint16_t attribute,
                              platform::kShareRead | platform::kShareWrite, disposition, attributes,
                              platform::Win32Error::kFileExists);
   if (os == platform::kInvalidHandle) return kNoHandle;
-  const auto kind = fileKind(os);
-  if (!kind) return kNoHandle;
-  takeSlot(slot, ModeReadWrite | kBinary | *kind, os);
+  const std::uint32_t kind = fileKind(os);
+  if (kind == kNotTaken) return kNoHandle;
+  takeSlot(slot, ModeReadWrite | kBinary | kind, os);
   return slot;
 }
 
@@ -268,16 +276,19 @@ bool FileLayer::isStream(Handle handle) const {
   return (slots_[handle].mode & (kDevice | kPipe)) != 0;
 }
 
+bool FileLayer::closeFailureKeeps() {
+  const std::uint32_t error = platform_.lastError();
+  lastError_ = mapOsError(error);
+  // A handle the system did not know stays in its slot. After any other
+  // failure the handle is gone all the same (POSIX frees a descriptor
+  // whatever its close reports), and so the slot is freed: no later open
+  // that is given the same number finds it held twice.
+  return error == platform::Win32Error::kInvalidHandle;
+}
+
 void FileLayer::closeSlot(Slot& slot) {
-  if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os)) {
-    const std::uint32_t error = platform_.lastError();
-    lastError_ = mapOsError(error);
-    // A handle the system did not know stays in its slot. After any other
-    // failure the handle is gone all the same (POSIX frees a descriptor
-    // whatever its close reports), and so the slot is freed: no later open
-    // that is given the same number finds it held twice.
-    if (error == platform::Win32Error::kInvalidHandle) return;
-  }
+  if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os) && closeFailureKeeps())
+    return;
   slot.mode = 0;
   slot.os = platform::kInvalidHandle;
   taken_ &= ~(std::uint64_t{1} << (&slot - slots_.data()));
@@ -314,37 +325,31 @@ std::optional<std::uint32_t> FileLayer::readSlot(Slot& slot, void* buffer, std::
 
 // The write of a binary slot at its position. Kept small, and beside its
 // callers: every table write takes it.
-inline std::optional<std::uint32_t> FileLayer::writePlain(Slot& slot, const void* buffer,
-                                                          std::uint32_t count) {
+inline std::uint32_t FileLayer::writePlain(Slot& slot, const void* buffer, std::uint32_t count) {
   std::uint32_t done = 0;
-  if (!platform_.writeFile(slot.os, buffer, count, &done)) {
-    failFromOs();
-    return std::nullopt;
-  }
-  return std::min(done, count);
+  if (platform_.writeFile(slot.os, buffer, count, &done)) return std::min(done, count);
+  failFromOs();
+  return kLongFailure;
 }
 
-inline std::optional<std::uint32_t> FileLayer::writeSlot(Slot& slot, const void* buffer,
-                                                         std::uint32_t count) {
+inline std::uint32_t FileLayer::writeSlot(Slot& slot, const void* buffer, std::uint32_t count) {
   if ((slot.mode & (kAppend | kText)) != 0) return writeSpecial(slot, buffer, count);
   return writePlain(slot, buffer, count);
 }
 
-std::optional<std::uint32_t> FileLayer::writeSpecial(Slot& slot, const void* buffer,
-                                                     std::uint32_t count) {
+std::uint32_t FileLayer::writeSpecial(Slot& slot, const void* buffer, std::uint32_t count) {
   if ((slot.mode & kAppend) != 0) {
     std::uint32_t end = 0;
     if (!platform_.setFilePointer(slot.os, 0, MoveMethod::kEnd, &end)) {
       failFromOs();
-      return std::nullopt;
+      return kLongFailure;
     }
   }
   if ((slot.mode & kText) != 0) return writeText(slot, buffer, count);
   return writePlain(slot, buffer, count);
 }
 
-std::optional<std::uint32_t> FileLayer::writeText(Slot& slot, const void* buffer,
-                                                  std::uint32_t count) {
+std::uint32_t FileLayer::writeText(Slot& slot, const void* buffer, std::uint32_t count) {
   // LF goes out as CR LF, a piece at a time. The result counts the caller's
   // bytes that went out whole.
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
@@ -361,7 +366,7 @@ std::optional<std::uint32_t> FileLayer::writeText(Slot& slot, const void* buffer
     std::uint32_t done = 0;
     if (!platform_.writeFile(slot.os, piece, length, &done)) {
       failFromOs();
-      return std::nullopt;
+      return kLongFailure;
     }
     if (done < length) break;
     consumed += used;
@@ -450,8 +455,9 @@ std::uint16_t FileLayer::write(Handle handle, const void* buffer, std::uint16_t 
     setLengthToPosition(*slot);
     return 0;
   }
-  const auto done = writeSlot(*slot, buffer, count);
-  return done ? static_cast<std::uint16_t>(*done) : 0;
+  // A count of at most 65535 is never taken for the failure.
+  const std::uint32_t done = writeSlot(*slot, buffer, count);
+  return done == kLongFailure ? 0 : static_cast<std::uint16_t>(done);
 }
 
 std::uint32_t FileLayer::writeLong(Handle handle, const void* buffer, std::uint32_t count) {
@@ -459,8 +465,7 @@ std::uint32_t FileLayer::writeLong(Handle handle, const void* buffer, std::uint3
   Slot* slot = slotOf(handle);
   if (slot == nullptr) return kLongFailure;
   if (count == 0) return setLengthToPosition(*slot) ? 0 : kLongFailure;
-  const auto done = writeSlot(*slot, buffer, count);
-  return done ? *done : kLongFailure;
+  return writeSlot(*slot, buffer, count);
 }
 
 std::uint32_t FileLayer::seek(Handle handle, std::int32_t offset, std::uint16_t origin) {
@@ -504,9 +509,10 @@ void FileLayer::commit(Handle handle) {
     return;
   }
   // The duplicate is ours, so it is closed even when the source slot keeps
-  // its own OS handle.
-  takeSlot(free, slot->mode & ~kKeepOsHandle, duplicate);
-  closeSlot(slots_[free]);
+  // its own OS handle. It holds the free slot only when its close fails
+  // and leaves it open.
+  if (!platform_.closeHandle(duplicate) && closeFailureKeeps())
+    takeSlot(free, slot->mode & ~kKeepOsHandle, duplicate);
 }
 
 bool FileLayer::lockRange(Handle handle, std::uint32_t start, std::uint32_t length,

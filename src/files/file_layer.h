@@ -223,6 +223,8 @@ class FileLayer {
   // Copies `name` up to its first NUL byte into `out`, NUL-terminated; false
   // (code 2) when it does not fit.
   bool copyName(std::string_view name, NameBuffer& out);
+  // The same for a name longer than a few bytes.
+  bool copyLongName(std::string_view name, NameBuffer& out);
   // The lowest free slot below the capacity, or -1.
   int freeSlot() const;
   // Takes the free slot `slot` for `os` with the mode word `mode` (not 0).
@@ -239,8 +241,11 @@ class FileLayer {
                             std::uint32_t openFailedAs);
   // The mode bits for the type of a file the OS has just opened (0 for a
   // disk file, the device or pipe bit), when the layer takes it; otherwise
-  // nothing: the OS handle is closed and the code set.
-  std::optional<std::uint32_t> fileKind(platform::OsHandle os);
+  // kNotTaken: the OS handle is closed and the code set.
+  std::uint32_t fileKind(platform::OsHandle os);
+  // The same for a type the system gave no name, or could not tell.
+  std::uint32_t unknownKind(platform::OsHandle os);
+  static constexpr std::uint32_t kNotTaken = 0xFFFFFFFFu;
   // rename (replacing false) and replace (true).
   int moveName(std::string_view from, std::string_view to, bool replacing);
   // create, createThroughLink and createNew, with the disposition.
@@ -252,23 +257,28 @@ class FileLayer {
   bool onDirectory(std::string_view name, bool (platform::Platform::*call)(const char*));
   // The platform's current directory (code set, nothing on failure).
   std::optional<std::string> osCurrentDirectory();
+  // After a failed OS close: sets the code, and whether the handle is
+  // still open (the system did not know it), so that a slot keeps it.
+  bool closeFailureKeeps();
   // Closes the OS handle (unless the slot keeps it) and frees the slot; a
   // failed OS close sets the code, and leaves the slot taken when the OS did
   // not know the handle.
   void closeSlot(Slot& slot);
   // Moves the file position to `position` from the start.
   bool seekTo(platform::OsHandle os, std::uint32_t position);
-  // The work of read/write for a count above 0: the bytes done, or nothing
-  // on failure (code set).
+  // The work of read/write for a count above 0: the bytes done, or on
+  // failure nothing (read) or kLongFailure (write), with the code set. (A
+  // write of all of 2^32 - 1 bytes gives kLongFailure too, as writeLong
+  // reports it.)
   std::optional<std::uint32_t> readSlot(Slot& slot, void* buffer, std::uint32_t count);
-  std::optional<std::uint32_t> writeSlot(Slot& slot, const void* buffer, std::uint32_t count);
+  std::uint32_t writeSlot(Slot& slot, const void* buffer, std::uint32_t count);
   // The write of an appending or a text-mode slot: after the move to the
   // end, the plain write or the text one.
-  std::optional<std::uint32_t> writeSpecial(Slot& slot, const void* buffer, std::uint32_t count);
-  std::optional<std::uint32_t> writePlain(Slot& slot, const void* buffer, std::uint32_t count);
+  std::uint32_t writeSpecial(Slot& slot, const void* buffer, std::uint32_t count);
+  std::uint32_t writePlain(Slot& slot, const void* buffer, std::uint32_t count);
   // The write of a text-mode slot (a standard stream), apart from the plain
   // one that every table write takes.
-  std::optional<std::uint32_t> writeText(Slot& slot, const void* buffer, std::uint32_t count);
+  std::uint32_t writeText(Slot& slot, const void* buffer, std::uint32_t count);
   // A write of 0 bytes: the file's length becomes the current position.
   bool setLengthToPosition(Slot& slot);
 

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(AllCalls, FileLayerFaultTest, ::testing::ValuesIn(kFaul
 // A close that the system refuses for an unknown handle keeps the slot. One
 // that fails for another reason (a write-back error, a quota) has closed the
 // handle all the same: the slot is free, and the next open, which the system
-// may give the same handle, takes it alone.
+// may give the same handle, takes it alone. So it is for the close of a
+// commit's duplicate, which holds the free slot only when it stays open.
 TEST_F(FileLayerTest, AFailedCloseKeepsTheSlotOnlyForAnUnknownHandle) {
   writeBytes("f", "abc");
   const struct {
@@ -143,17 +144,25 @@ TEST_F(FileLayerTest, AFailedCloseKeepsTheSlotOnlyForAnUnknownHandle) {
     bool kept;
   } cases[] = {{Win32Error::kInvalidHandle, Code::kBadHandle, true},
                {Win32Error::kDiskFull, Code::kNoSpace, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
-    const Handle h = layer().open("f", ModeRead);
-    fault.failCall(Call::kCloseHandle, 1, c.error);
-    layer().close(h);
-    EXPECT_EQ(layer().lastError(), c.code);
-    const Handle next = layer().open("f", ModeRead);
-    EXPECT_EQ(next, c.kept ? h + 1 : h);
-    layer().close(next);
-    if (c.kept) layer().close(h);
-    EXPECT_EQ(layer().lastError(), Code::kNone);
+  for (const bool commit : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.error << (commit ? " commit" : " close"));
+      const Handle h = layer().open("f", ModeRead);
+      fault.failCall(Call::kCloseHandle, 1, c.error);
+      // The slot that the failed close leaves taken, if any.
+      const Handle left = commit ? h + 1 : h;
+      if (commit)
+        layer().commit(h);
+      else
+        layer().close(h);
+      EXPECT_EQ(layer().lastError(), c.code);
+      const Handle next = layer().open("f", ModeRead);
+      EXPECT_EQ(next, c.kept ? left + 1 : left);
+      layer().close(next);
+      if (c.kept) layer().close(left);
+      if (commit) layer().close(h);
+      EXPECT_EQ(layer().lastError(), Code::kNone);
+    }
   }
 }
 

@@ -57,6 +57,14 @@ bool addField(WorkArea& area, const FieldSpec& field) {
   return addGenericField(area, field, offset);
 }
 
+// The generic field list; while the area's addField is this driver's own,
+// it is called directly, so that each field is added without a call through
+// the table.
+bool createFields(WorkArea& area, const core::List& structure) {
+  if (area.driver->addField != addField) return parent().createFields(area, structure);
+  return buildFieldList(area, structure, addField);
+}
+
 bool recCount(WorkArea& area, std::uint32_t* count) {
   TableState& table = area.table;
   const bool counted = !(table.shared && table.dataFile != files::kNoHandle) || countFromFile(area);
@@ -346,6 +354,7 @@ bool DBF_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
   TableDriver& ops = entry.ops;
   ops = parent();
   ops.addField = addField;
+  ops.createFields = createFields;
   ops.recCount = recCount;
   ops.close = close;
   ops.create = create;

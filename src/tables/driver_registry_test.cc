@@ -124,6 +124,34 @@ TEST_F(DriverRegistryTest, DefaultNameOperations) {
   EXPECT_EQ(commandDriverName(scope_.drivers(), Value()), "DBF");
 }
 
+// A driver derived from DBF that replaces addField and keeps DBF's
+// createFields has every field of a structure go through its own addField.
+TEST_F(DriverRegistryTest, DerivedAddFieldBuildsTheFieldList) {
+  static std::vector<std::string> added;
+  added.clear();
+  TableDriver derived = driverRegistry().entry(*driverRegistry().find("DBF")).ops;
+  derived.addField = [](WorkArea& area, const FieldSpec& field) {
+    added.emplace_back(field.name);
+    return field.name != "REFUSED" && genericDriver().addField(area, field);
+  };
+  WorkArea area;
+  area.context = &scope_.context();
+  area.driver = &derived;
+  derived.newArea(area);
+  const Value structure = testing::structureOf({{"a", "C", 3, 0}, {"b", "N", 2, 0}});
+  ASSERT_TRUE(derived.createFields(area, structure.asList()));
+  EXPECT_EQ(added, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(area.table.fields.size(), 2u);
+  EXPECT_EQ(area.table.fields[1].name, "B");
+  // The generic addField keeps no offsets and the record length as it was.
+  EXPECT_EQ(area.table.recordLength, 1u);
+
+  const Value refused = testing::structureOf({{"c", "C", 1, 0}, {"REFUSED", "C", 1, 0}});
+  EXPECT_FALSE(derived.createFields(area, refused.asList()));
+  EXPECT_EQ(added.back(), "REFUSED");
+  derived.release(area);
+}
+
 TEST_F(DriverRegistryTest, FailedRegistrationEndsTheProgramWith9004) {
   EXPECT_EQ(exitCodeOfRegistering("NOSUCH"), 1);
   EXPECT_EQ(driverRegistry().size(), 4u);

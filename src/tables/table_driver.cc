@@ -12,20 +12,11 @@
 namespace qn::tables {
 namespace {
 
-// Turns each definition into a stored field by its type letter and adds it
-// through the driver's addField. The first definition that breaks a rule
-// fails the whole operation; the fields added before it stay.
+// The field list, each field added through the driver's addField.
 bool createFields(WorkArea& area, const core::List& structure) {
-  const TableDriver& driver = *area.driver;
-  if (structure.size() > kMaxFields) return false;
-  if (!driver.setFieldExtent(area, static_cast<std::uint32_t>(structure.size()))) return false;
-  for (const core::Value& definition : structure) {
-    const core::List& items = definition.asList();
-    if (items.size() < 4) return false;
-    const std::optional<FieldSpec> field = fieldFromDefinition(items);
-    if (!field || !driver.addField(area, *field)) return false;
-  }
-  return true;
+  return buildFieldList(area, structure, [](WorkArea& to, const FieldSpec& field) {
+    return to.driver->addField(to, field);
+  });
 }
 
 bool setFieldExtent(WorkArea& area, std::uint32_t count) {

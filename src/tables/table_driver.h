@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -95,6 +96,25 @@ inline bool addGenericField(WorkArea& area, const FieldSpec& field, std::uint32_
 }
 inline bool addGenericField(WorkArea& area, const FieldSpec& field) {
   return addGenericField(area, field, 0);
+}
+
+// Builds the work area's field list from a checked structure: makes room
+// for its fields with the driver's setFieldExtent, turns each definition
+// into a stored field by its type letter and hands it to `add` (the
+// driver's addField, or a direct call of it). The first definition that
+// breaks a rule fails the whole operation; the fields added before it stay.
+template <class AddField>
+bool buildFieldList(WorkArea& area, const core::List& structure, AddField&& add) {
+  if (structure.size() > kMaxFields) return false;
+  if (!area.driver->setFieldExtent(area, static_cast<std::uint32_t>(structure.size())))
+    return false;
+  for (const core::Value& definition : structure) {
+    const core::List& items = definition.asList();
+    if (items.size() < 4) return false;
+    const std::optional<FieldSpec> field = fieldFromDefinition(items);
+    if (!field || !add(area, *field)) return false;
+  }
+  return true;
 }
 
 // The file layer of the work area's context.

@@ -25,6 +25,7 @@
 // conflict, so one at offset 0 never does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -54,6 +55,19 @@ class ByteRangeLocks {
 
   // The duplicate `copy` of `fd` shares its description, and so its locks.
   void share(int fd, int copy);
+  // The same when the table already holds both descriptors, as it does
+  // for the usual duplicate; false, with nothing done, when it would have
+  // to grow.
+  bool shareKnown(int fd, int copy) {
+    const auto at = static_cast<std::size_t>(fd);
+    const auto to = static_cast<std::size_t>(copy);
+    if (fd < 0 || copy < 0 || at >= descriptions_.size() || to >= descriptions_.size())
+      return false;
+    std::uint64_t& description = descriptions_[at];
+    if (description == 0) description = ++lastDescription_;
+    descriptions_[to] = description;
+    return true;
+  }
   // Forgets the description of `fd`, which closes or is new, and its ranges
   // when no other descriptor has it, as the system drops its locks then.
   // Every open and close asks this; what is done beside the caller is the

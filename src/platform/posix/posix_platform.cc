@@ -86,8 +86,10 @@ bool folderNameOfNoFolderAsked(std::string_view path, bool orNothing) {
 // exists (a create cannot make a file of that name), which Win32 refuses as
 // an invalid name. Asks the system only for a name that ends in a separator.
 bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
+  // A name in the current folder holds no separator, at its end neither.
+  if (!name.separated()) return false;
   const std::string_view path = name.view();
-  return !path.empty() && path.back() == '/' && folderNameOfNoFolderAsked(path, orNothing);
+  return path.back() == '/' && folderNameOfNoFolderAsked(path, orNothing);
 }
 
 // Whether the name that `path`, a folder's name, stands for exists in any
@@ -276,7 +278,7 @@ int PosixPlatform::descriptor(OsHandle handle) {
 OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::uint32_t,
                                    Disposition disposition, std::uint32_t attributes,
                                    bool inheritable) {
-  lastOpened_.reset();
+  lastOpened_.fd = -1;
   const SystemPath path(name);
   if (!usable(path)) return kInvalidHandle;
   const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
@@ -403,11 +405,14 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
 bool PosixPlatform::closeHandle(OsHandle handle) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  if (lastOpened_ && lastOpened_->fd == fd) lastOpened_.reset();
+  if (lastOpened_.fd == fd) lastOpened_.fd = -1;
   locks_.forget(fd);
+  return ::close(fd) == 0 || closeFailed();
+}
+
+bool PosixPlatform::closeFailed() {
   // After EINTR the descriptor is gone all the same: no retry.
-  if (::close(fd) != 0 && errno != EINTR) return failWithErrno();
-  return true;
+  return errno == EINTR || failWithErrno();
 }
 
 bool PosixPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t count,
@@ -427,15 +432,27 @@ bool PosixPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t count,
 
 bool PosixPlatform::writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
                               std::uint32_t* done) {
+  // The usual write: a descriptor, and all of it written at once.
+  if (handle >= 0 && handle <= INT_MAX && count != 0) {
+    const int fd = static_cast<int>(handle);
+    const ssize_t n = ::write(fd, buffer, count);
+    if (n == static_cast<ssize_t>(count)) {
+      *done = count;
+      return true;
+    }
+    return writeRest(fd, buffer, count, n, done);
+  }
   *done = 0;
-  const int fd = descriptor(handle);
-  if (fd < 0) return false;
+  return descriptor(handle) >= 0;
+}
+
+bool PosixPlatform::writeRest(int fd, const void* buffer, std::uint32_t count, std::ptrdiff_t first,
+                              std::uint32_t* done) {
   // A disk write in Win32 writes everything or fails: go on after a short
   // write until all is written.
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::uint32_t written = 0;
-  while (written < count) {
-    const ssize_t n = ::write(fd, bytes + written, count - written);
+  for (std::ptrdiff_t n = first;; n = ::write(fd, bytes + written, count - written)) {
     if (n < 0) {
       if (errno == EINTR) continue;
       *done = written;
@@ -446,6 +463,7 @@ bool PosixPlatform::writeFile(OsHandle handle, const void* buffer, std::uint32_t
       return fail(Win32Error::kDiskFull);
     }
     written += static_cast<std::uint32_t>(n);
+    if (written >= count) break;
   }
   *done = written;
   return true;
@@ -453,29 +471,49 @@ bool PosixPlatform::writeFile(OsHandle handle, const void* buffer, std::uint32_t
 
 bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
                                    std::uint32_t* position) {
+  // The usual move: from the start to a place after it, or from the
+  // current place.
+  if (handle >= 0 && handle <= INT_MAX && method != MoveMethod::kEnd &&
+      (distance >= 0 || method == MoveMethod::kCurrent)) {
+    const int fd = static_cast<int>(handle);
+    const off_t target = ::lseek(fd, static_cast<off_t>(distance),
+                                 method == MoveMethod::kBegin ? SEEK_SET : SEEK_CUR);
+    if (target >= 0 && static_cast<std::uint64_t>(target) <= 0xFFFFFFFFull) {
+      *position = static_cast<std::uint32_t>(target);
+      return true;
+    }
+    return moveMissed(fd, distance, method, target, 0);
+  }
+  return moveOther(handle, distance, method, position);
+}
+
+// A move that fails leaves the position where it was. lseek itself refuses
+// a place before the start without moving (EINVAL); a place beyond what 32
+// bits hold is reached first and then left again, back to where the file
+// stood: from the start it cannot happen, from the current place that is
+// the new place less the distance, and from the end it is asked for before
+// the move.
+bool PosixPlatform::moveOther(OsHandle handle, std::int32_t distance, MoveMethod method,
+                              std::uint32_t* position) {
   const int fd = descriptor(handle);
   if (fd < 0) return false;
-  // A move that fails leaves the position where it was. lseek itself
-  // refuses a place before the start without moving (EINVAL); a place beyond
-  // what 32 bits hold is reached first and then left again, back to where
-  // the file stood: from the start it cannot happen, from the current place
-  // that is the new place less the distance, and from the end it is asked
-  // for before the move.
-  const int whence = method == MoveMethod::kBegin     ? SEEK_SET
-                     : method == MoveMethod::kCurrent ? SEEK_CUR
-                                                      : SEEK_END;
-  if (method == MoveMethod::kBegin && distance < 0) return fail(kNegativeSeek);
-  off_t before = 0;
-  if (method == MoveMethod::kEnd && (before = ::lseek(fd, 0, SEEK_CUR)) < 0) return failWithErrno();
-  const off_t target = ::lseek(fd, static_cast<off_t>(distance), whence);
-  if (target < 0) return errno == EINVAL ? fail(kNegativeSeek) : failWithErrno();
-  if (static_cast<std::uint64_t>(target) > 0xFFFFFFFFull) {
-    if (method == MoveMethod::kCurrent) before = target - static_cast<off_t>(distance);
-    ::lseek(fd, before, SEEK_SET);
-    return fail(Win32Error::kInvalidParameter);
-  }
+  if (method == MoveMethod::kBegin) return fail(kNegativeSeek);
+  // From the end.
+  const off_t before = ::lseek(fd, 0, SEEK_CUR);
+  if (before < 0) return failWithErrno();
+  const off_t target = ::lseek(fd, static_cast<off_t>(distance), SEEK_END);
+  if (target < 0 || static_cast<std::uint64_t>(target) > 0xFFFFFFFFull)
+    return moveMissed(fd, distance, method, target, before);
   *position = static_cast<std::uint32_t>(target);
   return true;
+}
+
+bool PosixPlatform::moveMissed(int fd, std::int32_t distance, MoveMethod method,
+                               std::int64_t target, std::int64_t before) {
+  if (target < 0) return errno == EINVAL ? fail(kNegativeSeek) : failWithErrno();
+  if (method == MoveMethod::kCurrent) before = target - distance;
+  ::lseek(fd, static_cast<off_t>(before), SEEK_SET);
+  return fail(Win32Error::kInvalidParameter);
 }
 
 bool PosixPlatform::setEndOfFile(OsHandle handle) {
@@ -507,17 +545,17 @@ FileType PosixPlatform::getFileType(OsHandle handle) {
   const int fd = descriptor(handle);
   if (fd < 0) return FileType::kUnknown;
   struct stat st;
-  if (lastOpened_ && lastOpened_->fd == fd) {
+  if (lastOpened_.fd == fd) {
     // The open has just looked at this file.
-    st.st_mode = static_cast<mode_t>(lastOpened_->mode);
-    lastOpened_.reset();
+    st.st_mode = static_cast<mode_t>(lastOpened_.mode);
+    lastOpened_.fd = -1;
   } else if (::fstat(fd, &st) != 0) {
     failWithErrno();
     return FileType::kUnknown;
   }
+  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::kDisk;
   if (S_ISCHR(st.st_mode)) return FileType::kChar;
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FileType::kPipe;
-  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::kDisk;
   // As GetFileType: a type it does not know, with no error.
   lastError_ = Win32Error::kSuccess;
   return FileType::kUnknown;
@@ -713,14 +751,18 @@ bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
   const int copy = ::fcntl(fd, F_DUPFD, 0);
   if (copy < 0) return failWithErrno();
   // The copy shares the description, and so its locks.
+  if (!locks_.shareKnown(fd, copy)) shareGrowing(fd, copy);
+  *duplicate = copy;
+  return true;
+}
+
+void PosixPlatform::shareGrowing(int fd, int copy) {
   try {
     locks_.share(fd, copy);
   } catch (...) {
     ::close(copy);
     throw;
   }
-  *duplicate = copy;
-  return true;
 }
 
 std::uint32_t PosixPlatform::lastError() {

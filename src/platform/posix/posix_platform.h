@@ -65,6 +65,7 @@
 //   block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -186,6 +187,28 @@ class PosixPlatform : public Platform {
   // open).
   std::optional<std::uint32_t> takeFound(int fd, const OpenRequest& request);
 
+  // The rest of a write whose first call of the system wrote `first` bytes
+  // (-1: failed) of `count`, not all of them; out of line, so that the
+  // usual write needs none of its set-up.
+  [[gnu::noinline]] bool writeRest(int fd, const void* buffer, std::uint32_t count,
+                                   std::ptrdiff_t first, std::uint32_t* done);
+
+  // The moves of setFilePointer but the usual one: from the end, before
+  // the start, or with no descriptor.
+  [[gnu::noinline]] bool moveOther(OsHandle handle, std::int32_t distance, MoveMethod method,
+                                   std::uint32_t* position);
+  // A move that reached `target` (-1: failed) from `before`, the place
+  // before the move (for one from the end): the failure, the file's place
+  // put back where it was.
+  [[gnu::noinline]] bool moveMissed(int fd, std::int32_t distance, MoveMethod method,
+                                    std::int64_t target, std::int64_t before);
+  // The failure after a close that did not end with 0, unless it was
+  // interrupted.
+  [[gnu::noinline]] bool closeFailed();
+  // The sharing of a description by a duplicate when the table of
+  // descriptions grows; a copy left without its entry is closed again.
+  [[gnu::noinline]] void shareGrowing(int fd, int copy);
+
   bool lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                  std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock);
 
@@ -201,11 +224,12 @@ class PosixPlatform : public Platform {
   bool privileged_;
   // The file that createFile has just opened and looked at, so that the
   // file-type query after the open needs no second look.
+  // A descriptor of -1 is none.
   struct OpenedFile {
-    int fd;
-    std::uint32_t mode;
+    int fd = -1;
+    std::uint32_t mode = 0;
   };
-  std::optional<OpenedFile> lastOpened_;
+  OpenedFile lastOpened_;
   PosixMessageBoxes boxes_;
 };
 

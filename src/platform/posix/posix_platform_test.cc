@@ -403,6 +403,61 @@ TEST_F(PosixPlatformTest, FilePointerSizeAndEnd) {
   platform.closeHandle(h);
 }
 
+// A write goes on after the system takes a part of it, and one that fails
+// tells how much went out before: a descriptor that may not write, a full
+// device, and a pipe that takes what its buffer holds and then refuses the
+// rest (it does not wait, being non-blocking).
+TEST_F(PosixPlatformTest, AWriteThatStopsShortTellsWhatWentOut) {
+  writeFile("r.txt", "x");
+  const OsHandle readOnly = openExisting("r.txt", kAccessRead);
+  ASSERT_NE(readOnly, kInvalidHandle);
+  std::uint32_t done = 9;
+  EXPECT_FALSE(platform.writeFile(readOnly, "ab", 2, &done));
+  EXPECT_EQ(platform.lastError(), Win32Error::kAccessDenied);
+  EXPECT_EQ(done, 0u);
+  EXPECT_TRUE(platform.closeHandle(readOnly));
+
+  const OsHandle full = openExisting("/dev/full", kAccessWrite);
+  ASSERT_NE(full, kInvalidHandle);
+  EXPECT_FALSE(platform.writeFile(full, "ab", 2, &done));
+  EXPECT_EQ(platform.lastError(), Win32Error::kDiskFull);
+  EXPECT_EQ(done, 0u);
+  EXPECT_TRUE(platform.closeHandle(full));
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string bytes(std::size_t{1} << 22, 'p');
+  EXPECT_FALSE(
+      platform.writeFile(fds[1], bytes.data(), static_cast<std::uint32_t>(bytes.size()), &done));
+  std::uint32_t taken = 0;
+  char piece[65536];
+  for (ssize_t got; (got = ::read(fds[0], piece, sizeof piece)) > 0;)
+    taken += static_cast<std::uint32_t>(got);
+  EXPECT_GT(taken, 0u);
+  EXPECT_EQ(done, taken) << "the part the pipe took";
+  ::close(fds[0]);
+  ::close(fds[1]);
+
+  // Nothing to write asks nothing of the system, and no handle is no
+  // descriptor.
+  EXPECT_TRUE(platform.writeFile(98765, "", 0, &done));
+  EXPECT_EQ(done, 0u);
+  for (const std::uint32_t count : {0u, 2u}) {
+    EXPECT_FALSE(platform.writeFile(-5, "ab", count, &done));
+    EXPECT_EQ(platform.lastError(), Win32Error::kInvalidHandle);
+  }
+  std::uint32_t position = 7;
+  for (const MoveMethod method : {MoveMethod::kBegin, MoveMethod::kCurrent, MoveMethod::kEnd}) {
+    EXPECT_FALSE(platform.setFilePointer(-5, 0, method, &position));
+    EXPECT_EQ(platform.lastError(), Win32Error::kInvalidHandle);
+    EXPECT_FALSE(platform.setFilePointer(98765, 0, method, &position));
+    EXPECT_EQ(platform.lastError(), Win32Error::kInvalidHandle);
+  }
+  EXPECT_EQ(position, 7u);
+}
+
 TEST_F(PosixPlatformTest, InheritanceAndDuplicates) {
   const OsHandle kept =
       platform.createFile("i.txt", kAccessWrite, 0, Disposition::kCreateAlways, kAttrNormal, false);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -18,27 +19,33 @@ class SystemPath {
  public:
   explicit SystemPath(const char* name) {
     if (name == nullptr) return;
-    // One scan finds the length of the usual name, a name in the current
-    // folder, or the first wildcard or separator.
-    const std::size_t plain = std::strcspn(name, "*?\\/");
-    if (name[plain] == '\0') {
+    // One pass finds the length of the usual name, a name in the current
+    // folder, or the first wildcard or separator: a byte at a time against
+    // a table, which for a name of a few bytes costs less than setting up
+    // the C library's scan. Four bytes a round, each looked at only when
+    // the one before it was no end.
+    const char* end = name;
+    for (;; end += 4) {
+      if (endsPlain(end[0])) break;
+      if (endsPlain(end[1])) {
+        end += 1;
+        break;
+      }
+      if (endsPlain(end[2])) {
+        end += 2;
+        break;
+      }
+      if (endsPlain(end[3])) {
+        end += 3;
+        break;
+      }
+    }
+    if (*end == '\0') {
       text_ = name;
-      size_ = plain;
+      size_ = static_cast<std::size_t>(end - name);
       return;
     }
-    const char* rest = name + plain;
-    if (std::strpbrk(rest, "*?") != nullptr) return;
-    separated_ = true;
-    const char* const backslash = std::strchr(rest, '\\');
-    if (backslash == nullptr) {
-      text_ = name;
-      size_ = plain + std::strlen(rest);
-      return;
-    }
-    turned_.assign(name, plain + std::strlen(rest));
-    std::replace(turned_.begin() + (backslash - name), turned_.end(), '\\', '/');
-    text_ = turned_.c_str();
-    size_ = turned_.size();
+    takeSeparated(name, static_cast<std::size_t>(end - name));
   }
   // Points into itself or into the name it was given: neither copied nor
   // moved.
@@ -56,6 +63,35 @@ class SystemPath {
   bool separated() const { return separated_; }
 
  private:
+  // The bytes that end the plain start of a name: its end, a wildcard and
+  // the separators.
+  static constexpr std::array<bool, 256> kEndsPlain = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {'\0', '*', '?', '\\', '/'}) ends[c] = true;
+    return ends;
+  }();
+
+  static bool endsPlain(char c) { return kEndsPlain[static_cast<unsigned char>(c)]; }
+
+  // The rest of a name whose first `plain` bytes are plain and whose next
+  // one is a wildcard or a separator. Out of line, so that the usual name
+  // is had without the set-up that this work needs.
+  [[gnu::noinline]] void takeSeparated(const char* name, std::size_t plain) {
+    const char* const rest = name + plain;
+    if (std::strpbrk(rest, "*?") != nullptr) return;
+    separated_ = true;
+    const char* const backslash = std::strchr(rest, '\\');
+    if (backslash == nullptr) {
+      text_ = name;
+      size_ = plain + std::strlen(rest);
+      return;
+    }
+    turned_.assign(name, plain + std::strlen(rest));
+    std::replace(turned_.begin() + (backslash - name), turned_.end(), '\\', '/');
+    text_ = turned_.c_str();
+    size_ = turned_.size();
+  }
+
   const char* text_ = nullptr;
   std::size_t size_ = 0;
   bool separated_ = false;
