@@ -32,18 +32,6 @@ constexpr std::int64_t kMaxWidth = 255;
 constexpr std::int64_t kMaxDecimals = 15;
 static_assert(kMaxDecimals <= core::kMaxFixedDecimals);
 
-// The digits of `n` with `decimals` decimals, written into `digits`.
-std::string_view digitsOf(const core::Value& n, std::int64_t decimals, core::FixedDigits& digits) {
-  if (n.isInteger() && decimals == 0) {
-    static_assert(sizeof(core::IntegerDigits) <= sizeof(core::FixedDigits));
-    core::IntegerDigits whole;
-    const std::string_view text = core::integerText(whole, n.asInteger());
-    std::copy(text.begin(), text.end(), digits.begin());
-    return {digits.data(), text.size()};
-  }
-  return core::fixedText(digits, n.asDouble(), static_cast<int>(decimals));
-}
-
 }  // namespace
 
 core::Value STR(core::Args args) {
@@ -57,11 +45,14 @@ core::Value STR(core::Args args) {
   if (width > kMaxWidth) width = kMaxWidth;
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
-  core::FixedDigits digits;
-  const std::string_view text = digitsOf(n, decimals, digits);
   std::array<char, kMaxWidth> padded;
   const std::span<char> field(padded.data(), static_cast<std::size_t>(width));
-  alignRight(text, field);
+  if (n.isInteger() && decimals == 0) {
+    alignRight(n.asInteger(), field);
+  } else {
+    core::FixedDigits digits;
+    alignRight(core::fixedText(digits, n.asDouble(), static_cast<int>(decimals)), field);
+  }
   return core::Value::text(std::string_view(field.data(), field.size()));
 }
 
@@ -82,6 +73,24 @@ void alignRight(std::string_view text, std::span<char> field) {
   } else {
     std::copy(text.begin(), text.end(), field.begin() + blanks);
   }
+}
+
+void alignRight(std::int64_t n, std::span<char> field) {
+  std::fill(field.begin(), field.end(), ' ');
+  // The magnitude as an unsigned number, which the smallest value has too.
+  std::uint64_t rest = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  std::size_t at = field.size();
+  do {
+    if (at == 0) break;
+    field[--at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  const bool fits = rest == 0 && (n >= 0 || at > 0);
+  if (!fits) {
+    std::fill(field.begin(), field.end(), '*');
+    return;
+  }
+  if (n < 0) field[--at] = '-';
 }
 
 }  // namespace qn::driver

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "driver/test_driver.h"
@@ -24,6 +25,14 @@ TEST(Builtins, StrRightAlignsInTenCharacters) {
   EXPECT_EQ(str({Value::integer(255)}), "       255");
   EXPECT_EQ(str({Value::integer(-42)}), "       -42");
   EXPECT_EQ(str({Value::integer(12345678901)}), "**********");
+  EXPECT_EQ(str({Value::integer(0)}), "         0");
+  EXPECT_EQ(str({Value::integer(1234567890)}), "1234567890");
+  EXPECT_EQ(str({Value::integer(-123456789)}), "-123456789");
+  EXPECT_EQ(str({Value::integer(-1234567890)}), "**********");
+  EXPECT_EQ(str({Value::integer(std::numeric_limits<std::int64_t>::min()), Value::integer(19)}),
+            std::string(19, '*'));
+  EXPECT_EQ(str({Value::integer(std::numeric_limits<std::int64_t>::min()), Value::integer(25)}),
+            "     -9223372036854775808");
   EXPECT_EQ(str({Value::number(2.5)}), "      2.50");
   EXPECT_EQ(str({Value::integer(7), Value::integer(3)}), "  7");
   EXPECT_EQ(str({Value::number(1.25), Value::integer(6), Value::integer(1)}), "   1.2");

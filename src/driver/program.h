@@ -43,8 +43,11 @@ class Runtime {
 
  private:
   // The start-up steps that run procedures, with MAIN run in its frame at
-  // the end.
-  void startAndRun(std::string_view commandLine);
+  // the end. Inlined into run, so that the unwinding of a quit ends in the
+  // one frame that holds MAIN's frame, the arguments and the catch: the
+  // unwinder lands there once, instead of once to clean up here and once
+  // more to catch.
+  [[gnu::always_inline]] inline void startAndRun(std::string_view commandLine);
   // Diagnostic lines, each ended by CR LF.
   void writeLines(std::initializer_list<std::string_view> lines);
   void writeIdentification();

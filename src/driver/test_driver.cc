@@ -6,7 +6,6 @@
 
 #include "core/copy_few.h"
 #include "core/core_scope.h"
-#include "core/number_text.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
@@ -76,8 +75,7 @@ ShortText countText(errors::CallTrace& trace, int counter) {
   std::array<char, 10> field;
   {
     errors::Frame frame(trace, "STR");
-    core::IntegerDigits digits;
-    alignRight(core::integerText(digits, counter), field);
+    alignRight(std::int64_t{counter}, field);
   }
   ShortText text;
   {
@@ -89,11 +87,25 @@ ShortText countText(errors::CallTrace& trace, int counter) {
 
 namespace {
 
-// Lines 18 to 22: each table is looked for, erased when it is there, and
-// made with the arguments `create`, whose structure is built.
-void createTables(const RunScopes& run, std::array<Value, 2>& create) {
+// Lines 9 to 22: the structure is built, then each table is looked for,
+// erased when it is there, and made with it. Kept apart from MAIN, as is
+// openTables: each loop is inlined into a function of its own, and nothing
+// of this one is left for the unwinding of a quit in the second loop to
+// destroy in MAIN.
+[[gnu::noinline]] void createTables(const RunScopes& run) {
   errors::CallTrace& trace = run.errors.callTrace();
   files::FileLayer& files = run.files.layer();
+  // The arguments of every creation: the file name, set for each table, and
+  // the structure, built once where the creation reads it.
+  std::array<Value, 2> create;
+  Value& structure = create[1];
+  setLine(run, 9);
+  structure = Value::list({});
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    setLine(run, static_cast<std::uint16_t>(10 + i));
+    errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
+  }
+
   setLine(run, 18);
   int counter = 1;
   while (counter <= kTableCount) {
@@ -119,7 +131,7 @@ void createTables(const RunScopes& run, std::array<Value, 2>& create) {
 
 // Lines 26 to 29: each table is opened in a new work area, and the count
 // so far shown.
-void openTables(const RunScopes& run) {
+[[gnu::noinline]] void openTables(const RunScopes& run) {
   errors::CallTrace& trace = run.errors.callTrace();
   setLine(run, 26);
   int counter = 1;
@@ -155,18 +167,7 @@ void MAIN(const RunScopes& run, core::Args) {
     errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, run.platform, core::Args(a));
   }
 
-  // The arguments of every creation: the file name, set for each table, and
-  // the structure, built once where the creation reads it.
-  std::array<Value, 2> create;
-  Value& structure = create[1];
-  setLine(run, 9);
-  structure = Value::list({});
-  for (std::size_t i = 0; i < kFields.size(); ++i) {
-    setLine(run, static_cast<std::uint16_t>(10 + i));
-    errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
-  }
-
-  createTables(run, create);
+  createTables(run);
   openTables(run);
   setLine(run, 36);
 }

@@ -18,7 +18,7 @@ const TraceFrame* CallTrace::walk(std::uint32_t level) const {
 
 void CallTrace::clear() {
   core::Vector<TraceFrame>().swap(frames_);
-  setTop({nullptr, 0});
+  *current_ = core::Location{};
 }
 
 }  // namespace qn::errors

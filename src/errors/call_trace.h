@@ -27,29 +27,31 @@ class CallTrace {
   // An empty trace. With `current`, the trace keeps the name and line of
   // its innermost frame there as they change (the allocator's current
   // location, so that every block remembers where it was made); `current`
-  // must outlive the trace.
-  explicit CallTrace(core::Location* current = nullptr) : current_(current) {}
+  // must outlive the trace. Without it, the trace keeps them in a location
+  // of its own.
+  explicit CallTrace(core::Location* current = nullptr)
+      : current_(current != nullptr ? current : &own_) {}
   CallTrace(const CallTrace&) = delete;
   CallTrace& operator=(const CallTrace&) = delete;
 
   // Enters a frame named `name`, with line 0, above the others. Entering,
   // leaving and setting the line are kept beside their callers (every named
   // call of the run makes them), with only the trace's growth out of line.
-  void enter(const char* name) {
+  [[gnu::always_inline]] void enter(const char* name) {
     frames_.push_back({name, 0});
-    setTop(frames_.back());
+    *current_ = {name, 0};
   }
   // Leaves the innermost frame (nothing when there is none).
-  void leave() {
+  [[gnu::always_inline]] void leave() {
     if (frames_.empty()) return;
     frames_.pop_back();
-    setTop(frames_.empty() ? TraceFrame{nullptr, 0} : frames_.back());
+    *current_ = frames_.empty() ? core::Location{} : locationOf(frames_.back());
   }
   // Sets the line of the innermost frame (nothing when there is none).
-  void setLine(std::uint16_t line) {
+  [[gnu::always_inline]] void setLine(std::uint16_t line) {
     if (frames_.empty()) return;
     frames_.back().line = line;
-    setTop(frames_.back());
+    current_->line = line;
   }
 
   std::size_t depth() const { return frames_.size(); }
@@ -63,31 +65,32 @@ class CallTrace {
   const TraceFrame* walk(std::uint32_t level) const;
 
   // The innermost frame, or a frame with a null name when there is none.
-  TraceFrame innermost() const { return top_; }
+  TraceFrame innermost() const { return {current_->procedure, current_->line}; }
 
   // Empties the trace and releases its memory.
   void clear();
 
  private:
-  // Makes `frame` the innermost one in top_ and in the current location.
-  void setTop(TraceFrame frame) {
-    top_ = frame;
-    if (current_ != nullptr) *current_ = {frame.name, frame.line};
-  }
+  static core::Location locationOf(const TraceFrame& frame) { return {frame.name, frame.line}; }
 
   core::Vector<TraceFrame> frames_;
+  // The location of its own, for a trace that was handed none.
+  core::Location own_;
   // A copy of the innermost frame, kept apart from frames_ and changed only
   // once frames_ has grown, so that the trace's own growth is remembered at
-  // the frame that was innermost before.
-  TraceFrame top_{nullptr, 0};
+  // the frame that was innermost before. Every change of the innermost
+  // frame goes through it, and only through it, so that it always matches
+  // the top of frames_.
   core::Location* current_;
 };
 
 // Enters a frame of `trace` for its lifetime.
 class Frame {
  public:
-  Frame(CallTrace& trace, const char* name) : trace_(trace) { trace_.enter(name); }
-  ~Frame() { trace_.leave(); }
+  [[gnu::always_inline]] Frame(CallTrace& trace, const char* name) : trace_(trace) {
+    trace_.enter(name);
+  }
+  [[gnu::always_inline]] ~Frame() { trace_.leave(); }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
@@ -97,7 +100,8 @@ class Frame {
 
 // Calls `fn(args...)` in a frame of `trace` named `name`.
 template <class Fn, class... A>
-decltype(auto) call(CallTrace& trace, const char* name, Fn&& fn, A&&... args) {
+[[gnu::always_inline]] inline decltype(auto) call(CallTrace& trace, const char* name, Fn&& fn,
+                                                  A&&... args) {
   Frame frame(trace, name);
   return std::forward<Fn>(fn)(std::forward<A>(args)...);
 }

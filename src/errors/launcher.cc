@@ -58,10 +58,14 @@ core::Value callHook(ErrorScope& errors, Error& error, const Hook& hook) {
 }
 
 // When the hook asked to quit, after its answer is released: releases the
-// record and enters the shutdown path. Never returns.
+// record and enters the shutdown path. Never returns. The program's path,
+// unwindToShutdown, is taken by throwing here rather than by a call, so that
+// the unwinding starts in this frame and has one frame fewer to walk.
 [[noreturn]] void quitAfterHook(ErrorScope& errors, Error& error) {
   releaseRecord(error);
-  if (ShutdownPath path = errors.shutdownPath(); path != nullptr) path();
+  const ShutdownPath path = errors.shutdownPath();
+  if (path == &unwindToShutdown) throw ShutdownRequest{};
+  if (path != nullptr) path();
   // No shutdown path handed in (or one that came back): end the process
   // as shutdown would, with exit code 0.
   endProcess(errors, 0);
