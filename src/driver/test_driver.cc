@@ -129,8 +129,10 @@ namespace {
   }
 }
 
-// Lines 26 to 29: each table is opened in a new work area, and the count
-// so far shown.
+// Lines 26 to 36: each table is opened in a new work area, and the count
+// so far shown; then MAIN's return. MAIN ends with this call, so that it
+// can jump here rather than call: while the tables are opened, MAIN's own
+// frame is gone, and a quit has one frame fewer to unwind.
 [[gnu::noinline]] void openTables(const RunScopes& run) {
   errors::CallTrace& trace = run.errors.callTrace();
   setLine(run, 26);
@@ -150,6 +152,7 @@ namespace {
     errors::call(trace, "MSGINFO", ui::MSGINFO, run.platform, core::Args(count));
     ++counter;
   }
+  setLine(run, 36);
 }
 
 }  // namespace
@@ -169,7 +172,6 @@ void MAIN(const RunScopes& run, core::Args) {
 
   createTables(run);
   openTables(run);
-  setLine(run, 36);
 }
 
 }  // namespace qn::driver
