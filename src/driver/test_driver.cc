@@ -53,7 +53,8 @@ Value fieldDef(const FieldDefinition& f) {
 // program during the step before (a signal, see Platform::quitSignal)
 // becomes the quit request here instead, and the driver stops without
 // running the step: the shutdown path unwinds it, as the launcher's does.
-void setLine(const RunScopes& run, std::uint16_t line) {
+// Kept beside every step, which it comes before.
+[[gnu::always_inline]] inline void setLine(const RunScopes& run, std::uint16_t line) {
   if (run.platform.quitSignal() != 0) {
     run.core.setQuitRequest(true);
     errors::unwindToShutdown();
