@@ -61,6 +61,13 @@ constexpr bool isBlank(char c) {
   return u <= ' ' && (u == ' ' || u == '\t' || u == '\r' || u == '\n');
 }
 
+// Whether `text` starts and ends with a character above the space, as names
+// mostly do: then it has no blank to trim, which two comparisons tell.
+constexpr bool hasNoBlankEnds(std::string_view text) {
+  auto aboveSpace = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+  return !text.empty() && aboveSpace(text.front()) && aboveSpace(text.back());
+}
+
 // `text` without its leading and trailing blanks. A run of spaces in front,
 // as a number right-aligned in its field has, is counted eight at a time.
 constexpr std::string_view trimBlanks(std::string_view text) {

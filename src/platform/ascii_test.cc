@@ -79,6 +79,23 @@ TEST(AsciiTest, BlanksAreTrimmedAtBothEndsOnly) {
   EXPECT_EQ(trimBlanks("\vA\f"), "\vA\f");  // other control characters are no blanks
 }
 
+// A text said to have no blank ends is one that trimming leaves as it is;
+// 8-bit characters lie above the space, control characters below it.
+TEST(AsciiTest, NoBlankEndsOnlyWhereTrimmingChangesNothing) {
+  const struct {
+    const char* text;
+    bool noBlankEnds;
+  } cases[] = {{"A", true},    {"A B", true},  {"\xA0", true}, {"\xE1x\xFF", true},
+               {"", false},    {" A", false},  {"A ", false},  {"\tA", false},
+               {"A\n", false}, {"\rA", false}, {"\vA", false}, {" ", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(hasNoBlankEnds(c.text), c.noBlankEnds) << c.text;
+    if (c.noBlankEnds) {
+      EXPECT_EQ(trimBlanks(c.text), c.text) << c.text;
+    }
+  }
+}
+
 TEST(AsciiTest, LongRunsOfLeadingBlanksAreTrimmed) {
   // Leading spaces are passed eight at a time: runs around and across that
   // width, ending in a character or in other blanks, or in nothing.

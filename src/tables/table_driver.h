@@ -89,7 +89,8 @@ const TableDriver& genericDriver();
 // characters, and appends the field, at `offset` in the record when the
 // derived driver keeps one; a name of blanks only fails.
 inline bool addGenericField(WorkArea& area, const FieldSpec& field, std::uint32_t offset) {
-  const std::string_view name = platform::trimBlanks(field.name);
+  const std::string_view name =
+      platform::hasNoBlankEnds(field.name) ? field.name : platform::trimBlanks(field.name);
   if (name.empty()) return false;
   area.table.fields.emplace_back(name, field.type, field.length, field.decimals, offset);
   return true;
