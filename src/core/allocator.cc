@@ -44,8 +44,13 @@ AllocatorState* installedState() noexcept {
 
 void* allocate(std::size_t size) {
   AllocatorState* const state = installedState();
-  if (size == 0) size = 1;
-  if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) exhausted(state);
+  // One test finds both a request of no bytes, which is taken as one of
+  // one byte, and one too large to be had with its header.
+  constexpr std::size_t kLargest = static_cast<std::size_t>(-1) - sizeof(BlockHeader);
+  if (size - 1 >= kLargest) [[unlikely]] {
+    if (size != 0) exhausted(state);
+    size = 1;
+  }
   void* raw = platform::heapAllocate(sizeof(BlockHeader) + size);
   if (raw == nullptr) exhausted(state);
   auto* h = static_cast<BlockHeader*>(raw);

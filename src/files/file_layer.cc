@@ -153,7 +153,9 @@ void FileLayer::takeSlot(int slot, std::uint32_t mode, OsHandle os) {
 }
 
 FileLayer::Slot* FileLayer::slotOf(Handle handle) {
-  if (handle < 0 || handle >= capacity_ || slots_[handle].mode == 0) {
+  // A negative handle is a large unsigned one: one test for both ends.
+  if (static_cast<unsigned>(handle) >= static_cast<unsigned>(capacity_) ||
+      slots_[handle].mode == 0) {
     lastError_ = mapOsError(platform::Win32Error::kInvalidHandle);
     return nullptr;
   }
@@ -286,17 +288,18 @@ bool FileLayer::closeFailureKeeps() {
   return error == platform::Win32Error::kInvalidHandle;
 }
 
-void FileLayer::closeSlot(Slot& slot) {
+void FileLayer::closeSlot(int index) {
+  Slot& slot = slots_[index];
   if ((slot.mode & kKeepOsHandle) == 0 && !platform_.closeHandle(slot.os) && closeFailureKeeps())
     return;
   slot.mode = 0;
   slot.os = platform::kInvalidHandle;
-  taken_ &= ~(std::uint64_t{1} << (&slot - slots_.data()));
+  taken_ &= ~(std::uint64_t{1} << index);
 }
 
 void FileLayer::close(Handle handle) {
   lastError_ = Code::kNone;
-  if (Slot* slot = slotOf(handle)) closeSlot(*slot);
+  if (slotOf(handle) != nullptr) closeSlot(handle);
 }
 
 std::optional<std::uint32_t> FileLayer::readSlot(Slot& slot, void* buffer, std::uint32_t count) {

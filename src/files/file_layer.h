@@ -260,10 +260,10 @@ class FileLayer {
   // After a failed OS close: sets the code, and whether the handle is
   // still open (the system did not know it), so that a slot keeps it.
   bool closeFailureKeeps();
-  // Closes the OS handle (unless the slot keeps it) and frees the slot; a
-  // failed OS close sets the code, and leaves the slot taken when the OS did
-  // not know the handle.
-  void closeSlot(Slot& slot);
+  // Closes the OS handle of the taken slot `index` (unless the slot keeps
+  // it) and frees the slot; a failed OS close sets the code, and leaves the
+  // slot taken when the OS did not know the handle.
+  void closeSlot(int index);
   // Moves the file position to `position` from the start.
   bool seekTo(platform::OsHandle os, std::uint32_t position);
   // The work of read/write for a count above 0: the bytes done, or on

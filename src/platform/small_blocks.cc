@@ -7,6 +7,7 @@ namespace qn::platform {
 
 SmallBlocks::~SmallBlocks() {
   closed_ = true;
+  keptLimit_ = 0;
   kept_.fill(nullptr);
   while (chunks_ != nullptr) {
     Chunk* const chunk = chunks_;
@@ -19,7 +20,7 @@ SmallBlocks::~SmallBlocks() {
 
 void* SmallBlocks::allocate(std::size_t bytes) noexcept {
   if (bytes == 0) bytes = 1;
-  if (!kKeeps || bytes > kLargest || closed_) return std::malloc(bytes);
+  if (bytes > keptLimit_) return std::malloc(bytes);
   const std::size_t c = classOf(bytes);
   if (Kept* const block = kept_[c]) {
     kept_[c] = block->next;

@@ -78,6 +78,10 @@ class SmallBlocks {
   std::byte* cursor_ = nullptr;  // the free rest of the newest chunk
   std::size_t left_ = 0;
   bool closed_ = false;
+  // The largest request that a kept or cut block serves: kLargest, and 0
+  // where blocks are not kept or once the chunks are gone, so that one test
+  // sends every other request to the C runtime.
+  std::size_t keptLimit_ = kKeeps ? kLargest : 0;
 };
 
 }  // namespace qn::platform

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <string_view>
 
 namespace qn::platform {
@@ -86,17 +86,18 @@ class SystemPath {
       size_ = plain + std::strlen(rest);
       return;
     }
-    turned_.assign(name, plain + std::strlen(rest));
-    std::replace(turned_.begin() + (backslash - name), turned_.end(), '\\', '/');
-    text_ = turned_.c_str();
-    size_ = turned_.size();
+    size_ = plain + std::strlen(rest);
+    turned_ = std::make_unique_for_overwrite<char[]>(size_ + 1);
+    std::memcpy(turned_.get(), name, size_ + 1);
+    std::replace(turned_.get() + (backslash - name), turned_.get() + size_, '\\', '/');
+    text_ = turned_.get();
   }
 
   const char* text_ = nullptr;
   std::size_t size_ = 0;
   bool separated_ = false;
-  // The copy of a name that held a "\".
-  std::string turned_;
+  // The copy of a name that held a "\", NUL-terminated.
+  std::unique_ptr<char[]> turned_;
 };
 
 }  // namespace qn::platform
