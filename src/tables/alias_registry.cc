@@ -1,28 +1,52 @@
 #include "tables/alias_registry.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
+#include "core/copy_few.h"
+#include "platform/ascii.h"
 #include "tables/names.h"
 
 namespace qn::tables {
 namespace {
 
-// An alias as its entry is named: upper-cased and cut, in `buffer`, so that
-// a look-up of an alias already held allocates nothing.
-using NameBuffer = std::array<char, kAliasNameLength>;
-std::string_view entryName(std::string_view alias, NameBuffer& buffer) {
-  return upperCasedInto(alias, buffer);
+// The hash of an entry's name, from its characters taken eight at a time as
+// words (the last with 0x00 after its characters) and its length: a
+// multiplication mixes each word into the high half, which the hash keeps.
+constexpr std::uint64_t kHashSeed = 0x9E3779B97F4A7C15u;
+constexpr std::uint64_t kHashFactor = 0xFF51AFD7ED558CCDu;
+std::uint64_t mixWord(std::uint64_t h, std::uint64_t word) {
+  return (h ^ word) * kHashFactor;
+}
+std::uint32_t finishHash(std::uint64_t h, std::size_t length) {
+  return static_cast<std::uint32_t>(mixWord(h, length) >> 32);
+}
+std::uint32_t hashOf(std::string_view name) {
+  std::uint64_t h = kHashSeed;
+  for (std::size_t at = 0; at < name.size(); at += core::kWordChars)
+    h = mixWord(h, core::wordOfFew(name.substr(at, core::kWordChars)));
+  return finishHash(h, name.size());
 }
 
-// FNV-1a over the name's bytes.
-std::uint32_t hashOf(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
+// An alias as its entry is named, upper-cased and cut, in `buffer` (so that
+// a look-up of an alias already held allocates nothing), and its hash. A
+// name of one word, as aliases mostly are, is upper-cased and hashed as that
+// word.
+using NameBuffer = std::array<char, kAliasNameLength>;
+struct EntryName {
+  std::string_view name;
+  std::uint32_t hash;
+};
+EntryName entryName(std::string_view alias, NameBuffer& buffer) {
+  if (alias.size() <= core::kWordChars) {
+    const std::uint64_t word = platform::upperAsciiWord(core::wordOfFew(alias));
+    std::memcpy(buffer.data(), &word, sizeof word);
+    const std::uint64_t h = alias.empty() ? kHashSeed : mixWord(kHashSeed, word);
+    return {{buffer.data(), alias.size()}, finishHash(h, alias.size())};
   }
-  return h;
+  const std::string_view name = upperCasedInto(alias, buffer);
+  return {name, hashOf(name)};
 }
 
 }  // namespace
@@ -53,8 +77,7 @@ void AliasRegistry::grow() {
 
 std::size_t AliasRegistry::lookUp(std::string_view alias) {
   NameBuffer buffer;
-  const std::string_view name = entryName(alias, buffer);
-  const std::uint32_t hash = hashOf(name);
+  const auto [name, hash] = entryName(alias, buffer);
   if (slots_.empty()) grow();
   std::size_t slot = slotOf(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
@@ -72,8 +95,8 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
 std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {
   if (slots_.empty()) return std::nullopt;
   NameBuffer buffer;
-  const std::string_view name = entryName(alias, buffer);
-  const std::size_t slot = slotOf(name, hashOf(name));
+  const auto [name, hash] = entryName(alias, buffer);
+  const std::size_t slot = slotOf(name, hash);
   if (slots_[slot] == 0) return std::nullopt;
   return slots_[slot] - 1;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qn::tables {
@@ -19,6 +20,8 @@ TEST(AliasRegistryTest, NamesThatDifferInLetterCaseOrBeyond63CharactersShareOneE
       {"a1", "A1", "A1"},
       {"Sales", "SALES", "SALES"},
       {"x\xE4", "X\xE4", "X\xE4"},
+      {"abcdefgh", "ABCDEFGH", "ABCDEFGH"},
+      {"Longer_Alias9", "LONGER_alias9", "LONGER_ALIAS9"},
       {long63 + "a", long63 + "b", nullptr},
   };
   for (const auto& c : cases) {
@@ -29,9 +32,15 @@ TEST(AliasRegistryTest, NamesThatDifferInLetterCaseOrBeyond63CharactersShareOneE
     EXPECT_EQ(std::string_view(aliases.entry(index).name), stored) << c.first;
     EXPECT_EQ(aliases.entry(index).area, 0) << c.first;
   }
-  EXPECT_EQ(aliases.size(), 4u);
+  EXPECT_EQ(aliases.size(), 6u);
   // Only ASCII letters fold: the 8-bit characters match only themselves.
   EXPECT_FALSE(aliases.find("X\xC4"));
+  // Names that differ only in their length or in one character past the
+  // first eight are different names.
+  EXPECT_FALSE(aliases.find("ABCDEFG"));
+  EXPECT_FALSE(aliases.find(std::string_view("ABCDEFGH\0", 9)));
+  EXPECT_FALSE(aliases.find("Longer_Alias8"));
+  EXPECT_NE(aliases.lookUp("Longer_Alias8"), aliases.lookUp("Longer_Alias9"));
 }
 
 // Thousands of entries, made through every growth of the table: each is

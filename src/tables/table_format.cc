@@ -69,10 +69,23 @@ FieldDescriptor decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize> 
   return descriptor;
 }
 
+// The first eight bytes of the name are looked at as one word: a byte that
+// is 0x00, and no other, keeps its high bit in `zeros` (nothing carries
+// between the bytes), so the first of them is found without a loop. The
+// bytes after the word are looked at one by one.
 std::string_view descriptorName(const FieldDescriptor& descriptor) {
   const auto* begin = reinterpret_cast<const char*>(descriptor.name.data());
-  auto zero = std::find(descriptor.name.begin(), descriptor.name.end(), std::uint8_t{0});
-  return std::string_view(begin, static_cast<std::size_t>(zero - descriptor.name.begin()));
+  std::size_t length = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    std::uint64_t word;
+    std::memcpy(&word, begin, sizeof word);
+    const std::uint64_t zeros = ~(((word & kLow7) + kLow7) | word | kLow7);
+    if (zeros != 0) return {begin, static_cast<std::size_t>(std::countr_zero(zeros) / 8)};
+    length = sizeof word;
+  }
+  while (length < descriptor.name.size() && descriptor.name[length] != 0) ++length;
+  return {begin, length};
 }
 
 void encodeNewDescriptor(std::string_view name, char type, std::uint16_t length,
