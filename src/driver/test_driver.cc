@@ -53,7 +53,8 @@ Value fieldDef(const FieldDefinition& f) {
 // program during the step before (a signal, see Platform::quitSignal)
 // becomes the quit request here instead, and the driver stops without
 // running the step: the shutdown path unwinds it, as the launcher's does.
-void setLine(const RunScopes& run, std::uint16_t line) {
+// Kept beside every step, which it comes before.
+[[gnu::always_inline]] inline void setLine(const RunScopes& run, std::uint16_t line) {
   if (run.platform.quitSignal() != 0) {
     run.core.setQuitRequest(true);
     errors::unwindToShutdown();
@@ -129,8 +130,10 @@ namespace {
   }
 }
 
-// Lines 26 to 29: each table is opened in a new work area, and the count
-// so far shown.
+// Lines 26 to 36: each table is opened in a new work area, and the count
+// so far shown; then MAIN's return. MAIN ends with this call, so that it
+// can jump here rather than call: while the tables are opened, MAIN's own
+// frame is gone, and a quit has one frame fewer to unwind.
 [[gnu::noinline]] void openTables(const RunScopes& run) {
   errors::CallTrace& trace = run.errors.callTrace();
   setLine(run, 26);
@@ -150,6 +153,7 @@ namespace {
     errors::call(trace, "MSGINFO", ui::MSGINFO, run.platform, core::Args(count));
     ++counter;
   }
+  setLine(run, 36);
 }
 
 }  // namespace
@@ -169,7 +173,6 @@ void MAIN(const RunScopes& run, core::Args) {
 
   createTables(run);
   openTables(run);
-  setLine(run, 36);
 }
 
 }  // namespace qn::driver
