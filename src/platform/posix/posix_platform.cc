@@ -542,20 +542,29 @@ bool PosixPlatform::getFileSize(OsHandle handle, std::uint32_t* size) {
 }
 
 FileType PosixPlatform::getFileType(OsHandle handle) {
+  if (lastOpened_.fd >= 0 && handle == lastOpened_.fd) {
+    // The open has just looked at this file.
+    lastOpened_.fd = -1;
+    return fileTypeOf(lastOpened_.mode);
+  }
+  return askFileType(handle);
+}
+
+FileType PosixPlatform::askFileType(OsHandle handle) {
   const int fd = descriptor(handle);
   if (fd < 0) return FileType::kUnknown;
   struct stat st;
-  if (lastOpened_.fd == fd) {
-    // The open has just looked at this file.
-    st.st_mode = static_cast<mode_t>(lastOpened_.mode);
-    lastOpened_.fd = -1;
-  } else if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd, &st) != 0) {
     failWithErrno();
     return FileType::kUnknown;
   }
-  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FileType::kDisk;
-  if (S_ISCHR(st.st_mode)) return FileType::kChar;
-  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FileType::kPipe;
+  return fileTypeOf(st.st_mode);
+}
+
+FileType PosixPlatform::fileTypeOf(std::uint32_t mode) {
+  if (S_ISREG(mode) || S_ISBLK(mode)) return FileType::kDisk;
+  if (S_ISCHR(mode)) return FileType::kChar;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileType::kPipe;
   // As GetFileType: a type it does not know, with no error.
   lastError_ = Win32Error::kSuccess;
   return FileType::kUnknown;

@@ -209,6 +209,12 @@ class PosixPlatform : public Platform {
   // descriptions grows; a copy left without its entry is closed again.
   [[gnu::noinline]] void shareGrowing(int fd, int copy);
 
+  // getFileType of a file that the last createFile did not just open: asks
+  // the system, out of line.
+  [[gnu::noinline]] FileType askFileType(OsHandle handle);
+  // The type of a file of mode `mode` (st_mode), as GetFileType names it.
+  FileType fileTypeOf(std::uint32_t mode);
+
   bool lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                  std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock);
 
