@@ -7,6 +7,7 @@
 
 #include "tables/dbfcdx_driver.h"
 #include "tables/driver_procedures.h"
+#include "tables/open_info.h"
 #include "tables/table_test_fixture.h"
 
 namespace qn::tables {
@@ -94,6 +95,21 @@ TEST_F(DriverRegistryTest, EntriesAreFoundByExactNameInAnyOrder) {
     EXPECT_EQ(r.findEntry(name), nullptr) << name;
     EXPECT_FALSE(r.find(name)) << name;
   }
+}
+
+// The generic base has no name: what it raises names "???DRIVER".
+TEST_F(DriverRegistryTest, ADriverWithoutANameRaisesAsUnknown) {
+  WorkArea area;
+  area.context = &scope_.context();
+  area.driver = &genericDriver();
+  OpenInfo info;
+  info.fileName = "G.dbf";
+  EXPECT_FALSE(area.driver->create(area, info));
+  ASSERT_EQ(raised().size(), 1u);
+  EXPECT_EQ(raised()[0].genCode, 30);
+  EXPECT_EQ(raised()[0].subSystem, "???DRIVER");
+  EXPECT_EQ(raised()[0].severity, 2);
+  EXPECT_EQ(raised()[0].fileName, "G.dbf");
 }
 
 TEST_F(DriverRegistryTest, DefaultNameOperations) {

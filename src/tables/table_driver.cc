@@ -60,9 +60,18 @@ bool release(WorkArea& area) {
   return true;
 }
 
-errors::ErrorAction error(WorkArea& area, errors::Error& record) {
+// The driver's name, or "???DRIVER" for a driver without one. Apart, so
+// that the place sysName writes to is not error's own: error then ends by
+// handing over to the launcher, with no frame of its own left while the
+// record is launched.
+[[gnu::noinline]] std::string_view sysNameOf(WorkArea& area) {
   std::string_view name;
   if (!area.driver->sysName(area, &name)) name = "???DRIVER";
+  return name;
+}
+
+errors::ErrorAction error(WorkArea& area, errors::Error& record) {
+  const std::string_view name = sysNameOf(area);
   record.Severity = errors::kSeverityError;
   record.SubSystem = core::toString(name);
   return errors::errorLaunch(area.context->errors, record);
