@@ -131,38 +131,48 @@ namespace {
 }
 
 // Lines 26 to 36: each table is opened in a new work area, and the count
-// so far shown; then MAIN's return. MAIN ends with this call, so that it
-// can jump here rather than call: while the tables are opened, MAIN's own
-// frame is gone, and a quit has one frame fewer to unwind.
+// so far shown; then MAIN's return. These are MAIN's last steps, so a quit
+// that stops the driver here leaves it nothing to run: the unwinding stops
+// at this loop, which returns, and MAIN with it, to the program's start,
+// which goes on to shutdown as it does for a quit that reaches it. Caught
+// here, the quit lands once, where the loop's own values are released,
+// instead of once here and once more at the program's start. MAIN ends with
+// this call, so that it can jump here rather than call: while the tables
+// are opened, MAIN's own frame is gone.
 [[gnu::noinline]] void openTables(const RunScopes& run) {
   errors::CallTrace& trace = run.errors.callTrace();
-  setLine(run, 26);
-  int counter = 1;
-  while (counter <= kTableCount) {
-    setLine(run, 27);
-    const ShortText countString = countText(trace, counter);
-    ShortText tableName;
-    tableName += "A";
-    tableName += countString.view();
-    std::array<Value, 1> count = {Value::text(countString.view())};
-    std::array<Value, 6> use = {Value::logical(true),          Value(),
-                                Value::text(tableName.view()), Value(),
-                                Value::logical(true),          Value::logical(false)};
-    errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, run.tables, core::Args(use));
-    setLine(run, 29);
-    errors::call(trace, "MSGINFO", ui::MSGINFO, run.platform, core::Args(count));
-    ++counter;
+  try {
+    setLine(run, 26);
+    int counter = 1;
+    while (counter <= kTableCount) {
+      setLine(run, 27);
+      const ShortText countString = countText(trace, counter);
+      ShortText tableName;
+      tableName += "A";
+      tableName += countString.view();
+      std::array<Value, 1> count = {Value::text(countString.view())};
+      std::array<Value, 6> use = {Value::logical(true),          Value(),
+                                  Value::text(tableName.view()), Value(),
+                                  Value::logical(true),          Value::logical(false)};
+      errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, run.tables, core::Args(use));
+      setLine(run, 29);
+      errors::call(trace, "MSGINFO", ui::MSGINFO, run.platform, core::Args(count));
+      ++counter;
+    }
+    setLine(run, 36);
+  } catch (const errors::ShutdownRequest&) {
+    // The driver stops: MAIN has no step left after this loop.
   }
-  setLine(run, 36);
 }
 
 }  // namespace
 
 // A quit request stops the driver by unwinding: the error launcher, finding
 // it set after the hook has run, takes the shutdown path, which leaves every
-// frame up to the program's start. A quit asked from outside is looked at
-// before each step (setLine); the step in progress, a table's creation
-// included, is always finished.
+// frame up to the program's start, or, in the second loop, up to that loop,
+// after which MAIN has no step left and returns. A quit asked from outside
+// is looked at before each step (setLine); the step in progress, a table's
+// creation included, is always finished.
 void MAIN(const RunScopes& run, core::Args) {
   errors::CallTrace& trace = run.errors.callTrace();
   setLine(run, 7);

@@ -12,15 +12,18 @@
 // nothing by itself: it throws ShutdownRequest, which passes through every
 // frame between the raiser and MAIN (the failing command, the driver
 // operations under it, the raising call itself) up to the program's start,
-// which then runs shutdown with the stack unwound. Code that runs between a
-// raise and MAIN must therefore tolerate being left by that exception at any
-// launch:
+// which then runs shutdown with the stack unwound. The driver's last loop
+// may stop it sooner: nothing of MAIN is left to run after that loop, so it
+// catches the request and returns, and MAIN with it, to the program's start,
+// which then runs the same shutdown. Code that runs between a raise and MAIN
+// must therefore tolerate being left by that exception at any launch:
 // - every resource is held by RAII (memory, frames, records, the launch
 //   depth), so that the unwinding gives it back; a step that must be undone
 //   is undone by a destructor, never by code after the call;
 // - no catch-all (catch (...)) that swallows it, and no catch of
-//   ShutdownRequest except at the program's start and in runShutdownStep;
-//   a catch that cleans up must rethrow;
+//   ShutdownRequest except at the program's start, in the driver's last
+//   loop (after which its procedure has no step left to run) and in
+//   runShutdownStep; a catch that cleans up must rethrow;
 // - nothing on the path is noexcept, since the exception would end the
 //   process through std::terminate instead; destructors are noexcept, so a
 //   destructor that can raise (the runtime's release, through

@@ -33,17 +33,21 @@ DriverRegistry::Registration DriverRegistry::add(std::string_view name, std::uin
 }
 
 std::optional<std::uint16_t> DriverRegistry::find(std::string_view name) const {
-  if (lastFound_ != nullptr && lastFound_->name == name) return lastNumber_;
+  if (findEntry(name) == nullptr) return std::nullopt;
+  return lastNumber_;
+}
+
+const DriverEntry* DriverRegistry::findInList(std::string_view name) const {
   std::uint16_t number = 0;
   for (const DriverEntry& entry : entries_) {
     if (entry.name == name) {
       lastFound_ = &entry;
       lastNumber_ = number;
-      return number;
+      return &entry;
     }
     ++number;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void DriverRegistry::setDefaultName(std::string_view name) {

@@ -64,9 +64,14 @@ class DriverRegistry {
   Registration add(std::string_view name, std::uint16_t kind);
 
   // The number of the driver registered under exactly `name`, or nothing.
-  // The driver found last is asked first: every command names the same
-  // one, the default.
   std::optional<std::uint16_t> find(std::string_view name) const;
+  // The entry of that driver, or null. The driver found last is asked
+  // first, beside the caller: every command names the same one, the
+  // default.
+  const DriverEntry* findEntry(std::string_view name) const {
+    if (lastFound_ != nullptr && lastFound_->name == name) return lastFound_;
+    return findInList(name);
+  }
 
   std::size_t size() const { return entries_.size(); }
   // Entry `number`, which must be below size().
@@ -85,6 +90,10 @@ class DriverRegistry {
   void clear();
 
  private:
+  // findEntry's search of the list, which makes the entry it finds the one
+  // found last.
+  const DriverEntry* findInList(std::string_view name) const;
+
   const core::ProcedureTable& procedures_;
   using Entries = std::list<DriverEntry, core::CountingAllocator<DriverEntry>>;
   Entries entries_;

@@ -81,6 +81,21 @@ TEST_F(DriverRegistryTest, EachDriverAnswersWithItsNameAndExtensions) {
   }
 }
 
+// A driver is found by its exact name, whichever was found before it.
+TEST_F(DriverRegistryTest, EntriesAreFoundByExactNameInAnyOrder) {
+  const DriverRegistry& r = driverRegistry();
+  for (const char* name : {"DBFCDX", "DBFCDX", "DBF", "SDF", "DBFCDX", "DELIM", "DBF"}) {
+    const DriverEntry* found = r.findEntry(name);
+    ASSERT_NE(found, nullptr) << name;
+    EXPECT_EQ(found, &r.entry(*r.find(name))) << name;
+    EXPECT_EQ(std::string(found->name), name);
+  }
+  for (const char* name : {"dbfcdx", "DBFCD", "DBFCDX ", "", "NOSUCH"}) {
+    EXPECT_EQ(r.findEntry(name), nullptr) << name;
+    EXPECT_FALSE(r.find(name)) << name;
+  }
+}
+
 TEST_F(DriverRegistryTest, DefaultNameOperations) {
   // __RDDSETDEFAULT stores any name, upper-cased, and gives the previous one.
   Value before = setDefault(RDDSETDEFAULT__, "__RDDSETDEFAULT", Value::text("nosuch"));

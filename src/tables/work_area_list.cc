@@ -29,9 +29,9 @@ bool WorkAreaList::selectNumber(std::uint16_t number) {
 bool WorkAreaList::insertArea(std::string_view driverName) {
   if (currentNumber_ == 0) return false;
   DriverRegistry& registry = context_.drivers;
-  std::optional<std::uint16_t> driver = registry.find(driverName);
-  if (!driver) return false;
-  const TableDriver& ops = registry.entry(*driver).ops;
+  const DriverEntry* driver = registry.findEntry(driverName);
+  if (driver == nullptr) return false;
+  const TableDriver& ops = driver->ops;
 
   auto before = areas_.begin();
   while (before != areas_.end() && before->number <= currentNumber_) ++before;
