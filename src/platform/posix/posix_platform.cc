@@ -819,6 +819,11 @@ LocalTime PosixPlatform::localTime() {
   // The same second is the same local time: its conversion, which reads the
   // time zone, is made once.
   if (lastLocalTime_ && lastLocalTime_->first == now) return lastLocalTime_->second;
+  return convertedTime(now);
+}
+
+LocalTime PosixPlatform::convertedTime(std::int64_t second) {
+  const auto now = static_cast<time_t>(second);
   struct tm parts;
   if (::localtime_r(&now, &parts) == nullptr) return {};
   LocalTime t;

@@ -215,6 +215,10 @@ class PosixPlatform : public Platform {
   // The type of a file of mode `mode` (st_mode), as GetFileType names it.
   FileType fileTypeOf(std::uint32_t mode);
 
+  // The local time of `second` (a time_t), remembered for the next ask;
+  // out of line, so that a second asked again needs none of its set-up.
+  [[gnu::noinline]] LocalTime convertedTime(std::int64_t second);
+
   bool lockRange(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                  std::uint32_t lengthLow, std::uint32_t lengthHigh, bool lock);
 
