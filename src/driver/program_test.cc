@@ -181,10 +181,13 @@ TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   // the second loop: MAIN holds the structure until it returns. The
   // program's path, the first argument, is the one part that depends on
   // where the program lies: its block grows by a byte with each character.
+  // The bytes are those of a 64-bit build or of a 32-bit one, whose
+  // pointers take half the room.
   const std::string path = fault_.moduleFileName();
   ASSERT_GT(path.size(), 15u);
   EXPECT_EQ(fault_.atExit->peakBlocks, 166);
-  EXPECT_EQ(fault_.atExit->peakBytes - static_cast<std::int64_t>(path.size()), 57019);
+  const std::int64_t peakBytes = sizeof(void*) == 8 ? 57019 : 48547;
+  EXPECT_EQ(fault_.atExit->peakBytes - static_cast<std::int64_t>(path.size()), peakBytes);
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "qnerror.log"));
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A255.dbf"), 259u);
   // Shutdown cleared what start-up set.
