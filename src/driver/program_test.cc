@@ -73,6 +73,8 @@ class WatchedPlatform : public FaultPlatform {
     bool hookInstalled;
     std::size_t frames;
     std::int64_t blocks;
+    std::int64_t peakBlocks;
+    std::int64_t peakBytes;
   };
   std::optional<AtExit> atExit;
 
@@ -105,8 +107,10 @@ class WatchedPlatform : public FaultPlatform {
     // is installed for memory running out, leads to it.
     if (!platform::Installed<errors::ErrorScope>::present()) return;
     errors::ErrorScope& errors = platform::Installed<errors::ErrorScope>::get();
+    const core::AllocatorState& memory = errors.core().allocator();
     atExit = {errors.core().quitRequested(), errors::ERRORBLOCK(errors).has_value(),
-              errors.callTrace().depth(), errors.core().allocator().counts.blocks};
+              errors.callTrace().depth(),    memory.counts.blocks,
+              memory.counts.peakBlocks,      memory.counts.peakBytes};
   }
 
   platform::OsHandle stdErr_;
@@ -173,6 +177,17 @@ TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   // Everything the run allocated was released before the memory report.
   ASSERT_TRUE(fault_.atExit.has_value());
   EXPECT_EQ(fault_.atExit->blocks, 0);
+  // The peak that the report shows ("Total memory allocated"), reached in
+  // the second loop: MAIN holds the structure until it returns. The
+  // program's path, the first argument, is the one part that depends on
+  // where the program lies: its block grows by a byte with each character.
+  // The bytes are those of a 64-bit build or of a 32-bit one, whose
+  // pointers take half the room.
+  const std::string path = fault_.moduleFileName();
+  ASSERT_GT(path.size(), 15u);
+  EXPECT_EQ(fault_.atExit->peakBlocks, 166);
+  const std::int64_t peakBytes = sizeof(void*) == 8 ? 57019 : 48547;
+  EXPECT_EQ(fault_.atExit->peakBytes - static_cast<std::int64_t>(path.size()), peakBytes);
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "qnerror.log"));
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A255.dbf"), 259u);
   // Shutdown cleared what start-up set.

@@ -88,25 +88,13 @@ ShortText countText(errors::CallTrace& trace, int counter) {
 
 namespace {
 
-// Lines 9 to 22: the structure is built, then each table is looked for,
-// erased when it is there, and made with it. Kept apart from MAIN, as is
-// openTables: each loop is inlined into a function of its own, and nothing
-// of this one is left for the unwinding of a quit in the second loop to
-// destroy in MAIN.
-[[gnu::noinline]] void createTables(const RunScopes& run) {
+// Lines 18 to 22: each table is looked for, erased when it is there, and
+// made with the arguments `create`, whose structure is built. Kept apart
+// from MAIN, as is openTables, so that each loop is inlined into a function
+// of its own.
+[[gnu::noinline]] void createTables(const RunScopes& run, std::array<Value, 2>& create) {
   errors::CallTrace& trace = run.errors.callTrace();
   files::FileLayer& files = run.files.layer();
-  // The arguments of every creation: the file name, set for each table, and
-  // the structure, built once where the creation reads it.
-  std::array<Value, 2> create;
-  Value& structure = create[1];
-  setLine(run, 9);
-  structure = Value::list({});
-  for (std::size_t i = 0; i < kFields.size(); ++i) {
-    setLine(run, static_cast<std::uint16_t>(10 + i));
-    errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
-  }
-
   setLine(run, 18);
   int counter = 1;
   while (counter <= kTableCount) {
@@ -133,12 +121,11 @@ namespace {
 // Lines 26 to 36: each table is opened in a new work area, and the count
 // so far shown; then MAIN's return. These are MAIN's last steps, so a quit
 // that stops the driver here leaves it nothing to run: the unwinding stops
-// at this loop, which returns, and MAIN with it, to the program's start,
-// which goes on to shutdown as it does for a quit that reaches it. Caught
-// here, the quit lands once, where the loop's own values are released,
-// instead of once here and once more at the program's start. MAIN ends with
-// this call, so that it can jump here rather than call: while the tables
-// are opened, MAIN's own frame is gone.
+// at this loop, which returns, and MAIN with it (releasing the structure),
+// to the program's start, which goes on to shutdown as it does for a quit
+// that reaches it. Caught here, the quit lands once, where the loop's own
+// values are released, instead of once more in MAIN and at the program's
+// start.
 [[gnu::noinline]] void openTables(const RunScopes& run) {
   errors::CallTrace& trace = run.errors.callTrace();
   try {
@@ -181,7 +168,19 @@ void MAIN(const RunScopes& run, core::Args) {
     errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, run.platform, core::Args(a));
   }
 
-  createTables(run);
+  // The arguments of every creation: the file name, set for each table, and
+  // the structure, built once where the creation reads it. The structure
+  // is MAIN's until it returns.
+  std::array<Value, 2> create;
+  Value& structure = create[1];
+  setLine(run, 9);
+  structure = Value::list({});
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    setLine(run, static_cast<std::uint16_t>(10 + i));
+    errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
+  }
+
+  createTables(run, create);
   openTables(run);
 }
 
