@@ -249,8 +249,7 @@ bool readFields(WorkArea& area) {
   }
   table.recordLength = 1;
   for (std::uint32_t i = 0; i < n; ++i) {
-    FieldDescriptor descriptor = decodeDescriptor(block.descriptor(i));
-    std::optional<FieldSpec> field = fieldFromDescriptor(descriptor);
+    const std::optional<FieldSpec> field = fieldFromDescriptor(block.descriptor(i));
     if (!field || !driver.addField(area, *field)) {
       raiseCorruption(area, table.dataFileName);
       return false;

@@ -53,9 +53,10 @@ std::optional<FieldSpec> fieldFromDefinition(const core::List& items) {
                      definitionNumber(items[3]));
 }
 
-std::optional<FieldSpec> fieldFromDescriptor(const FieldDescriptor& descriptor) {
-  return storedField(descriptorName(descriptor), static_cast<char>(descriptor.type),
-                     descriptor.length, descriptor.decimals);
+std::optional<FieldSpec> fieldFromDescriptor(
+    std::span<const std::uint8_t, kDescriptorSize> descriptor) {
+  return storedField(descriptorName(descriptor), static_cast<char>(descriptor[kDescriptorType]),
+                     descriptor[kDescriptorLength], descriptor[kDescriptorDecimals]);
 }
 
 }  // namespace qn::tables

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/value.h"
@@ -53,6 +54,7 @@ std::optional<FieldSpec> fieldFromDefinition(const core::List& items);
 // as it is: C reads bytes 16 and 17 as one 16-bit length, D, L and M have
 // their fixed lengths whatever the file says, N must be at most 20 wide.
 // Nothing for any other type. The name points into `descriptor`.
-std::optional<FieldSpec> fieldFromDescriptor(const FieldDescriptor& descriptor);
+std::optional<FieldSpec> fieldFromDescriptor(
+    std::span<const std::uint8_t, kDescriptorSize> descriptor);
 
 }  // namespace qn::tables

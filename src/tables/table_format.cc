@@ -1,6 +1,5 @@
 #include "tables/table_format.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -60,21 +59,12 @@ TableHeader decodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
   return header;
 }
 
-FieldDescriptor decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize> bytes) {
-  FieldDescriptor descriptor;
-  std::copy(bytes.begin(), bytes.begin() + 11, descriptor.name.begin());
-  descriptor.type = bytes[11];
-  descriptor.length = bytes[16];
-  descriptor.decimals = bytes[17];
-  return descriptor;
-}
-
 // The first eight bytes of the name are looked at as one word: a byte that
 // is 0x00, and no other, keeps its high bit in `zeros` (nothing carries
 // between the bytes), so the first of them is found without a loop. The
 // bytes after the word are looked at one by one.
-std::string_view descriptorName(const FieldDescriptor& descriptor) {
-  const auto* begin = reinterpret_cast<const char*>(descriptor.name.data());
+std::string_view descriptorName(std::span<const std::uint8_t, kDescriptorSize> bytes) {
+  const auto* begin = reinterpret_cast<const char*>(bytes.data());
   std::size_t length = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
@@ -84,7 +74,7 @@ std::string_view descriptorName(const FieldDescriptor& descriptor) {
     if (zeros != 0) return {begin, static_cast<std::size_t>(std::countr_zero(zeros) / 8)};
     length = sizeof word;
   }
-  while (length < descriptor.name.size() && descriptor.name[length] != 0) ++length;
+  while (length < kDescriptorNameSize && bytes[length] != 0) ++length;
   return {begin, length};
 }
 

@@ -81,24 +81,21 @@ struct TableHeader {
   std::uint8_t tableFlags = 0;
 };
 
-struct FieldDescriptor {
-  std::array<std::uint8_t, 11> name{};  // as stored, 0x00-padded
-  std::uint8_t type = 0;
-  std::uint8_t length = 0;
-  std::uint8_t decimals = 0;
-};
-
 // The 32 bytes of `header`, every reserved byte 0x00.
 std::array<std::uint8_t, kHeaderSize> encodeHeader(const TableHeader& header);
 
 // The header fields read from 32 bytes; reserved bytes are ignored.
 TableHeader decodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes);
 
-FieldDescriptor decodeDescriptor(std::span<const std::uint8_t, kDescriptorSize> bytes);
+// The places of a descriptor's fields that a reader takes.
+inline constexpr std::size_t kDescriptorNameSize = 11;
+inline constexpr std::size_t kDescriptorType = 11;
+inline constexpr std::size_t kDescriptorLength = 16;
+inline constexpr std::size_t kDescriptorDecimals = 17;
 
-// The descriptor's name: its stored bytes up to the first 0x00 (all 11 when
-// there is none). Points into `descriptor`.
-std::string_view descriptorName(const FieldDescriptor& descriptor);
+// The name of the descriptor `bytes`: its stored bytes up to the first 0x00
+// (all 11 when there is none). Points into `bytes`.
+std::string_view descriptorName(std::span<const std::uint8_t, kDescriptorSize> bytes);
 
 // Writes into `out` the 32 bytes of the descriptor of a field as a new
 // table stores it: the first 10 characters of `name` padded with 0x00, the

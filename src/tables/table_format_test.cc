@@ -19,8 +19,7 @@ TEST(TableFormatTest, DescriptorNameEndsAtItsFirstZeroByte) {
     for (std::size_t i = 0; i < letters.size(); ++i) {
       bytes[i] = i == length ? 0 : static_cast<std::uint8_t>(letters[i]);
     }
-    const FieldDescriptor descriptor = decodeDescriptor(bytes);
-    EXPECT_EQ(descriptorName(descriptor), letters.substr(0, length)) << length;
+    EXPECT_EQ(descriptorName(bytes), letters.substr(0, length)) << length;
   }
 }
 
