@@ -114,7 +114,7 @@ core::Value DBCREATE(TablesScope& tables, core::Args args) {
   // The new area, with the driver's table state and the data file name with
   // the driver's extension when it has none; an unknown driver fails.
   FileNameBuffer fileName;
-  std::optional<CommandAreaIn> made =
+  std::optional<CommandArea> made =
       insertCommandArea(areas, driverName, file.asText(), name.parts, fileName);
   if (!made) return fail(context, Codes::kArgumentError, Codes::kSubDriverFailed);
   WorkArea& area = made->area;

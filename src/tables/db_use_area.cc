@@ -21,7 +21,9 @@ core::Value DBUSEAREA(TablesScope& tables, core::Args args) {
   const core::Value& newArea = core::arg(args, 0);
   selectCommandArea(areas, newArea.isLogical() && newArea.asLogical());
 
-  core::String driverName = commandDriverName(context.drivers, core::arg(args, 1));
+  DriverNameBuffer driverNameBuffer;
+  const std::string_view driverName =
+      commandDriverName(context.drivers, core::arg(args, 1), driverNameBuffer);
 
   const core::Value& file = core::arg(args, 2);
   const CommandName name = checkCommandName(file, core::arg(args, 3));
@@ -36,7 +38,9 @@ core::Value DBUSEAREA(TablesScope& tables, core::Args args) {
     return core::Value();
   }
 
-  std::optional<CommandArea> made = insertCommandArea(areas, driverName, file.asText(), name.parts);
+  FileNameBuffer fileNameBuffer;
+  std::optional<CommandArea> made =
+      insertCommandArea(areas, driverName, file.asText(), name.parts, fileNameBuffer);
   if (!made) {
     errors::raiseDbCmdError(context.errors, Codes::kArgumentError, Codes::kSubDriverFailed, nullptr,
                             kOperation);
@@ -44,7 +48,7 @@ core::Value DBUSEAREA(TablesScope& tables, core::Args args) {
   }
   WorkArea& area = made->area;
   const TableDriver& driver = *area.driver;
-  const core::String& fileName = made->fileName;
+  const std::string_view fileName = made->fileName;
 
   const core::Value& shared = core::arg(args, 4);
   const core::Value& readOnly = core::arg(args, 5);

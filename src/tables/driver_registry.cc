@@ -61,11 +61,6 @@ void DriverRegistry::clear() {
   core::String().swap(defaultName_);
 }
 
-core::String commandDriverName(const DriverRegistry& registry, const core::Value& argument) {
-  DriverNameBuffer buffer;
-  return core::toString(commandDriverName(registry, argument, buffer));
-}
-
 std::string_view commandDriverName(const DriverRegistry& registry, const core::Value& argument,
                                    DriverNameBuffer& buffer) {
   if (core::isNonEmptyText(argument)) return upperCasedInto(argument.asText(), buffer);

@@ -106,12 +106,9 @@ class DriverRegistry {
 
 // The driver name a command uses: its driver-name argument upper-cased and
 // cut to 32 characters when it is a text of length 1 or more, else the
-// default driver name of `registry`.
-core::String commandDriverName(const DriverRegistry& registry, const core::Value& argument);
-
-// The same name without a string of its own: an upper-cased argument is
-// written into `buffer`, the default name is read where the registry keeps
-// it. The result lasts while `buffer` does and the default name stays.
+// default driver name of `registry`. An upper-cased argument is written
+// into `buffer`, the default name is read where the registry keeps it: the
+// result lasts while `buffer` does and the default name stays.
 using DriverNameBuffer = std::array<char, kDriverNameLength>;
 std::string_view commandDriverName(const DriverRegistry& registry, const core::Value& argument,
                                    DriverNameBuffer& buffer);

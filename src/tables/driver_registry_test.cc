@@ -149,10 +149,11 @@ TEST_F(DriverRegistryTest, DefaultNameOperations) {
 
   // A driver name argument is cut to 32 characters before it is looked up.
   setDefault(RDDSETDEFAULT__, "__RDDSETDEFAULT", Value::text("DBF"));
-  EXPECT_EQ(commandDriverName(scope_.drivers(), Value::text(forty)),
+  DriverNameBuffer buffer;
+  EXPECT_EQ(commandDriverName(scope_.drivers(), Value::text(forty), buffer),
             "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-  EXPECT_EQ(commandDriverName(scope_.drivers(), Value::text("")), "DBF");
-  EXPECT_EQ(commandDriverName(scope_.drivers(), Value()), "DBF");
+  EXPECT_EQ(commandDriverName(scope_.drivers(), Value::text(""), buffer), "DBF");
+  EXPECT_EQ(commandDriverName(scope_.drivers(), Value(), buffer), "DBF");
 }
 
 // A driver derived from DBF that replaces addField and keeps DBF's

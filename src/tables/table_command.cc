@@ -30,21 +30,13 @@ void selectCommandArea(WorkAreaList& areas, bool firstFree) {
 }
 
 std::optional<CommandArea> insertCommandArea(WorkAreaList& areas, std::string_view driverName,
-                                             std::string_view file, const NameParts& parts) {
-  FileNameBuffer buffer;
-  std::optional<CommandAreaIn> made = insertCommandArea(areas, driverName, file, parts, buffer);
-  if (!made) return std::nullopt;
-  return CommandArea{made->area, core::toString(made->fileName)};
-}
-
-std::optional<CommandAreaIn> insertCommandArea(WorkAreaList& areas, std::string_view driverName,
-                                               std::string_view file, const NameParts& parts,
-                                               FileNameBuffer& buffer) {
+                                             std::string_view file, const NameParts& parts,
+                                             FileNameBuffer& buffer) {
   if (!areas.insertArea(driverName)) return std::nullopt;
   WorkArea& area = *areas.current();
   std::string_view extension;
   area.driver->info(area, InfoCode::kTableExtension, &extension);
-  return CommandAreaIn{area, withDefaultExtension(file, parts.hasExtension, extension, buffer)};
+  return CommandArea{area, withDefaultExtension(file, parts.hasExtension, extension, buffer)};
 }
 
 }  // namespace qn::tables

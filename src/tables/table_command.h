@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 
-#include "core/allocator.h"
 #include "core/value.h"
 #include "tables/names.h"
 #include "tables/work_area.h"
@@ -39,24 +38,15 @@ CommandName checkCommandName(const core::Value& file, const core::Value& aliasAr
 void selectCommandArea(WorkAreaList& areas, bool firstFree);
 
 // A new current area of the driver `driverName` (insertArea), and the data
-// file name: `file` (whose parts are `parts`) with the driver's table
-// extension when its file part has none. Nothing when no driver of that
-// name is registered.
+// file name, written into `buffer`: `file` (whose parts are `parts`) with
+// the driver's table extension when its file part has none. Nothing when no
+// driver of that name is registered.
 struct CommandArea {
-  WorkArea& area;
-  core::String fileName;
-};
-std::optional<CommandArea> insertCommandArea(WorkAreaList& areas, std::string_view driverName,
-                                             std::string_view file, const NameParts& parts);
-
-// The same, with the data file name written into `buffer` instead of a
-// string of its own.
-struct CommandAreaIn {
   WorkArea& area;
   std::string_view fileName;  // in the buffer
 };
-std::optional<CommandAreaIn> insertCommandArea(WorkAreaList& areas, std::string_view driverName,
-                                               std::string_view file, const NameParts& parts,
-                                               FileNameBuffer& buffer);
+std::optional<CommandArea> insertCommandArea(WorkAreaList& areas, std::string_view driverName,
+                                             std::string_view file, const NameParts& parts,
+                                             FileNameBuffer& buffer);
 
 }  // namespace qn::tables
