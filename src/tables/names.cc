@@ -33,21 +33,17 @@ core::String upperCased(std::string_view text, std::size_t count) {
 }
 
 NameParts splitFileName(std::string_view name) {
-  // From the end back to the last "." of the file part, if there is one, and
-  // on to where the file part begins.
+  // From the end back to where the file part begins, noting the last "."
+  // on the way; most characters are neither, which one test tells.
   const char* const begin = name.data();
   const char* fileStart = begin + name.size();
   const char* dot = nullptr;
-  while (fileStart != begin) {
+  for (; fileStart != begin; --fileStart) {
     const std::uint8_t kind = kindOf(fileStart[-1]);
+    if (kind == kOtherChar) continue;
     if (kind == kSeparator) break;
-    --fileStart;
-    if (kind == kDot) {
-      dot = fileStart;
-      break;
-    }
+    if (dot == nullptr) dot = fileStart - 1;
   }
-  while (dot != nullptr && fileStart != begin && kindOf(fileStart[-1]) != kSeparator) --fileStart;
   const char* const end = begin + name.size();
   NameParts parts;
   parts.path = std::string_view(begin, static_cast<std::size_t>(fileStart - begin));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "platform/ascii.h"
 
@@ -34,6 +35,45 @@ TEST(NamesTest, FileNamesSplitAtTheLastSeparatorAndTheLastDot) {
     EXPECT_EQ(parts.base, c.base) << c.name;
     EXPECT_EQ(parts.extension, c.extension) << c.name;
     EXPECT_EQ(parts.hasExtension, c.hasExtension) << c.name;
+  }
+}
+
+// Every place of a separator and of one or two dots in names up to 16
+// characters, split as the rule says: the path up to the last separator,
+// the extension from the last dot after it unless that dot opens the file
+// part. The filler holds 8-bit characters that differ from "." and "/" in
+// their high bit only.
+TEST(NamesTest, SplitAgreesWithTheRuleAtEveryPlace) {
+  auto expected = [](const std::string& name) {
+    const std::size_t separator = name.find_last_of("\\/:");
+    const std::size_t fileStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > fileStart;
+    const std::size_t baseEnd = hasExtension ? dot : name.size();
+    return std::make_tuple(name.substr(0, fileStart), name.substr(fileStart, baseEnd - fileStart),
+                           hasExtension ? name.substr(dot) : std::string(), hasExtension);
+  };
+  const std::string filler =
+      "ab\xAE\xAF"
+      "cdefghijklmn";
+  for (std::size_t length = 0; length <= filler.size(); ++length) {
+    for (const char separator : std::string("\\/:x")) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        for (std::size_t dot = 0; dot <= length; ++dot) {
+          for (std::size_t dot2 = dot; dot2 <= length; ++dot2) {
+            std::string name = filler.substr(0, length);
+            if (at < length) name[at] = separator;
+            if (dot < length) name[dot] = '.';
+            if (dot2 < length) name[dot2] = '.';
+            const NameParts parts = splitFileName(name);
+            EXPECT_EQ(std::make_tuple(std::string(parts.path), std::string(parts.base),
+                                      std::string(parts.extension), parts.hasExtension),
+                      expected(name))
+                << name;
+          }
+        }
+      }
+    }
   }
 }
 
