@@ -57,12 +57,6 @@ NameParts splitFileName(std::string_view name) {
   return parts;
 }
 
-core::String withDefaultExtension(std::string_view name, bool hasExtension,
-                                  std::string_view extension) {
-  FileNameBuffer buffer;
-  return core::toString(withDefaultExtension(name, hasExtension, extension, buffer));
-}
-
 std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
                                       std::string_view extension, FileNameBuffer& buffer) {
   std::size_t size = 0;

@@ -83,12 +83,8 @@ struct NameParts {
 NameParts splitFileName(std::string_view name);
 
 // `name` cut to 255 characters, then, when `hasExtension` is false,
-// `extension` appended as far as the 255 characters allow.
-core::String withDefaultExtension(std::string_view name, bool hasExtension,
-                                  std::string_view extension);
-
-// The same name without a string of its own, written into `buffer`: the part
-// of it written.
+// `extension` appended as far as the 255 characters allow, written into
+// `buffer`: the part of it written.
 using FileNameBuffer = std::array<char, kFileNameLength>;
 std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
                                       std::string_view extension, FileNameBuffer& buffer);

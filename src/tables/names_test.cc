@@ -78,12 +78,13 @@ TEST(NamesTest, SplitAgreesWithTheRuleAtEveryPlace) {
 }
 
 TEST(NamesTest, DefaultExtensionFitsIn255Characters) {
-  EXPECT_EQ(withDefaultExtension("A7", false, ".dbf"), "A7.dbf");
-  EXPECT_EQ(withDefaultExtension("A7.old", true, ".dbf"), "A7.old");
+  FileNameBuffer buffer;
+  EXPECT_EQ(withDefaultExtension("A7", false, ".dbf", buffer), "A7.dbf");
+  EXPECT_EQ(withDefaultExtension("A7.old", true, ".dbf", buffer), "A7.old");
   std::string cut(253, 'x');
   cut.append(".d");
-  EXPECT_EQ(std::string(withDefaultExtension(std::string(253, 'x'), false, ".dbf")), cut);
-  EXPECT_EQ(std::string(withDefaultExtension(std::string(300, 'x'), false, ".dbf")),
+  EXPECT_EQ(std::string(withDefaultExtension(std::string(253, 'x'), false, ".dbf", buffer)), cut);
+  EXPECT_EQ(std::string(withDefaultExtension(std::string(300, 'x'), false, ".dbf", buffer)),
             std::string(255, 'x'));
 }
 
