@@ -40,6 +40,16 @@ inline void copyFew(std::string_view text, char* to) {
   }
 }
 
+// Copies `text`, of any length, to `to`: a text of at most kFewChars
+// characters in place, as copyFew does, a longer one with memcpy.
+inline void copyText(std::string_view text, char* to) {
+  if (text.size() <= kFewChars) {
+    copyFew(text, to);
+  } else {
+    std::memcpy(to, text.data(), text.size());
+  }
+}
+
 // The longest text wordOfFew takes.
 inline constexpr std::size_t kWordChars = sizeof(std::uint64_t);
 

@@ -21,6 +21,16 @@ TEST(CopyFewTest, EveryLengthIsCopiedExactlyAndNothingBeyond) {
   }
 }
 
+TEST(CopyFewTest, CopyTextCopiesShortAndLongTextsExactlyAndNothingBeyond) {
+  const std::string source(300, 'x');
+  for (std::size_t n :
+       {std::size_t{0}, std::size_t{3}, kFewChars, kFewChars + 1, std::size_t{300}}) {
+    std::string buffer(320, '#');
+    copyText(std::string_view(source).substr(0, n), buffer.data() + 8);
+    EXPECT_EQ(buffer, std::string(8, '#') + source.substr(0, n) + std::string(312 - n, '#')) << n;
+  }
+}
+
 TEST(CopyFewTest, AWordOfFewHoldsTheCharactersAndZerosAfterThem) {
   const std::string source = "ABCDEFGH\xE1";
   for (std::size_t n = 0; n <= kWordChars; ++n) {

@@ -68,11 +68,7 @@ void alignRight(std::string_view text, std::span<char> field) {
   const auto blanks = static_cast<std::ptrdiff_t>(field.size() - text.size());
   std::fill_n(field.begin(), blanks, ' ');
   // The digits of a whole number are few enough to copy in place.
-  if (text.size() <= core::kFewChars) {
-    core::copyFew(text, field.data() + blanks);
-  } else {
-    std::copy(text.begin(), text.end(), field.begin() + blanks);
-  }
+  core::copyText(text, field.data() + blanks);
 }
 
 void alignRight(std::int64_t n, std::span<char> field) {

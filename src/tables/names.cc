@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "core/copy_few.h"
 #include "platform/ascii.h"
@@ -62,11 +61,7 @@ std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
   std::size_t size = 0;
   // A short piece, as a table's name and extension are, is copied in place.
   auto add = [&](std::string_view piece) {
-    if (piece.size() <= core::kFewChars) {
-      core::copyFew(piece, buffer.data() + size);
-    } else {
-      std::memcpy(buffer.data() + size, piece.data(), piece.size());
-    }
+    core::copyText(piece, buffer.data() + size);
     size += piece.size();
   };
   add(firstChars(name, kFileNameLength));
