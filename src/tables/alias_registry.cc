@@ -1,11 +1,9 @@
 #include "tables/alias_registry.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 #include "core/copy_few.h"
-#include "platform/ascii.h"
 #include "tables/names.h"
 
 namespace qn::tables {
@@ -40,8 +38,7 @@ struct EntryName {
 };
 EntryName entryName(std::string_view alias, NameBuffer& buffer) {
   if (alias.size() <= core::kWordChars) {
-    const std::uint64_t word = platform::upperAsciiWord(core::wordOfFew(alias));
-    std::memcpy(buffer.data(), &word, sizeof word);
+    const std::uint64_t word = upperCasedWordInto(alias, buffer.data());
     const std::uint64_t h = alias.empty() ? kHashSeed : mixWord(kHashSeed, word);
     return {{buffer.data(), alias.size()}, finishHash(h, alias.size())};
   }

@@ -108,6 +108,16 @@ void upperCaseWord(const char* from, char* to) {
 
 }  // namespace names_detail
 
+// `text`, at most eight characters, upper-cased as one word with 0x00 after
+// its characters, which goes to `to` whole: `to` has room for eight
+// characters, and the bytes past the text's end are 0x00. The word itself
+// comes back, for a caller that reads it (a hash of the name).
+inline std::uint64_t upperCasedWordInto(std::string_view text, char* to) {
+  const std::uint64_t word = platform::upperAsciiWord(core::wordOfFew(text));
+  std::memcpy(to, &word, sizeof word);
+  return word;
+}
+
 // A name of 8 to 16 characters is upper-cased in two words that may
 // overlap; a shorter one is upper-cased as one word with 0x00 after its
 // characters, which goes to the name's place whole, for the bytes it carries
@@ -121,8 +131,7 @@ inline void FieldName::assignUpperCased(std::string_view text) {
     upperCaseWord<std::uint64_t>(text.data(), chars());
     upperCaseWord<std::uint64_t>(text.data() + n - kWord, chars() + n - kWord);
   } else if (n < kWord) {
-    const std::uint64_t word = platform::upperAsciiWord(core::wordOfFew(text));
-    std::memcpy(chars(), &word, sizeof word);
+    upperCasedWordInto(text, chars());
   } else {
     size_ = static_cast<std::uint8_t>(
         upperCasedInto(text, std::span<char>(chars(), kFieldNameLength)).size());
