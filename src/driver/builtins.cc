@@ -48,7 +48,8 @@ core::Value STR(core::Args args) {
   std::array<char, kMaxWidth> padded;
   const std::span<char> field(padded.data(), static_cast<std::size_t>(width));
   if (n.isInteger() && decimals == 0) {
-    alignRight(n.asInteger(), field);
+    core::IntegerDigits digits;
+    alignRight(core::integerText(digits, n.asInteger()), field);
   } else {
     core::FixedDigits digits;
     alignRight(core::fixedText(digits, n.asDouble(), static_cast<int>(decimals)), field);
@@ -69,24 +70,6 @@ void alignRight(std::string_view text, std::span<char> field) {
   std::fill_n(field.begin(), blanks, ' ');
   // The digits of a whole number are few enough to copy in place.
   core::copyText(text, field.data() + blanks);
-}
-
-void alignRight(std::int64_t n, std::span<char> field) {
-  std::fill(field.begin(), field.end(), ' ');
-  // The magnitude as an unsigned number, which the smallest value has too.
-  std::uint64_t rest = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  std::size_t at = field.size();
-  do {
-    if (at == 0) break;
-    field[--at] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  const bool fits = rest == 0 && (n >= 0 || at > 0);
-  if (!fits) {
-    std::fill(field.begin(), field.end(), '*');
-    return;
-  }
-  if (n < 0) field[--at] = '-';
 }
 
 }  // namespace qn::driver

@@ -1,7 +1,6 @@
 // The small procedures that the test driver uses besides the table commands.
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -35,10 +34,5 @@ core::Value ALLTRIM(core::Args args);
 // is platform::trimBlanks): `text` right-aligned in `field`, or `field` all
 // asterisks when `text` is empty or longer.
 void alignRight(std::string_view text, std::span<char> field);
-
-// The same for a whole number: the decimal text of `n` right-aligned in
-// `field`, or `field` all asterisks when the text is longer. The digits are
-// written in place, from the right end.
-void alignRight(std::int64_t n, std::span<char> field);
 
 }  // namespace qn::driver

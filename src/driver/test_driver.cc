@@ -6,6 +6,7 @@
 
 #include "core/copy_few.h"
 #include "core/core_scope.h"
+#include "core/number_text.h"
 #include "driver/builtins.h"
 #include "errors/call_trace.h"
 #include "errors/error_scope.h"
@@ -76,7 +77,8 @@ ShortText countText(errors::CallTrace& trace, int counter) {
   std::array<char, 10> field;
   {
     errors::Frame frame(trace, "STR");
-    alignRight(std::int64_t{counter}, field);
+    core::IntegerDigits digits;
+    alignRight(core::integerText(digits, counter), field);
   }
   ShortText text;
   {
