@@ -120,9 +120,7 @@ bool conflict(Range a, Range b) {
 }  // namespace
 
 std::uint64_t ByteRangeLocks::descriptionOf(int fd) {
-  std::uint64_t& description = descriptionSlot(fd);
-  if (description == 0) description = ++lastDescription_;
-  return description;
+  return numbered(descriptionSlot(fd));
 }
 
 void ByteRangeLocks::share(int fd, int copy) {

@@ -63,9 +63,7 @@ class ByteRangeLocks {
     const auto to = static_cast<std::size_t>(copy);
     if (fd < 0 || copy < 0 || at >= descriptions_.size() || to >= descriptions_.size())
       return false;
-    std::uint64_t& description = descriptions_[at];
-    if (description == 0) description = ++lastDescription_;
-    descriptions_[to] = description;
+    descriptions_[to] = numbered(descriptions_[at]);
     return true;
   }
   // Forgets the description of `fd`, which closes or is new, and its ranges
@@ -94,6 +92,12 @@ class ByteRangeLocks {
   // The number of the description behind `fd`, given at its first need (a
   // duplicate, a lock) and shared by its duplicates.
   std::uint64_t descriptionOf(int fd);
+  // The number in `slot`, a place in the table of descriptions: a new one
+  // when it has none yet.
+  std::uint64_t numbered(std::uint64_t& slot) {
+    if (slot == 0) slot = ++lastDescription_;
+    return slot;
+  }
   // The place of `fd` in the table of descriptions (0 in it: none yet),
   // which grows to hold it. Beside its callers: every duplicate asks for
   // two.
