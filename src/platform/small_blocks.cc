@@ -37,7 +37,9 @@ void SmallBlocks::release(void* block, std::size_t bytes) noexcept {
     return;
   }
   // A small block of a chunk that went with the end of the heap is left as
-  // it is; one made after the end came from the C runtime.
+  // it is. One made after the end came from the C runtime, but nothing tells
+  // it apart from those, so it is left too: only the process's last
+  // destructors make and free blocks then, and the process is ending.
   if (closed_) return;
   const std::size_t c = classOf(bytes);
   kept_[c] = new (block) Kept{kept_[c]};
