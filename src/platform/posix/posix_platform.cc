@@ -267,14 +267,6 @@ bool PosixPlatform::usable(const SystemPath& path) {
   return true;
 }
 
-int PosixPlatform::descriptor(OsHandle handle) {
-  if (handle < 0 || handle > INT_MAX) {
-    fail(Win32Error::kInvalidHandle);
-    return -1;
-  }
-  return static_cast<int>(handle);
-}
-
 OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::uint32_t,
                                    Disposition disposition, std::uint32_t attributes,
                                    bool inheritable) {
@@ -402,48 +394,38 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
   return static_cast<std::uint32_t>(st.st_mode);
 }
 
-bool PosixPlatform::closeHandle(OsHandle handle) {
-  const int fd = descriptor(handle);
-  if (fd < 0) return false;
-  if (lastOpened_.fd == fd) lastOpened_.fd = -1;
-  locks_.forget(fd);
-  return ::close(fd) == 0 || closeFailed();
+int PosixPlatform::closeDescriptor(int fd) {
+  return ::close(fd);
+}
+
+std::ptrdiff_t PosixPlatform::readDescriptor(int fd, void* buffer, std::uint32_t count) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+std::ptrdiff_t PosixPlatform::writeDescriptor(int fd, const void* buffer, std::uint32_t count) {
+  return ::write(fd, buffer, count);
+}
+
+std::int64_t PosixPlatform::seekDescriptor(int fd, std::int32_t distance, MoveMethod method) {
+  return ::lseek(fd, static_cast<off_t>(distance),
+                 method == MoveMethod::kBegin ? SEEK_SET : SEEK_CUR);
+}
+
+int PosixPlatform::duplicateDescriptor(int fd) {
+  return ::fcntl(fd, F_DUPFD, 0);
+}
+
+bool PosixPlatform::readFailed(int fd) {
+  return errno == EBADF ? fail(badDescriptorError(fd)) : failWithErrno();
 }
 
 bool PosixPlatform::closeFailed() {
   // After EINTR the descriptor is gone all the same: no retry.
   return errno == EINTR || failWithErrno();
-}
-
-bool PosixPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t count,
-                             std::uint32_t* done) {
-  *done = 0;
-  const int fd = descriptor(handle);
-  if (fd < 0) return false;
-  if (count == 0) return true;
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, count);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return errno == EBADF ? fail(badDescriptorError(fd)) : failWithErrno();
-  *done = static_cast<std::uint32_t>(n);
-  return true;
-}
-
-bool PosixPlatform::writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
-                              std::uint32_t* done) {
-  // The usual write: a descriptor, and all of it written at once.
-  if (handle >= 0 && handle <= INT_MAX && count != 0) {
-    const int fd = static_cast<int>(handle);
-    const ssize_t n = ::write(fd, buffer, count);
-    if (n == static_cast<ssize_t>(count)) {
-      *done = count;
-      return true;
-    }
-    return writeRest(fd, buffer, count, n, done);
-  }
-  *done = 0;
-  return descriptor(handle) >= 0;
 }
 
 bool PosixPlatform::writeRest(int fd, const void* buffer, std::uint32_t count, std::ptrdiff_t first,
@@ -467,24 +449,6 @@ bool PosixPlatform::writeRest(int fd, const void* buffer, std::uint32_t count, s
   }
   *done = written;
   return true;
-}
-
-bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
-                                   std::uint32_t* position) {
-  // The usual move: from the start to a place after it, or from the
-  // current place.
-  if (handle >= 0 && handle <= INT_MAX && method != MoveMethod::kEnd &&
-      (distance >= 0 || method == MoveMethod::kCurrent)) {
-    const int fd = static_cast<int>(handle);
-    const off_t target = ::lseek(fd, static_cast<off_t>(distance),
-                                 method == MoveMethod::kBegin ? SEEK_SET : SEEK_CUR);
-    if (target >= 0 && static_cast<std::uint64_t>(target) <= 0xFFFFFFFFull) {
-      *position = static_cast<std::uint32_t>(target);
-      return true;
-    }
-    return moveMissed(fd, distance, method, target, 0);
-  }
-  return moveOther(handle, distance, method, position);
 }
 
 // A move that fails leaves the position where it was. lseek itself refuses
@@ -750,19 +714,6 @@ bool PosixPlatform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint
 bool PosixPlatform::unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                                std::uint32_t lengthLow, std::uint32_t lengthHigh) {
   return lockRange(handle, offsetLow, offsetHigh, lengthLow, lengthHigh, false);
-}
-
-bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
-  *duplicate = kInvalidHandle;
-  const int fd = descriptor(handle);
-  if (fd < 0) return false;
-  // Inheritable: no close-on-exec.
-  const int copy = ::fcntl(fd, F_DUPFD, 0);
-  if (copy < 0) return failWithErrno();
-  // The copy shares the description, and so its locks.
-  if (!locks_.shareKnown(fd, copy)) shareGrowing(fd, copy);
-  *duplicate = copy;
-  return true;
 }
 
 void PosixPlatform::shareGrowing(int fd, int copy) {
