@@ -84,8 +84,9 @@ bool folderNameOfNoFolderAsked(std::string_view path, bool orNothing) {
 // Win32 takes a name that ends in a separator for a folder's. Whether such a
 // name names a file instead, or for `orNothing` nothing yet in a folder that
 // exists (a create cannot make a file of that name), which Win32 refuses as
-// an invalid name. Asks the system only for a name that ends in a separator.
-bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
+// an invalid name. Asks the system only for a name that ends in a separator;
+// the usual name, with no separator, is told in place.
+[[gnu::always_inline]] inline bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
   // A name in the current folder holds no separator, at its end neither.
   if (!name.separated()) return false;
   const std::string_view path = name.view();
