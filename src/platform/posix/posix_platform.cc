@@ -275,18 +275,18 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   const SystemPath path(name);
   if (!usable(path)) return kInvalidHandle;
   const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
-  if (folderNameOfNoFolder(path, request.create)) {
+  if (folderNameOfNoFolder(path, request.create())) {
     // CREATE_NEW finds the name taken before it looks at the separator.
-    fail(request.createNew && folderNameTaken(path) ? Win32Error::kFileExists
-                                                    : Win32Error::kInvalidName);
+    fail(request.createNew() && folderNameTaken(path) ? Win32Error::kFileExists
+                                                      : Win32Error::kInvalidName);
     return kInvalidHandle;
   }
-  const Opened opened = request.create
+  const Opened opened = request.create()
                             ? openForCreate(path, request)
                             : Opened{openRetrying(path.c_str(), request.flags, 0), false};
   if (opened.fd < 0) {
     // A link where a create may not follow one is no file it may take.
-    if (request.create && errno == ELOOP)
+    if (request.create() && errno == ELOOP)
       fail(Win32Error::kAccessDenied);
     else
       failWithErrno(path);
@@ -308,24 +308,25 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
 PosixPlatform::OpenRequest PosixPlatform::openRequest(std::uint32_t access, Disposition disposition,
                                                       std::uint32_t attributes,
                                                       bool inheritable) const {
-  OpenRequest request;
-  request.wantWrite = (access & kAccessWrite) != 0;
-  request.wantRead = (access & kAccessRead) != 0;
-  request.create = disposition != Disposition::kOpenExisting;
-  request.createNew = disposition == Disposition::kCreateNew;
   // The open never waits: O_NONBLOCK keeps a FIFO (or a device that waits
   // for a line) from blocking the open itself.
-  request.flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC);
-  request.flags |= request.wantWrite ? (request.wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  static constexpr int kAccessFlags[] = {O_RDONLY, O_RDONLY, O_WRONLY, O_RDWR};
+  OpenRequest request;
+  request.flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC) |
+                  kAccessFlags[access & (kAccessRead | kAccessWrite)];
+  request.mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
+  request.access = access;
+  request.disposition = disposition;
+  return request;
+}
+
+int PosixPlatform::OpenRequest::foundFlags() const {
   // A file that a create finds is never truncated by the open: it is cut
   // only once it is judged on its descriptor to be a regular file that may
   // be written and, for a name the program chose, one that has no other
   // name. Only a name the user gave is followed when it is a link, and then
   // a link that leads nowhere makes the file it names.
-  request.throughLink = disposition == Disposition::kCreateAlwaysThroughLink;
-  request.foundFlags = request.flags | (request.throughLink ? O_CREAT : O_NOFOLLOW);
-  request.mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
-  return request;
+  return flags | (throughLink() ? O_CREAT : O_NOFOLLOW);
 }
 
 PosixPlatform::Opened PosixPlatform::openForCreate(const SystemPath& path,
@@ -339,9 +340,9 @@ PosixPlatform::Opened PosixPlatform::openForCreate(const SystemPath& path,
     const int made = openRetrying(path.c_str(), request.flags | O_CREAT | O_EXCL,
                                   static_cast<mode_t>(request.mode));
     if (made >= 0) return {made, true};
-    if (errno != EEXIST || request.createNew) break;
+    if (errno != EEXIST || request.createNew()) break;
     const int found =
-        openRetrying(path.c_str(), request.foundFlags, static_cast<mode_t>(request.mode));
+        openRetrying(path.c_str(), request.foundFlags(), static_cast<mode_t>(request.mode));
     if (found >= 0) return {found, false};
     if (errno != ENOENT) break;
   }
@@ -361,15 +362,15 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
   // A file with another name too (a hard link, which may have been planted
   // after the erase) is no more the name's own than a symbolic link is: a
   // create of a name the program chose neither follows nor cuts it.
-  const bool writes = request.wantWrite || request.create;
+  const bool writes = request.wantWrite() || request.create();
   const bool readOnly = S_ISREG(st.st_mode) && !hasWriteBits(st);
   const bool linked =
-      request.create && !request.throughLink && S_ISREG(st.st_mode) && st.st_nlink > 1;
+      request.create() && !request.throughLink() && S_ISREG(st.st_mode) && st.st_nlink > 1;
   if (S_ISDIR(st.st_mode) || (privileged_ && readOnly && writes) || linked) {
     fail(Win32Error::kAccessDenied);
     return std::nullopt;
   }
-  if (request.create && S_ISREG(st.st_mode) && st.st_size != 0) {
+  if (request.create() && S_ISREG(st.st_mode) && st.st_size != 0) {
     int r;
     do {
       r = ::ftruncate(fd, 0);
@@ -387,7 +388,8 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
   // its reader, as a write to a Win32 pipe does, instead of failing while
   // the pipe is full.
   const bool stream = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  const bool blocking = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || (stream && !request.wantRead);
+  const bool blocking =
+      S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || (stream && !request.wantRead());
   if (blocking && ::fcntl(fd, F_SETFL, 0) != 0) {
     failWithErrno();
     return std::nullopt;

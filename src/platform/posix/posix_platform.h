@@ -175,16 +175,22 @@ class PosixPlatform : public Platform {
   // The failure of a read that gave -1 (errno).
   [[gnu::noinline]] bool readFailed(int fd);
 
-  // What createFile asks of the system's open, from its arguments.
+  // What createFile asks of the system's open, from its arguments: the
+  // flags and permissions of the open every call makes, worked out at once,
+  // and what only a file found at the name needs, when it is asked for.
   struct OpenRequest {
     int flags = 0;           // the access, O_NOCTTY, O_NONBLOCK, O_CLOEXEC
-    int foundFlags = 0;      // for a create's open of a file found at the name
     std::uint32_t mode = 0;  // the permissions of a file made new
-    bool wantRead = false;
-    bool wantWrite = false;
-    bool create = false;       // any disposition but kOpenExisting
-    bool createNew = false;    // kCreateNew
-    bool throughLink = false;  // kCreateAlwaysThroughLink
+    std::uint32_t access = 0;
+    Disposition disposition = Disposition::kOpenExisting;
+
+    bool wantRead() const { return (access & kAccessRead) != 0; }
+    bool wantWrite() const { return (access & kAccessWrite) != 0; }
+    bool create() const { return disposition != Disposition::kOpenExisting; }
+    bool createNew() const { return disposition == Disposition::kCreateNew; }
+    bool throughLink() const { return disposition == Disposition::kCreateAlwaysThroughLink; }
+    // For a create's open of a file found at the name.
+    int foundFlags() const;
   };
   OpenRequest openRequest(std::uint32_t access, Disposition disposition, std::uint32_t attributes,
                           bool inheritable) const;
