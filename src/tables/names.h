@@ -81,6 +81,21 @@ class FieldName {
 };
 static_assert(FieldName::kHeadSize <= kFieldNameLength);
 
+// Whether `a` and `b` are the same name. Names of four to eight
+// characters, as driver names and aliases mostly are, are compared as two
+// words that may overlap, without a call of the C library's compare.
+[[gnu::always_inline]] inline bool sameName(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 4 || n > 8) return a == b;
+  auto word = [](const char* at) {
+    std::uint32_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  return word(a.data()) == word(b.data()) && word(a.data() + n - 4) == word(b.data() + n - 4);
+}
+
 // A file name split at its last "\", "/" or ":": the path (that character
 // included) and the file part. The file part has an extension when it holds
 // a "." that is not its first character: from its last "." to the end. The
