@@ -44,6 +44,11 @@ class CallTrace {
   // Leaves the innermost frame (nothing when there is none).
   [[gnu::always_inline]] void leave() {
     if (frames_.empty()) return;
+    leaveEntered();
+  }
+  // Leaves the innermost frame, which the caller entered and has not left
+  // (a Frame's own), so that there is one to leave.
+  [[gnu::always_inline]] void leaveEntered() {
     frames_.pop_back();
     *current_ = frames_.empty() ? core::Location{} : locationOf(frames_.back());
   }
@@ -90,7 +95,7 @@ class Frame {
   [[gnu::always_inline]] Frame(CallTrace& trace, const char* name) : trace_(trace) {
     trace_.enter(name);
   }
-  [[gnu::always_inline]] ~Frame() { trace_.leave(); }
+  [[gnu::always_inline]] ~Frame() { trace_.leaveEntered(); }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 

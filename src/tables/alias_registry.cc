@@ -53,7 +53,7 @@ inline std::size_t AliasRegistry::slotOf(std::string_view name, std::uint32_t ha
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
     const AliasEntry& held = entries_[slots_[slot] - 1];
-    if (held.hash == hash && held.name == name) break;
+    if (held.hash == hash && sameName(held.name, name)) break;
     slot = (slot + 1) & mask;
   }
   return slot;

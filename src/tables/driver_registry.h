@@ -69,7 +69,7 @@ class DriverRegistry {
   // first, beside the caller: every command names the same one, the
   // default.
   const DriverEntry* findEntry(std::string_view name) const {
-    if (lastFound_ != nullptr && lastFound_->name == name) return lastFound_;
+    if (lastFound_ != nullptr && sameName(lastFound_->name, name)) return lastFound_;
     return findInList(name);
   }
 

@@ -15,6 +15,10 @@ struct TableDriver;
 inline constexpr std::size_t kNoAlias = static_cast<std::size_t>(-1);
 
 struct WorkArea {
+  // Every member as its initializer gives it; made so, and not value
+  // initialized, a new area is written once rather than cleared first.
+  WorkArea() noexcept {}
+
   // What the area's driver works with, set by the list that makes the area
   // (not owned; it outlives every area).
   TableContext* context = nullptr;

@@ -8,6 +8,16 @@
 namespace qn::tables {
 
 void WorkAreaList::selectFirstFree() {
+  // The numbers are distinct, 1 or more and ascending, so a last area whose
+  // number is the count of areas ends a list of 1 to that count, as it is
+  // while tables are opened one after the other: the number after it is
+  // the lowest free one, found without a walk.
+  const std::size_t count = areas_.size();
+  if (count != 0 && count < 0xFFFF && areas_.back().number == count) {
+    currentNumber_ = static_cast<std::uint16_t>(count + 1);
+    current_ = areas_.end();
+    return;
+  }
   std::uint32_t number = 1;
   for (const WorkArea& area : areas_) {
     if (area.number == number) {
@@ -33,8 +43,14 @@ bool WorkAreaList::insertArea(std::string_view driverName) {
   if (driver == nullptr) return false;
   const TableDriver& ops = driver->ops;
 
-  auto before = areas_.begin();
-  while (before != areas_.end() && before->number <= currentNumber_) ++before;
+  // In ascending order, a new area goes after every area whose number is not
+  // greater; after the last one, as a new highest number does, without a
+  // walk.
+  auto before = areas_.end();
+  if (!areas_.empty() && areas_.back().number > currentNumber_) {
+    before = areas_.begin();
+    while (before->number <= currentNumber_) ++before;
+  }
   auto it = areas_.emplace(before);
   it->context = &context_;
   it->driver = &ops;

@@ -13,11 +13,13 @@ core::String boxText(const core::Value& v) {
 }
 
 void show(platform::Platform& os, core::Args args, const char* defaultTitle, std::uint32_t style) {
-  // Both texts live until the box has been closed.
+  // Both texts live until the box has been closed; the default title is
+  // shown from where it stands.
   const core::String text = args.empty() ? core::String() : boxText(args[0]);
-  const core::String title = args.size() == 2 ? boxText(args[1]) : core::String(defaultTitle);
+  const bool titled = args.size() == 2;
+  const core::String title = titled ? boxText(args[1]) : core::String();
   const platform::WindowHandle owner = os.activeWindow();
-  os.messageBox(owner, text.c_str(), title.c_str(), style);
+  os.messageBox(owner, text.c_str(), titled ? title.c_str() : defaultTitle, style);
 }
 
 }  // namespace
