@@ -38,6 +38,33 @@ requires(sizeof(Word) >= sizeof(unsigned))  // no promotion to a signed int
   return word - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
 }
 
+// Two words that stand for sixteen bytes one after the other: `first`
+// holds the first eight, in memory order.
+struct WordPair {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+
+// The bytes of both words each as upperAscii makes it. Where the compiler
+// has vectors of bytes (GCC and Clang), all sixteen at once: a byte is a
+// lower-case letter when it lies less than 26 above 'a', counted as an
+// unsigned byte, which every other byte below 'a' passes over.
+inline WordPair upperAsciiPair(WordPair words) {
+#if defined(__GNUC__)
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  const Words in = {words.first, words.second};
+  const Bytes bytes = reinterpret_cast<Bytes>(in);
+  const Bytes fromA = bytes - static_cast<unsigned char>('a');
+  const Bytes lower = reinterpret_cast<Bytes>(fromA < static_cast<unsigned char>('z' - 'a' + 1));
+  const Words out =
+      reinterpret_cast<Words>(bytes - (lower & static_cast<unsigned char>('a' - 'A')));
+  return {out[0], out[1]};
+#else
+  return {upperAsciiWord(words.first), upperAsciiWord(words.second)};
+#endif
+}
+
 // Whether `a` and `b` are the same text when ASCII letters are compared
 // without regard to case.
 constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {

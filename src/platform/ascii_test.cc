@@ -48,6 +48,23 @@ TEST(AsciiTest, AWordChangesEachByteAsUpperAsciiDoes) {
   expectWordLikeEachByte<std::uint32_t>(0x7B61E17Au);
 }
 
+// Each byte value at each of the sixteen places of a pair, which changes
+// as the word way changes each of its two words.
+TEST(AsciiTest, APairChangesEachByteAsAWordDoes) {
+  const std::uint64_t around = 0x7A615A417B60E1C1u;
+  const std::uint64_t other = 0x617A7B605A41C1E1u;
+  for (int place = 0; place < 16; ++place) {
+    for (std::uint64_t b = 0; b < 256; ++b) {
+      const int shift = 8 * (place % 8);
+      const std::uint64_t word = (around & ~(std::uint64_t{0xFF} << shift)) | (b << shift);
+      const WordPair in = place < 8 ? WordPair{word, other} : WordPair{other, word};
+      const WordPair out = upperAsciiPair(in);
+      ASSERT_EQ(out.first, upperAsciiWord(in.first)) << "byte " << b << " at " << place;
+      ASSERT_EQ(out.second, upperAsciiWord(in.second)) << "byte " << b << " at " << place;
+    }
+  }
+}
+
 TEST(AsciiTest, ComparisonsIgnoreTheCaseOfLettersOnly) {
   struct Case {
     std::string_view a;

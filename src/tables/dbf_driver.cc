@@ -130,10 +130,10 @@ class DescriptorBlock {
     return bytes_.subspan(kDescriptorSize * i).first<kDescriptorSize>();
   }
   std::span<std::uint8_t> bytes() const { return bytes_; }
-  // Gives back the memory of a large block.
+  // Gives back the memory of a large block; an in-place one has none.
   void drop() {
     bytes_ = {};
-    core::Vector<std::uint8_t>().swap(large_);
+    if (large_.capacity() != 0) core::Vector<std::uint8_t>().swap(large_);
   }
 
  private:
@@ -161,7 +161,7 @@ bool create(WorkArea& area, const OpenInfo& info) {
   bool memo = false;
   std::uint8_t* descriptor = block.bytes().data();
   for (const Field& f : table.fields) {
-    encodeNewDescriptor(f.name, f.type, f.length, f.decimals,
+    encodeNewDescriptor(f.name.head().first<kStoredNameLength>(), f.type, f.length, f.decimals,
                         std::span<std::uint8_t, kDescriptorSize>(descriptor, kDescriptorSize));
     descriptor += kDescriptorSize;
     recordLength += f.length;

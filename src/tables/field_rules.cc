@@ -36,21 +36,28 @@ char typeLetter(std::string_view typeText) {
 // N and C first, the letters of most fields.
 std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,
                                      std::uint16_t decimals) {
-  if (letter == 'N') {
-    if (length > kMaxNumericWidth) return std::nullopt;
-    return FieldSpec{name, letter, length, decimals};
-  }
-  if (letter == 'C')
-    return FieldSpec{name, letter, static_cast<std::uint16_t>((length + 256u * decimals) & 0xFFFF),
-                     0};
-  const std::uint16_t fixed = fixedLength(letter);
-  if (fixed == 0) return std::nullopt;
-  return FieldSpec{name, letter, fixed, 0};
+  FieldSpec field{name, letter, length, decimals};
+  return storedFieldInto(field) ? std::optional<FieldSpec>(field) : std::nullopt;
 }
 
-std::optional<FieldSpec> fieldFromDefinition(const core::List& items) {
-  return storedField(items[0].asText(), typeLetter(items[1].asText()), definitionNumber(items[2]),
-                     definitionNumber(items[3]));
+bool storedFieldInto(FieldSpec& field) {
+  if (field.type == 'N') return field.length <= kMaxNumericWidth;
+  if (field.type == 'C') {
+    field.length = static_cast<std::uint16_t>((field.length + 256u * field.decimals) & 0xFFFF);
+    field.decimals = 0;
+    return true;
+  }
+  field.length = fixedLength(field.type);
+  field.decimals = 0;
+  return field.length != 0;
+}
+
+bool fieldFromDefinition(const core::List& items, FieldSpec& field) {
+  field.name = items[0].asText();
+  field.type = typeLetter(items[1].asText());
+  field.length = definitionNumber(items[2]);
+  field.decimals = definitionNumber(items[3]);
+  return storedFieldInto(field);
 }
 
 std::optional<FieldSpec> fieldFromDescriptor(

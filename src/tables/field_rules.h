@@ -44,11 +44,17 @@ char typeLetter(std::string_view typeText);
 std::optional<FieldSpec> storedField(std::string_view name, char letter, std::uint16_t length,
                                      std::uint16_t decimals);
 
+// The stored field of `field` as a definition gives it (its type letter,
+// length and decimals), in place: as storedField makes it; false where
+// storedField makes nothing.
+bool storedFieldInto(FieldSpec& field);
+
 // The stored field of a checked definition, a list of at least four items
-// (name text, type text, length number, decimals number): storedField with
-// the definition's name, type letter, length and decimals. The name points
-// into the definition.
-std::optional<FieldSpec> fieldFromDefinition(const core::List& items);
+// (name text, type text, length number, decimals number), into `field`:
+// storedField with the definition's name, type letter, length and
+// decimals; false where it makes nothing. The name points into the
+// definition.
+bool fieldFromDefinition(const core::List& items, FieldSpec& field);
 
 // The field a descriptor read from a file stands for, its type byte taken
 // as it is: C reads bytes 16 and 17 as one 16-bit length, D, L and M have

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,9 +43,13 @@ core::String upperCased(std::string_view text, std::size_t count);
 
 // A field's name, held in the field itself (no memory of its own): at most
 // 63 characters. A new name writes only as far as it needs, and costs no
-// filling of the rest.
+// filling of the rest beyond its head.
 class FieldName {
  public:
+  // The bytes of the name's head: its first characters, and 0x00 after the
+  // last of them when it is shorter.
+  static constexpr std::size_t kHeadSize = 16;
+
   FieldName() : size_(0) {}
   // The first 63 characters of `text`, with a to z made A to Z.
   explicit FieldName(std::string_view text) { assignUpperCased(text); }
@@ -55,19 +60,26 @@ class FieldName {
   operator std::string_view() const { return view(); }
   friend bool operator==(const FieldName& a, std::string_view b) { return a.view() == b; }
 
+  // The first kHeadSize bytes: the name's characters, then 0x00 up to the
+  // head's end, so that a reader of a fixed number of them (a stored
+  // descriptor's name) takes them as they stand.
+  std::span<const unsigned char, kHeadSize> head() const {
+    return std::span<const unsigned char>(bytes_).first<kHeadSize>();
+  }
+
  private:
   char* chars() { return reinterpret_cast<char*>(bytes_.data()); }
   const char* chars() const { return reinterpret_cast<const char*>(bytes_.data()); }
 
-  // Written as far as the name reaches, and no further than to the end of
-  // the word that holds its last character; a copy of the name copies the
-  // bytes beyond as they are (unsigned, so that copying them is defined),
-  // and nothing reads them.
+  // Written as far as the name reaches and at least to the head's end;
+  // beyond both, a copy of the name copies the bytes as they are (unsigned,
+  // so that copying them is defined), and nothing reads them.
   std::array<unsigned char, kFieldNameLength> bytes_;
   // Set by every constructor: a name made from a text sets it once, after
   // its characters, and before that nothing reads it.
   std::uint8_t size_;
 };
+static_assert(FieldName::kHeadSize <= kFieldNameLength);
 
 // Whether `a` and `b` are the same name. Names of up to 16 characters, as
 // driver names and aliases mostly are, are compared in place, a word or a
@@ -141,25 +153,36 @@ inline std::uint64_t upperCasedWordInto(std::string_view text, char* to) {
   return word;
 }
 
-// A name of 8 to 16 characters is upper-cased in two words that may
-// overlap; a shorter one is upper-cased as one word with 0x00 after its
-// characters, which goes to the name's place whole, for the bytes it carries
-// past the name's end are bytes nothing reads. A longer one takes the
-// general way.
+// A name of at most 16 characters, the head, is read as two words with
+// 0x00 after the name's characters, the first eight characters (fewer for a
+// shorter name) and the rest, which are upper-cased as one pair and go to
+// the head whole. On a little-endian machine the rest is read as the word
+// that ends with the name's last character, whose characters before the
+// rest are shifted out. A longer name takes the general way, which writes
+// all of its characters, past the head.
 inline void FieldName::assignUpperCased(std::string_view text) {
-  using names_detail::upperCaseWord;
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   const std::size_t n = text.size();
-  if (n >= kWord && n <= 2 * kWord) {
-    upperCaseWord<std::uint64_t>(text.data(), chars());
-    upperCaseWord<std::uint64_t>(text.data() + n - kWord, chars() + n - kWord);
-  } else if (n < kWord) {
-    upperCasedWordInto(text, chars());
-  } else {
+  if (n > kHeadSize) {
     size_ = static_cast<std::uint8_t>(
         upperCasedInto(text, std::span<char>(chars(), kFieldNameLength)).size());
     return;
   }
+  platform::WordPair head;
+  if (n <= kWord) {
+    head.first = core::wordOfFew(text);
+  } else {
+    std::memcpy(&head.first, text.data(), sizeof head.first);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&head.second, text.data() + n - kWord, sizeof head.second);
+      head.second >>= 8 * (kHeadSize - n);  // n is above 8: a shift below 64
+    } else {
+      head.second = core::wordOfFew(text.substr(kWord));
+    }
+  }
+  head = platform::upperAsciiPair(head);
+  std::memcpy(chars(), &head.first, sizeof head.first);
+  std::memcpy(chars() + kWord, &head.second, sizeof head.second);
   size_ = static_cast<std::uint8_t>(n);
 }
 

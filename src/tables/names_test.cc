@@ -114,6 +114,10 @@ TEST(NamesTest, NamesOfEveryLengthAreUpperCasedAndCut) {
     name.assignUpperCased("a longer name that was there before it");
     name.assignUpperCased(in);
     EXPECT_EQ(std::string(name.view()), expected) << in;
+    // The head holds the name and 0x00 after it, what a longer name left
+    // there before included.
+    const auto head = name.head();
+    for (std::size_t i = expected.size(); i < head.size(); ++i) EXPECT_EQ(head[i], 0) << in;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "errors/error_scope.h"
@@ -39,10 +40,12 @@ bool close(WorkArea& area) {
 }
 
 // A fresh table state in place: its memory goes back, and no temporary
-// state is made to move from.
+// state is made to move from. Made by its members' own initializers only,
+// without the clearing of the whole state first that construct_at's
+// value-initialization adds.
 void resetTable(WorkArea& area) {
   std::destroy_at(&area.table);
-  std::construct_at(&area.table);
+  ::new (static_cast<void*>(&area.table)) TableState;
 }
 
 // The area is new, made afresh by its list (or by a reopen) just before:

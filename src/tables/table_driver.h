@@ -112,8 +112,8 @@ bool buildFieldList(WorkArea& area, const core::List& structure, AddField&& add)
   for (const core::Value& definition : structure) {
     const core::List& items = definition.asList();
     if (items.size() < 4) return false;
-    const std::optional<FieldSpec> field = fieldFromDefinition(items);
-    if (!field || !add(area, *field)) return false;
+    FieldSpec field;
+    if (!fieldFromDefinition(items, field) || !add(area, field)) return false;
   }
   return true;
 }

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/copy_few.h"
-
 namespace qn::tables {
 namespace {
 
@@ -78,14 +76,15 @@ std::string_view descriptorName(std::span<const std::uint8_t, kDescriptorSize> b
   return {begin, length};
 }
 
-void encodeNewDescriptor(std::string_view name, char type, std::uint16_t length,
-                         std::uint16_t decimals, std::span<std::uint8_t, kDescriptorSize> out) {
+void encodeNewDescriptor(std::span<const unsigned char, kStoredNameLength> name, char type,
+                         std::uint16_t length, std::uint16_t decimals,
+                         std::span<std::uint8_t, kDescriptorSize> out) {
   std::memset(out.data(), 0, out.size());
-  core::copyFew(name.substr(0, kStoredNameLength), reinterpret_cast<char*>(out.data()));
-  out[11] = static_cast<std::uint8_t>(type);
-  out[16] = static_cast<std::uint8_t>(length & 0xFF);
-  out[17] = type == 'C' ? static_cast<std::uint8_t>(length >> 8)
-                        : static_cast<std::uint8_t>(decimals & 0xFF);
+  std::memcpy(out.data(), name.data(), name.size());
+  out[kDescriptorType] = static_cast<std::uint8_t>(type);
+  out[kDescriptorLength] = static_cast<std::uint8_t>(length & 0xFF);
+  out[kDescriptorDecimals] = type == 'C' ? static_cast<std::uint8_t>(length >> 8)
+                                         : static_cast<std::uint8_t>(decimals & 0xFF);
 }
 
 }  // namespace qn::tables

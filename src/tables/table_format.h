@@ -98,10 +98,12 @@ inline constexpr std::size_t kDescriptorDecimals = 17;
 std::string_view descriptorName(std::span<const std::uint8_t, kDescriptorSize> bytes);
 
 // Writes into `out` the 32 bytes of the descriptor of a field as a new
-// table stores it: the first 10 characters of `name` padded with 0x00, the
-// type letter, and length and decimals as the format wants them (for C the
-// 16-bit length split over both bytes); every other byte 0x00.
-void encodeNewDescriptor(std::string_view name, char type, std::uint16_t length,
-                         std::uint16_t decimals, std::span<std::uint8_t, kDescriptorSize> out);
+// table stores it: the name's stored bytes `name` (its first 10 characters,
+// 0x00 after the last of a shorter one), the type letter, and length and
+// decimals as the format wants them (for C the 16-bit length split over
+// both bytes); every other byte 0x00.
+void encodeNewDescriptor(std::span<const unsigned char, kStoredNameLength> name, char type,
+                         std::uint16_t length, std::uint16_t decimals,
+                         std::span<std::uint8_t, kDescriptorSize> out);
 
 }  // namespace qn::tables
