@@ -52,11 +52,16 @@ bool storedFieldInto(FieldSpec& field) {
   return field.length != 0;
 }
 
+// N and C, the letters of most fields, are told apart by their lower-case
+// form alone, which a character takes with the case bit set: no character
+// other than the letter's two cases has the same form.
 bool fieldFromDefinition(const core::List& items, FieldSpec& field) {
   field.name = items[0].asText();
-  field.type = typeLetter(items[1].asText());
   field.length = definitionNumber(items[2]);
   field.decimals = definitionNumber(items[3]);
+  const std::string_view type = items[1].asText();
+  const char folded = type.empty() ? '\0' : static_cast<char>(type.front() | ('a' - 'A'));
+  field.type = folded == 'n' ? 'N' : folded == 'c' ? 'C' : typeLetter(type);
   return storedFieldInto(field);
 }
 

@@ -168,21 +168,25 @@ inline void FieldName::assignUpperCased(std::string_view text) {
         upperCasedInto(text, std::span<char>(chars(), kFieldNameLength)).size());
     return;
   }
-  platform::WordPair head;
+  auto putHead = [this](platform::WordPair head) {
+    head = platform::upperAsciiPair(head);
+    std::memcpy(chars(), &head.first, sizeof head.first);
+    std::memcpy(chars() + kWord, &head.second, sizeof head.second);
+  };
   if (n <= kWord) {
-    head.first = core::wordOfFew(text);
+    putHead({core::wordOfFew(text), 0});
   } else {
-    std::memcpy(&head.first, text.data(), sizeof head.first);
+    std::uint64_t first;
+    std::uint64_t rest;
+    std::memcpy(&first, text.data(), sizeof first);
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&head.second, text.data() + n - kWord, sizeof head.second);
-      head.second >>= 8 * (kHeadSize - n);  // n is above 8: a shift below 64
+      std::memcpy(&rest, text.data() + n - kWord, sizeof rest);
+      rest >>= 8 * (kHeadSize - n);  // n is above 8: a shift below 64
     } else {
-      head.second = core::wordOfFew(text.substr(kWord));
+      rest = core::wordOfFew(text.substr(kWord));
     }
+    putHead({first, rest});
   }
-  head = platform::upperAsciiPair(head);
-  std::memcpy(chars(), &head.first, sizeof head.first);
-  std::memcpy(chars() + kWord, &head.second, sizeof head.second);
   size_ = static_cast<std::uint8_t>(n);
 }
 

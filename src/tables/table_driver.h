@@ -110,6 +110,7 @@ bool buildFieldList(WorkArea& area, const core::List& structure, AddField&& add)
   if (!area.driver->setFieldExtent(area, static_cast<std::uint32_t>(structure.size())))
     return false;
   for (const core::Value& definition : structure) {
+    if (!definition.isList()) return false;
     const core::List& items = definition.asList();
     if (items.size() < 4) return false;
     FieldSpec field;
