@@ -84,8 +84,9 @@ bool folderNameOfNoFolderAsked(std::string_view path, bool orNothing) {
 // Win32 takes a name that ends in a separator for a folder's. Whether such a
 // name names a file instead, or for `orNothing` nothing yet in a folder that
 // exists (a create cannot make a file of that name), which Win32 refuses as
-// an invalid name. Asks the system only for a name that ends in a separator.
-bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
+// an invalid name. Asks the system only for a name that ends in a separator;
+// the usual name, with no separator, is told in place.
+[[gnu::always_inline]] inline bool folderNameOfNoFolder(const SystemPath& name, bool orNothing) {
   // A name in the current folder holds no separator, at its end neither.
   if (!name.separated()) return false;
   const std::string_view path = name.view();
@@ -267,14 +268,6 @@ bool PosixPlatform::usable(const SystemPath& path) {
   return true;
 }
 
-int PosixPlatform::descriptor(OsHandle handle) {
-  if (handle < 0 || handle > INT_MAX) {
-    fail(Win32Error::kInvalidHandle);
-    return -1;
-  }
-  return static_cast<int>(handle);
-}
-
 OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::uint32_t,
                                    Disposition disposition, std::uint32_t attributes,
                                    bool inheritable) {
@@ -282,18 +275,18 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   const SystemPath path(name);
   if (!usable(path)) return kInvalidHandle;
   const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
-  if (folderNameOfNoFolder(path, request.create)) {
+  if (folderNameOfNoFolder(path, request.create())) {
     // CREATE_NEW finds the name taken before it looks at the separator.
-    fail(request.createNew && folderNameTaken(path) ? Win32Error::kFileExists
-                                                    : Win32Error::kInvalidName);
+    fail(request.createNew() && folderNameTaken(path) ? Win32Error::kFileExists
+                                                      : Win32Error::kInvalidName);
     return kInvalidHandle;
   }
-  const Opened opened = request.create
+  const Opened opened = request.create()
                             ? openForCreate(path, request)
                             : Opened{openRetrying(path.c_str(), request.flags, 0), false};
   if (opened.fd < 0) {
     // A link where a create may not follow one is no file it may take.
-    if (request.create && errno == ELOOP)
+    if (request.create() && errno == ELOOP)
       fail(Win32Error::kAccessDenied);
     else
       failWithErrno(path);
@@ -315,24 +308,25 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
 PosixPlatform::OpenRequest PosixPlatform::openRequest(std::uint32_t access, Disposition disposition,
                                                       std::uint32_t attributes,
                                                       bool inheritable) const {
-  OpenRequest request;
-  request.wantWrite = (access & kAccessWrite) != 0;
-  request.wantRead = (access & kAccessRead) != 0;
-  request.create = disposition != Disposition::kOpenExisting;
-  request.createNew = disposition == Disposition::kCreateNew;
   // The open never waits: O_NONBLOCK keeps a FIFO (or a device that waits
   // for a line) from blocking the open itself.
-  request.flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC);
-  request.flags |= request.wantWrite ? (request.wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  static constexpr int kAccessFlags[] = {O_RDONLY, O_RDONLY, O_WRONLY, O_RDWR};
+  OpenRequest request;
+  request.flags = O_NOCTTY | O_NONBLOCK | (inheritable ? 0 : O_CLOEXEC) |
+                  kAccessFlags[access & (kAccessRead | kAccessWrite)];
+  request.mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
+  request.access = access;
+  request.disposition = disposition;
+  return request;
+}
+
+int PosixPlatform::OpenRequest::foundFlags() const {
   // A file that a create finds is never truncated by the open: it is cut
   // only once it is judged on its descriptor to be a regular file that may
   // be written and, for a name the program chose, one that has no other
   // name. Only a name the user gave is followed when it is a link, and then
   // a link that leads nowhere makes the file it names.
-  request.throughLink = disposition == Disposition::kCreateAlwaysThroughLink;
-  request.foundFlags = request.flags | (request.throughLink ? O_CREAT : O_NOFOLLOW);
-  request.mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
-  return request;
+  return flags | (throughLink() ? O_CREAT : O_NOFOLLOW);
 }
 
 PosixPlatform::Opened PosixPlatform::openForCreate(const SystemPath& path,
@@ -346,9 +340,9 @@ PosixPlatform::Opened PosixPlatform::openForCreate(const SystemPath& path,
     const int made = openRetrying(path.c_str(), request.flags | O_CREAT | O_EXCL,
                                   static_cast<mode_t>(request.mode));
     if (made >= 0) return {made, true};
-    if (errno != EEXIST || request.createNew) break;
+    if (errno != EEXIST || request.createNew()) break;
     const int found =
-        openRetrying(path.c_str(), request.foundFlags, static_cast<mode_t>(request.mode));
+        openRetrying(path.c_str(), request.foundFlags(), static_cast<mode_t>(request.mode));
     if (found >= 0) return {found, false};
     if (errno != ENOENT) break;
   }
@@ -368,15 +362,15 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
   // A file with another name too (a hard link, which may have been planted
   // after the erase) is no more the name's own than a symbolic link is: a
   // create of a name the program chose neither follows nor cuts it.
-  const bool writes = request.wantWrite || request.create;
+  const bool writes = request.wantWrite() || request.create();
   const bool readOnly = S_ISREG(st.st_mode) && !hasWriteBits(st);
   const bool linked =
-      request.create && !request.throughLink && S_ISREG(st.st_mode) && st.st_nlink > 1;
+      request.create() && !request.throughLink() && S_ISREG(st.st_mode) && st.st_nlink > 1;
   if (S_ISDIR(st.st_mode) || (privileged_ && readOnly && writes) || linked) {
     fail(Win32Error::kAccessDenied);
     return std::nullopt;
   }
-  if (request.create && S_ISREG(st.st_mode) && st.st_size != 0) {
+  if (request.create() && S_ISREG(st.st_mode) && st.st_size != 0) {
     int r;
     do {
       r = ::ftruncate(fd, 0);
@@ -394,7 +388,8 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
   // its reader, as a write to a Win32 pipe does, instead of failing while
   // the pipe is full.
   const bool stream = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  const bool blocking = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || (stream && !request.wantRead);
+  const bool blocking =
+      S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || (stream && !request.wantRead());
   if (blocking && ::fcntl(fd, F_SETFL, 0) != 0) {
     failWithErrno();
     return std::nullopt;
@@ -402,48 +397,38 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
   return static_cast<std::uint32_t>(st.st_mode);
 }
 
-bool PosixPlatform::closeHandle(OsHandle handle) {
-  const int fd = descriptor(handle);
-  if (fd < 0) return false;
-  if (lastOpened_.fd == fd) lastOpened_.fd = -1;
-  locks_.forget(fd);
-  return ::close(fd) == 0 || closeFailed();
+int PosixPlatform::closeDescriptor(int fd) {
+  return ::close(fd);
+}
+
+std::ptrdiff_t PosixPlatform::readDescriptor(int fd, void* buffer, std::uint32_t count) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+std::ptrdiff_t PosixPlatform::writeDescriptor(int fd, const void* buffer, std::uint32_t count) {
+  return ::write(fd, buffer, count);
+}
+
+std::int64_t PosixPlatform::seekDescriptor(int fd, std::int32_t distance, MoveMethod method) {
+  return ::lseek(fd, static_cast<off_t>(distance),
+                 method == MoveMethod::kBegin ? SEEK_SET : SEEK_CUR);
+}
+
+int PosixPlatform::duplicateDescriptor(int fd) {
+  return ::fcntl(fd, F_DUPFD, 0);
+}
+
+bool PosixPlatform::readFailed(int fd) {
+  return errno == EBADF ? fail(badDescriptorError(fd)) : failWithErrno();
 }
 
 bool PosixPlatform::closeFailed() {
   // After EINTR the descriptor is gone all the same: no retry.
   return errno == EINTR || failWithErrno();
-}
-
-bool PosixPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t count,
-                             std::uint32_t* done) {
-  *done = 0;
-  const int fd = descriptor(handle);
-  if (fd < 0) return false;
-  if (count == 0) return true;
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, count);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return errno == EBADF ? fail(badDescriptorError(fd)) : failWithErrno();
-  *done = static_cast<std::uint32_t>(n);
-  return true;
-}
-
-bool PosixPlatform::writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
-                              std::uint32_t* done) {
-  // The usual write: a descriptor, and all of it written at once.
-  if (handle >= 0 && handle <= INT_MAX && count != 0) {
-    const int fd = static_cast<int>(handle);
-    const ssize_t n = ::write(fd, buffer, count);
-    if (n == static_cast<ssize_t>(count)) {
-      *done = count;
-      return true;
-    }
-    return writeRest(fd, buffer, count, n, done);
-  }
-  *done = 0;
-  return descriptor(handle) >= 0;
 }
 
 bool PosixPlatform::writeRest(int fd, const void* buffer, std::uint32_t count, std::ptrdiff_t first,
@@ -467,24 +452,6 @@ bool PosixPlatform::writeRest(int fd, const void* buffer, std::uint32_t count, s
   }
   *done = written;
   return true;
-}
-
-bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
-                                   std::uint32_t* position) {
-  // The usual move: from the start to a place after it, or from the
-  // current place.
-  if (handle >= 0 && handle <= INT_MAX && method != MoveMethod::kEnd &&
-      (distance >= 0 || method == MoveMethod::kCurrent)) {
-    const int fd = static_cast<int>(handle);
-    const off_t target = ::lseek(fd, static_cast<off_t>(distance),
-                                 method == MoveMethod::kBegin ? SEEK_SET : SEEK_CUR);
-    if (target >= 0 && static_cast<std::uint64_t>(target) <= 0xFFFFFFFFull) {
-      *position = static_cast<std::uint32_t>(target);
-      return true;
-    }
-    return moveMissed(fd, distance, method, target, 0);
-  }
-  return moveOther(handle, distance, method, position);
 }
 
 // A move that fails leaves the position where it was. lseek itself refuses
@@ -750,19 +717,6 @@ bool PosixPlatform::lockFile(OsHandle handle, std::uint32_t offsetLow, std::uint
 bool PosixPlatform::unlockFile(OsHandle handle, std::uint32_t offsetLow, std::uint32_t offsetHigh,
                                std::uint32_t lengthLow, std::uint32_t lengthHigh) {
   return lockRange(handle, offsetLow, offsetHigh, lengthLow, lengthHigh, false);
-}
-
-bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
-  *duplicate = kInvalidHandle;
-  const int fd = descriptor(handle);
-  if (fd < 0) return false;
-  // Inheritable: no close-on-exec.
-  const int copy = ::fcntl(fd, F_DUPFD, 0);
-  if (copy < 0) return failWithErrno();
-  // The copy shares the description, and so its locks.
-  if (!locks_.shareKnown(fd, copy)) shareGrowing(fd, copy);
-  *duplicate = copy;
-  return true;
 }
 
 void PosixPlatform::shareGrowing(int fd, int copy) {

@@ -65,6 +65,7 @@
 //   block.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -162,16 +163,34 @@ class PosixPlatform : public Platform {
   // cannot be one.
   int descriptor(OsHandle handle);
 
-  // What createFile asks of the system's open, from its arguments.
+  // One call each of the C library on a descriptor, for the calls defined
+  // in this header, which needs no system header so: close; read, again
+  // when a signal interrupts it; write; lseek from the start or the current
+  // place; fcntl F_DUPFD from 0. Each is put in place by the link.
+  static int closeDescriptor(int fd);
+  static std::ptrdiff_t readDescriptor(int fd, void* buffer, std::uint32_t count);
+  static std::ptrdiff_t writeDescriptor(int fd, const void* buffer, std::uint32_t count);
+  static std::int64_t seekDescriptor(int fd, std::int32_t distance, MoveMethod method);
+  static int duplicateDescriptor(int fd);
+  // The failure of a read that gave -1 (errno).
+  [[gnu::noinline]] bool readFailed(int fd);
+
+  // What createFile asks of the system's open, from its arguments: the
+  // flags and permissions of the open every call makes, worked out at once,
+  // and what only a file found at the name needs, when it is asked for.
   struct OpenRequest {
     int flags = 0;           // the access, O_NOCTTY, O_NONBLOCK, O_CLOEXEC
-    int foundFlags = 0;      // for a create's open of a file found at the name
     std::uint32_t mode = 0;  // the permissions of a file made new
-    bool wantRead = false;
-    bool wantWrite = false;
-    bool create = false;       // any disposition but kOpenExisting
-    bool createNew = false;    // kCreateNew
-    bool throughLink = false;  // kCreateAlwaysThroughLink
+    std::uint32_t access = 0;
+    Disposition disposition = Disposition::kOpenExisting;
+
+    bool wantRead() const { return (access & kAccessRead) != 0; }
+    bool wantWrite() const { return (access & kAccessWrite) != 0; }
+    bool create() const { return disposition != Disposition::kOpenExisting; }
+    bool createNew() const { return disposition == Disposition::kCreateNew; }
+    bool throughLink() const { return disposition == Disposition::kCreateAlwaysThroughLink; }
+    // For a create's open of a file found at the name.
+    int foundFlags() const;
   };
   OpenRequest openRequest(std::uint32_t access, Disposition disposition, std::uint32_t attributes,
                           bool inheritable) const;
@@ -242,5 +261,84 @@ class PosixPlatform : public Platform {
   OpenedFile lastOpened_;
   PosixMessageBoxes boxes_;
 };
+
+// The calls that every table's files make, each around one call of the
+// system, are defined here in the header: declared inline, they are put in
+// place where the file layer calls them through the interface, so that
+// the usual call needs no call of its own on top of the system's.
+
+inline int PosixPlatform::descriptor(OsHandle handle) {
+  if (handle < 0 || handle > INT_MAX) {
+    fail(Win32Error::kInvalidHandle);
+    return -1;
+  }
+  return static_cast<int>(handle);
+}
+
+inline bool PosixPlatform::closeHandle(OsHandle handle) {
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  if (lastOpened_.fd == fd) lastOpened_.fd = -1;
+  locks_.forget(fd);
+  return closeDescriptor(fd) == 0 || closeFailed();
+}
+
+inline bool PosixPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t count,
+                                    std::uint32_t* done) {
+  *done = 0;
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  if (count == 0) return true;
+  const std::ptrdiff_t n = readDescriptor(fd, buffer, count);
+  if (n < 0) return readFailed(fd);
+  *done = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+inline bool PosixPlatform::writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
+                                     std::uint32_t* done) {
+  // The usual write: a descriptor, and all of it written at once.
+  if (handle >= 0 && handle <= INT_MAX && count != 0) {
+    const int fd = static_cast<int>(handle);
+    const std::ptrdiff_t n = writeDescriptor(fd, buffer, count);
+    if (n == static_cast<std::ptrdiff_t>(count)) {
+      *done = count;
+      return true;
+    }
+    return writeRest(fd, buffer, count, n, done);
+  }
+  *done = 0;
+  return descriptor(handle) >= 0;
+}
+
+inline bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance, MoveMethod method,
+                                          std::uint32_t* position) {
+  // The usual move: from the start to a place after it, or from the
+  // current place.
+  if (handle >= 0 && handle <= INT_MAX && method != MoveMethod::kEnd &&
+      (distance >= 0 || method == MoveMethod::kCurrent)) {
+    const int fd = static_cast<int>(handle);
+    const std::int64_t target = seekDescriptor(fd, distance, method);
+    if (target >= 0 && static_cast<std::uint64_t>(target) <= 0xFFFFFFFFull) {
+      *position = static_cast<std::uint32_t>(target);
+      return true;
+    }
+    return moveMissed(fd, distance, method, target, 0);
+  }
+  return moveOther(handle, distance, method, position);
+}
+
+inline bool PosixPlatform::duplicateHandle(OsHandle handle, OsHandle* duplicate) {
+  *duplicate = kInvalidHandle;
+  const int fd = descriptor(handle);
+  if (fd < 0) return false;
+  // Inheritable: no close-on-exec.
+  const int copy = duplicateDescriptor(fd);
+  if (copy < 0) return failWithErrno();
+  // The copy shares the description, and so its locks.
+  if (!locks_.shareKnown(fd, copy)) shareGrowing(fd, copy);
+  *duplicate = copy;
+  return true;
+}
 
 }  // namespace qn::platform

@@ -17,7 +17,9 @@ namespace qn::platform {
 
 class SystemPath {
  public:
-  explicit SystemPath(const char* name) {
+  // Put in place in every call by name, so that the usual name is looked
+  // at in registers, without a call of its own.
+  [[gnu::always_inline]] explicit SystemPath(const char* name) {
     if (name == nullptr) return;
     // One pass finds the length of the usual name, a name in the current
     // folder, or the first wildcard or separator: a byte at a time against
