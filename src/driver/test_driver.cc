@@ -73,18 +73,20 @@ ShortText& ShortText::operator+=(std::string_view text) {
   return *this;
 }
 
-ShortText countText(errors::CallTrace& trace, int counter) {
+void appendCountText(errors::CallTrace& trace, int counter, ShortText& to) {
   std::array<char, 10> field;
   {
     errors::Frame frame(trace, "STR");
     core::IntegerDigits digits;
     alignRight(core::integerText(digits, counter), field);
   }
+  errors::Frame frame(trace, "ALLTRIM");
+  to += platform::trimBlanks(std::string_view(field.data(), field.size()));
+}
+
+ShortText countText(errors::CallTrace& trace, int counter) {
   ShortText text;
-  {
-    errors::Frame frame(trace, "ALLTRIM");
-    text += platform::trimBlanks(std::string_view(field.data(), field.size()));
-  }
+  appendCountText(trace, counter, text);
   return text;
 }
 
@@ -105,7 +107,7 @@ namespace {
     // the creation.
     ShortText fileName;
     fileName += "A";
-    fileName += countText(trace, counter).view();
+    appendCountText(trace, counter, fileName);
     fileName += ".dbf";
     create[0].setText(fileName.view());
     const core::Args name(create.data(), 1);

@@ -62,6 +62,9 @@ class ShortText {
 // that does not fit). Each of the two steps runs in a frame of `trace`
 // named after its procedure, STR first.
 ShortText countText(errors::CallTrace& trace, int counter);
+// The same text appended to `to`, as far as there is room, for a caller that
+// forms a longer text from it.
+void appendCountText(errors::CallTrace& trace, int counter, ShortText& to);
 
 // The arguments (the command-line words) are ignored.
 void MAIN(const RunScopes& run, core::Args args);

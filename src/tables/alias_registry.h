@@ -9,21 +9,54 @@
 // upper-cased name.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "core/allocator.h"
+#include "core/copy_few.h"
 
 namespace qn::tables {
 
+// An entry's name. A name of up to 15 characters, as aliases mostly are, is
+// held in place and placed, moved and compared without a call; a longer one
+// is held in a block of its own, as long as the name and a zero byte after
+// it, which is the block a string of the counting allocator would take.
+class AliasName {
+ public:
+  explicit AliasName(std::string_view name) : size_(name.size()) {
+    if (name.size() < kInPlace) {
+      core::copyFew(name, inPlace_.data());
+    } else {
+      outside_.reset(static_cast<char*>(core::allocate(name.size() + 1)));
+      std::memcpy(outside_.get(), name.data(), name.size());
+      outside_[name.size()] = '\0';
+    }
+  }
+
+  std::string_view view() const { return {outside_ ? outside_.get() : inPlace_.data(), size_}; }
+  operator std::string_view() const { return view(); }
+
+ private:
+  struct Release {
+    void operator()(char* block) const noexcept { core::release(block); }
+  };
+  static constexpr std::size_t kInPlace = 16;
+
+  std::unique_ptr<char[], Release> outside_;
+  std::size_t size_;
+  std::array<char, kInPlace> inPlace_{};
+};
+
 struct AliasEntry {
   // An unbound entry of `name`, whose hash is `hash`.
-  AliasEntry(std::string_view name, std::uint32_t hash)
-      : name(name.data(), name.size()), hash(hash) {}
+  AliasEntry(std::string_view name, std::uint32_t hash) : name(name), hash(hash) {}
 
-  core::String name;
+  AliasName name;
   std::uint16_t area = 0;  // 0: unbound
   // The hash of the name, kept so that the registry places the entry again
   // without reading its name.

@@ -68,7 +68,7 @@ class DriverRegistry {
   // The entry of that driver, or null. The driver found last is asked
   // first, beside the caller: every command names the same one, the
   // default.
-  const DriverEntry* findEntry(std::string_view name) const {
+  [[gnu::always_inline]] const DriverEntry* findEntry(std::string_view name) const {
     if (lastFound_ != nullptr && sameName(lastFound_->name, name)) return lastFound_;
     return findInList(name);
   }

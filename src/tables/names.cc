@@ -58,6 +58,8 @@ NameParts splitFileName(std::string_view name) {
 
 std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
                                       std::string_view extension, FileNameBuffer& buffer) {
+  if (hasExtension)
+    return name.size() <= kFileNameLength ? name : firstChars(name, kFileNameLength);
   std::size_t size = 0;
   // A short piece, as a table's name and extension are, is copied in place.
   auto add = [&](std::string_view piece) {
@@ -65,7 +67,7 @@ std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
     size += piece.size();
   };
   add(firstChars(name, kFileNameLength));
-  if (!hasExtension) add(firstChars(extension, kFileNameLength - size));
+  add(firstChars(extension, kFileNameLength - size));
   return {buffer.data(), size};
 }
 

@@ -81,19 +81,26 @@ class FieldName {
 };
 static_assert(FieldName::kHeadSize <= kFieldNameLength);
 
-// Whether `a` and `b` are the same name. Names of four to eight
-// characters, as driver names and aliases mostly are, are compared as two
-// words that may overlap, without a call of the C library's compare.
+// Whether `a` and `b` are the same name. Names of up to 16 characters, as
+// driver names and aliases mostly are, are compared in place, a word or a
+// few characters at a time, without a call of the C library's compare.
 [[gnu::always_inline]] inline bool sameName(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
-  if (n < 4 || n > 8) return a == b;
-  auto word = [](const char* at) {
-    std::uint32_t w;
-    std::memcpy(&w, at, sizeof w);
-    return w;
+  const char* x = a.data();
+  const char* y = b.data();
+  // The `Word`-sized pieces at `i` of both names are the same.
+  auto same = [x, y]<class Word>(Word, std::size_t i) {
+    Word p;
+    Word q;
+    std::memcpy(&p, x + i, sizeof p);
+    std::memcpy(&q, y + i, sizeof q);
+    return p == q;
   };
-  return word(a.data()) == word(b.data()) && word(a.data() + n - 4) == word(b.data() + n - 4);
+  if (n >= 8 && n <= 16) return same(std::uint64_t{}, 0) && same(std::uint64_t{}, n - 8);
+  if (n >= 4 && n < 8) return same(std::uint32_t{}, 0) && same(std::uint32_t{}, n - 4);
+  if (n < 4) return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
+  return a == b;
 }
 
 // A file name split at its last "\", "/" or ":": the path (that character
@@ -110,8 +117,9 @@ struct NameParts {
 NameParts splitFileName(std::string_view name);
 
 // `name` cut to 255 characters, then, when `hasExtension` is false,
-// `extension` appended as far as the 255 characters allow, written into
-// `buffer`: the part of it written.
+// `extension` appended as far as the 255 characters allow. A name with an
+// extension is had as it stands, a part of `name`; one without it is written
+// into `buffer`, and the result is the part of it written.
 using FileNameBuffer = std::array<char, kFileNameLength>;
 std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
                                       std::string_view extension, FileNameBuffer& buffer);
@@ -136,11 +144,12 @@ void upperCaseWord(const char* from, char* to) {
 }  // namespace names_detail
 
 // `text`, at most eight characters, upper-cased as one word with 0x00 after
-// its characters, which goes to `to` whole: `to` has room for eight
-// characters, and the bytes past the text's end are 0x00. The word itself
-// comes back, for a caller that reads it (a hash of the name).
+// its characters (as the first of a pair, the cheaper way where the
+// compiler has byte vectors), which goes to `to` whole: `to` has room for
+// eight characters, and the bytes past the text's end are 0x00. The word
+// itself comes back, for a caller that reads it (a hash of the name).
 inline std::uint64_t upperCasedWordInto(std::string_view text, char* to) {
-  const std::uint64_t word = platform::upperAsciiWord(core::wordOfFew(text));
+  const std::uint64_t word = platform::upperAsciiPair({core::wordOfFew(text), 0}).first;
   std::memcpy(to, &word, sizeof word);
   return word;
 }

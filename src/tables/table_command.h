@@ -38,12 +38,12 @@ CommandName checkCommandName(const core::Value& file, const core::Value& aliasAr
 void selectCommandArea(WorkAreaList& areas, bool firstFree);
 
 // A new current area of the driver `driverName` (insertArea), and the data
-// file name, written into `buffer`: `file` (whose parts are `parts`) with
-// the driver's table extension when its file part has none. Nothing when no
-// driver of that name is registered.
+// file name: `file` (whose parts are `parts`) with the driver's table
+// extension, written into `buffer`, when its file part has none. Nothing
+// when no driver of that name is registered.
 struct CommandArea {
   WorkArea& area;
-  std::string_view fileName;  // in the buffer
+  std::string_view fileName;  // in the buffer, or a part of `file`
 };
 std::optional<CommandArea> insertCommandArea(WorkAreaList& areas, std::string_view driverName,
                                              std::string_view file, const NameParts& parts,
