@@ -17,8 +17,10 @@ std::optional<CommandArea> insertCommandArea(WorkAreaList& areas, std::string_vi
                                              FileNameBuffer& buffer) {
   if (!areas.insertArea(driverName)) return std::nullopt;
   WorkArea& area = *areas.current();
+  // The driver is asked for its table extension only for a name that needs
+  // it.
   std::string_view extension;
-  area.driver->info(area, InfoCode::kTableExtension, &extension);
+  if (!parts.hasExtension) area.driver->info(area, InfoCode::kTableExtension, &extension);
   return CommandArea{area, withDefaultExtension(file, parts.hasExtension, extension, buffer)};
 }
 
