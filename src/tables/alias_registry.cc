@@ -35,15 +35,16 @@ using NameBuffer = std::array<char, kAliasNameLength>;
 struct EntryName {
   std::string_view name;
   std::uint32_t hash;
+  std::uint64_t word;  // the name as one word, for a name of one word
 };
 EntryName entryName(std::string_view alias, NameBuffer& buffer) {
   if (alias.size() <= core::kWordChars) {
     const std::uint64_t word = upperCasedWordInto(alias, buffer.data());
     const std::uint64_t h = alias.empty() ? kHashSeed : mixWord(kHashSeed, word);
-    return {{buffer.data(), alias.size()}, finishHash(h, alias.size())};
+    return {{buffer.data(), alias.size()}, finishHash(h, alias.size()), word};
   }
   const std::string_view name = upperCasedInto(alias, buffer);
-  return {name, hashOf(name)};
+  return {name, hashOf(name), 0};
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void AliasRegistry::grow() {
 
 std::size_t AliasRegistry::lookUp(std::string_view alias) {
   NameBuffer buffer;
-  const auto [name, hash] = entryName(alias, buffer);
+  const auto [name, hash, word] = entryName(alias, buffer);
   if (slots_.empty()) grow();
   std::size_t slot = slotOf(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
@@ -83,8 +84,13 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
     grow();
     slot = slotOf(name, hash);
   }
-  // The entry is made in its place, its name written there once.
-  entries_.emplace_back(name, hash);
+  // The entry is made in its place, its name written there once; a name of
+  // one word as that word.
+  if (name.size() <= core::kWordChars) {
+    entries_.emplace_back(name, word, hash);
+  } else {
+    entries_.emplace_back(name, hash);
+  }
   slots_[slot] = entries_.size();
   return entries_.size() - 1;
 }
@@ -92,7 +98,7 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
 std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {
   if (slots_.empty()) return std::nullopt;
   NameBuffer buffer;
-  const auto [name, hash] = entryName(alias, buffer);
+  [[maybe_unused]] const auto [name, hash, word] = entryName(alias, buffer);
   const std::size_t slot = slotOf(name, hash);
   if (slots_[slot] == 0) return std::nullopt;
   return slots_[slot] - 1;

@@ -38,6 +38,12 @@ class AliasName {
     }
   }
 
+  // A name of up to eight characters that `word` holds in the order they
+  // stand in memory, with 0x00 after them (as core::wordOfFew gives it).
+  AliasName(std::string_view name, std::uint64_t word) : size_(name.size()) {
+    std::memcpy(inPlace_.data(), &word, sizeof word);
+  }
+
   std::string_view view() const { return {outside_ ? outside_.get() : inPlace_.data(), size_}; }
   operator std::string_view() const { return view(); }
 
@@ -55,6 +61,10 @@ class AliasName {
 struct AliasEntry {
   // An unbound entry of `name`, whose hash is `hash`.
   AliasEntry(std::string_view name, std::uint32_t hash) : name(name), hash(hash) {}
+  // The same, for a name of up to eight characters that `word` holds (see
+  // AliasName).
+  AliasEntry(std::string_view name, std::uint64_t word, std::uint32_t hash)
+      : name(name, word), hash(hash) {}
 
   AliasName name;
   std::uint16_t area = 0;  // 0: unbound

@@ -30,8 +30,25 @@ struct CommandName {
   // taken from the base name is never refused.
   std::string_view alias;
 };
-// Both point into the arguments, which must outlive the result.
-CommandName checkCommandName(const core::Value& file, const core::Value& aliasArg);
+// Both point into the arguments, which must outlive the result. Kept beside
+// the two commands, which use the parts where they stand.
+[[gnu::always_inline]] inline CommandName checkCommandName(const core::Value& file,
+                                                           const core::Value& aliasArg) {
+  CommandName name;
+  if (!core::isNonEmptyText(file)) {
+    name.fault = CommandName::Fault::kBadName;
+    return name;
+  }
+  name.parts = splitFileName(file.asText());
+  const bool aliasGiven = core::isNonEmptyText(aliasArg);
+  name.alias = firstChars(aliasGiven ? aliasArg.asText() : name.parts.base, kAliasTextLength);
+  if (aliasGiven && isRefusedAlias(name.alias)) {
+    name.fault = CommandName::Fault::kRefusedAlias;
+  } else if (name.alias.empty()) {
+    name.fault = CommandName::Fault::kBadName;
+  }
+  return name;
+}
 
 // The area a command works in: with `firstFree` the lowest free area number
 // is selected; otherwise the table open in the current area is closed.

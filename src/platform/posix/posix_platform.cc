@@ -268,9 +268,8 @@ bool PosixPlatform::usable(const SystemPath& path) {
   return true;
 }
 
-OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::uint32_t,
-                                   Disposition disposition, std::uint32_t attributes,
-                                   bool inheritable) {
+OsHandle PosixPlatform::createOther(const char* name, std::uint32_t access, Disposition disposition,
+                                    std::uint32_t attributes, bool inheritable) {
   lastOpened_.fd = -1;
   const SystemPath path(name);
   if (!usable(path)) return kInvalidHandle;
@@ -281,9 +280,16 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
                                                       : Win32Error::kInvalidName);
     return kInvalidHandle;
   }
-  const Opened opened = request.create()
-                            ? openForCreate(path, request)
-                            : Opened{openRetrying(path.c_str(), request.flags, 0), false};
+  if (request.create()) return createRest(path, request, openNew(path.c_str(), request));
+  return takeOpened(path, request, Opened{openRetrying(path.c_str(), request.flags, 0), false});
+}
+
+OsHandle PosixPlatform::createRest(const SystemPath& path, const OpenRequest& request, int made) {
+  return takeOpened(path, request, openForCreate(path, request, made));
+}
+
+OsHandle PosixPlatform::takeOpened(const SystemPath& path, const OpenRequest& request,
+                                   Opened opened) {
   if (opened.fd < 0) {
     // A link where a create may not follow one is no file it may take.
     if (request.create() && errno == ELOOP)
@@ -294,8 +300,8 @@ OsHandle PosixPlatform::createFile(const char* name, std::uint32_t access, std::
   }
   // A file made with O_EXCL is a new, empty regular file, and this open's
   // own: there is nothing to look at.
-  std::optional<std::uint32_t> mode = std::uint32_t{S_IFREG};
-  if (!opened.made) mode = takeFound(opened.fd, request);
+  if (opened.made) return takeMade(opened.fd);
+  const std::optional<std::uint32_t> mode = takeFound(opened.fd, request);
   if (!mode) {
     ::close(opened.fd);
     return kInvalidHandle;
@@ -329,22 +335,25 @@ int PosixPlatform::OpenRequest::foundFlags() const {
   return flags | (throughLink() ? O_CREAT : O_NOFOLLOW);
 }
 
+int PosixPlatform::openNew(const char* path, const OpenRequest& request) {
+  return openRetrying(path, request.flags | O_CREAT | O_EXCL, static_cast<mode_t>(request.mode));
+}
+
 PosixPlatform::Opened PosixPlatform::openForCreate(const SystemPath& path,
-                                                   const OpenRequest& request) {
+                                                   const OpenRequest& request, int made) {
   // The file is made new first: O_EXCL also refuses a link of that name,
   // wherever it leads, instead of following it. After the erase that comes
   // before a table's creation this is the one open. A name that is taken is
   // opened as it is found; one that is gone again by then is made anew, a
   // few times over, for a name another process keeps removing and making.
-  for (int tries = 0; tries < kCreateTries; ++tries) {
-    const int made = openRetrying(path.c_str(), request.flags | O_CREAT | O_EXCL,
-                                  static_cast<mode_t>(request.mode));
+  for (int tries = 1;; ++tries) {
     if (made >= 0) return {made, true};
     if (errno != EEXIST || request.createNew()) break;
     const int found =
         openRetrying(path.c_str(), request.foundFlags(), static_cast<mode_t>(request.mode));
     if (found >= 0) return {found, false};
-    if (errno != ENOENT) break;
+    if (errno != ENOENT || tries == kCreateTries) break;
+    made = openNew(path.c_str(), request);
   }
   return {-1, false};
 }

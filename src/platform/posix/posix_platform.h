@@ -200,7 +200,31 @@ class PosixPlatform : public Platform {
     int fd;
     bool made;
   };
-  Opened openForCreate(const SystemPath& path, const OpenRequest& request);
+  // The open of a create that makes the file new, with O_EXCL: the
+  // descriptor, or -1 (errno).
+  static int openNew(const char* path, const OpenRequest& request);
+  // A create's open, after its first open that makes the file new gave
+  // `made` (-1: failed, with errno as it left it).
+  Opened openForCreate(const SystemPath& path, const OpenRequest& request, int made);
+  // createFile but the usual create, which the inline part makes itself.
+  [[gnu::noinline]] OsHandle createOther(const char* name, std::uint32_t access,
+                                         Disposition disposition, std::uint32_t attributes,
+                                         bool inheritable);
+  // The rest of a create whose first open gave `made` (-1: failed, with
+  // errno as it left it), and the handle it ends with.
+  [[gnu::noinline]] OsHandle createRest(const SystemPath& path, const OpenRequest& request,
+                                        int made);
+  // The handle of the open `opened` of `path`, judged and taken, or
+  // kInvalidHandle with the error left.
+  OsHandle takeOpened(const SystemPath& path, const OpenRequest& request, Opened opened);
+  // The mode (st_mode) of a file a create has just made: a regular file.
+  static constexpr std::uint32_t kMadeFileMode = 0100000;
+  // The descriptor `fd` of a file that this open has just made, taken.
+  OsHandle takeMade(int fd) {
+    lastOpened_ = OpenedFile{fd, kMadeFileMode};
+    locks_.forget(fd);  // a new description, with no locks
+    return fd;
+  }
   // Judges and prepares a file that an open found rather than made: its mode
   // when it is taken, else nothing with the error left (the descriptor stays
   // open).
@@ -273,6 +297,26 @@ inline int PosixPlatform::descriptor(OsHandle handle) {
     return -1;
   }
   return static_cast<int>(handle);
+}
+
+[[gnu::always_inline]] inline OsHandle PosixPlatform::createFile(
+    const char* name, std::uint32_t access, std::uint32_t, Disposition disposition,
+    std::uint32_t attributes, bool inheritable) {
+  // The usual create: a name in the current folder, made new by the first
+  // open. Every other call is createOther's. Put in place even where the
+  // link would not choose to: there the arguments are known, and the open's
+  // flags with them.
+  if (disposition != Disposition::kOpenExisting) {
+    lastOpened_.fd = -1;
+    const SystemPath path(name);
+    if (path && !path.empty() && !path.separated()) {
+      const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
+      const int made = openNew(path.c_str(), request);
+      if (made >= 0) return takeMade(made);
+      return createRest(path, request, made);
+    }
+  }
+  return createOther(name, access, disposition, attributes, inheritable);
 }
 
 inline bool PosixPlatform::closeHandle(OsHandle handle) {
