@@ -96,27 +96,27 @@ constexpr bool hasNoBlankEnds(std::string_view text) {
 }
 
 // `text` without its leading and trailing blanks. A run of spaces in front,
-// as a number right-aligned in its field has, is counted eight at a time.
+// as a number right-aligned in its field has, is counted eight at a time:
+// the spaces before the first other byte of each word, whose place in the
+// word depends on the byte order (a word of spaces only has no other byte,
+// and all eight count). Other blanks are taken one by one after the run.
 constexpr std::string_view trimBlanks(std::string_view text) {
   constexpr bool kLittle = std::endian::native == std::endian::little;
   constexpr bool kByWords = kLittle || std::endian::native == std::endian::big;
   constexpr std::uint64_t kSpaces = 0x2020202020202020u;  // eight ' ' in any byte order
-  while (!text.empty() && isBlank(text.front())) {
-    if (kByWords && !std::is_constant_evaluated() && text.size() >= sizeof kSpaces) {
+  if (kByWords && !std::is_constant_evaluated()) {
+    while (text.size() >= sizeof kSpaces && text.front() == ' ') {
       std::uint64_t word;
       std::memcpy(&word, text.data(), sizeof word);
       const std::uint64_t others = word ^ kSpaces;  // 0 in each byte that is a space
-      // The spaces before the first other byte, whose place in the word
-      // depends on the byte order; none when the text starts with another
-      // blank.
-      const int spaces = (kLittle ? std::countr_zero(others) : std::countl_zero(others)) / 8;
-      if (spaces > 0) {
-        text.remove_prefix(static_cast<std::size_t>(spaces));
-        continue;
-      }
+      const auto spaces =
+          static_cast<std::size_t>(kLittle ? std::countr_zero(others) : std::countl_zero(others)) /
+          8;
+      text.remove_prefix(spaces);
+      if (spaces < sizeof kSpaces) break;
     }
-    text.remove_prefix(1);
   }
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
 }

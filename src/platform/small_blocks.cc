@@ -14,6 +14,11 @@ SmallBlocks::~SmallBlocks() {
     chunks_ = chunk->next;
     std::free(chunk);
   }
+  while (spares_ != nullptr) {
+    Spare* const spare = spares_;
+    spares_ = spare->next;
+    std::free(spare);
+  }
   cursor_ = nullptr;
   left_ = 0;
 }
@@ -33,7 +38,7 @@ void SmallBlocks::release(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
   if (bytes == 0) bytes = 1;
   if (!kKeeps || bytes > kLargest) {
-    std::free(block);
+    releaseLarge(block, bytes);
     return;
   }
   // A small block of a chunk that went with the end of the heap is left as
@@ -45,13 +50,38 @@ void SmallBlocks::release(void* block, std::size_t bytes) noexcept {
   kept_[c] = new (block) Kept{kept_[c]};
 }
 
+void SmallBlocks::releaseLarge(void* block, std::size_t bytes) noexcept {
+  // The memory of a large block given back has been had already: small
+  // blocks cut from it need no memory of the C runtime's that the run has
+  // not touched yet. A block larger than a chunk goes back to the C runtime,
+  // and so does every block where none are kept, or once the chunks are
+  // gone.
+  if (!kKeeps || closed_ || bytes > kChunkSize) {
+    std::free(block);
+    return;
+  }
+  spares_ = new (block) Spare{spares_, bytes};
+}
+
 void* SmallBlocks::cut(std::size_t size) noexcept {
   if (left_ < size) {
-    void* const raw = std::malloc(kChunkSize);
-    if (raw == nullptr) return nullptr;
-    chunks_ = new (raw) Chunk{chunks_};
-    cursor_ = static_cast<std::byte*>(raw) + kChunkHead;
-    left_ = kChunkSize - kChunkHead;
+    // The first room kept that holds the block, else a new chunk.
+    Spare** room = &spares_;
+    while (*room != nullptr && (*room)->size - kChunkHead < size) room = &(*room)->next;
+    if (Spare* const spare = *room) {
+      *room = spare->next;
+      const std::size_t bytes = spare->size;
+      void* const raw = spare;
+      chunks_ = new (raw) Chunk{chunks_};
+      cursor_ = static_cast<std::byte*>(raw) + kChunkHead;
+      left_ = bytes - kChunkHead;
+    } else {
+      void* const raw = std::malloc(kChunkSize);
+      if (raw == nullptr) return nullptr;
+      chunks_ = new (raw) Chunk{chunks_};
+      cursor_ = static_cast<std::byte*>(raw) + kChunkHead;
+      left_ = kChunkSize - kChunkHead;
+    }
   }
   std::byte* const block = cursor_;
   cursor_ += size;

@@ -7,8 +7,12 @@
 // list of its class for the next request of that class, so that neither
 // asks the C runtime's heap for anything. What is kept is never more than
 // the most the run ever had at once. A larger block comes from the C
-// runtime and goes back to it. Under AddressSanitizer every block comes
-// from the C runtime, so that each block freed is the sanitizer's to watch.
+// runtime; given back, one no larger than a chunk is kept as room that
+// small blocks are cut from before another chunk is taken, so that the run
+// uses again memory it has touched already instead of touching new pages
+// (each one a page fault), and a larger one goes back to the C runtime.
+// Under AddressSanitizer every block comes from the C runtime, so that each
+// block freed is the sanitizer's to watch.
 #pragma once
 
 #include <array>
@@ -62,6 +66,13 @@ class SmallBlocks {
   struct Chunk {
     Chunk* next;
   };
+  // A large block given back, kept as room to cut small blocks from once
+  // the newest chunk has too little left, before a chunk is taken from the
+  // C runtime: its size and the next such block. Taken, it becomes a chunk.
+  struct Spare {
+    Spare* next;
+    std::size_t size;
+  };
   static constexpr std::size_t kChunkHead = (sizeof(Chunk) + kGrain - 1) / kGrain * kGrain;
 
   // The class of a request of 1 to kLargest bytes.
@@ -73,8 +84,15 @@ class SmallBlocks {
   // had.
   void* cut(std::size_t size) noexcept;
 
+  // Gives back `block`, a block of the C runtime for a request of `bytes`:
+  // kept as room to cut small blocks from when it is no larger than a chunk,
+  // else freed. Out of line, so that a small block given back needs none of
+  // its set-up.
+  [[gnu::noinline]] void releaseLarge(void* block, std::size_t bytes) noexcept;
+
   std::array<Kept*, kClasses> kept_{};
   Chunk* chunks_ = nullptr;
+  Spare* spares_ = nullptr;      // large blocks given back, not yet cut from
   std::byte* cursor_ = nullptr;  // the free rest of the newest chunk
   std::size_t left_ = 0;
   bool closed_ = false;

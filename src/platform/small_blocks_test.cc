@@ -65,5 +65,36 @@ TEST(SmallBlocksTest, BlocksOfManyChunksAreAlignedApartAndKept) {
   for (void* block : taken) blocks.release(block, 1000);
 }
 
+// A large block given back is room that small blocks are cut from before a
+// chunk is taken: memory the run has touched already, used again. Every
+// block cut from it lies inside it, apart from the others.
+TEST(SmallBlocksTest, ALargeBlockGivenBackIsRoomForTheSmallBlocksThatFollow) {
+  if (!SmallBlocks::kKeeps) GTEST_SKIP() << "every block comes from the C runtime here";
+  SmallBlocks blocks;
+  void* const large = blocks.allocate(4096);
+  ASSERT_NE(large, nullptr);
+  const auto start = reinterpret_cast<std::uintptr_t>(large);
+  blocks.release(large, 4096);
+  std::vector<unsigned char*> small;
+  for (int i = 0; i < 4; ++i) {
+    auto* block = static_cast<unsigned char*>(blocks.allocate(1000));
+    ASSERT_NE(block, nullptr);
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    EXPECT_GT(at, start);
+    EXPECT_LE(at + 1000, start + 4096);
+    EXPECT_EQ(at % alignof(std::max_align_t), 0u);
+    std::memset(block, i, 1000);
+    small.push_back(block);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(small[i][999], i);
+  // The room is used up: the next block comes from a chunk of its own.
+  void* const next = blocks.allocate(1000);
+  ASSERT_NE(next, nullptr);
+  const auto at = reinterpret_cast<std::uintptr_t>(next);
+  EXPECT_TRUE(at + 1000 <= start || at >= start + 4096);
+  for (unsigned char* block : small) blocks.release(block, 1000);
+  blocks.release(next, 1000);
+}
+
 }  // namespace
 }  // namespace qn::platform
