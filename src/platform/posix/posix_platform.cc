@@ -280,11 +280,18 @@ OsHandle PosixPlatform::createOther(const char* name, std::uint32_t access, Disp
                                                       : Win32Error::kInvalidName);
     return kInvalidHandle;
   }
-  if (request.create()) return createRest(path, request, openNew(path.c_str(), request));
-  return takeOpened(path, request, Opened{openRetrying(path.c_str(), request.flags, 0), false});
+  const Opened opened = request.create()
+                            ? openForCreate(path, request, openNew(path.c_str(), request))
+                            : Opened{openRetrying(path.c_str(), request.flags, 0), false};
+  return takeOpened(path, request, opened);
 }
 
-OsHandle PosixPlatform::createRest(const SystemPath& path, const OpenRequest& request, int made) {
+OsHandle PosixPlatform::createRest(const char* name, const OpenRequest& request, int made) {
+  // The errno of the failed open is kept across the look at the name,
+  // which asks the system nothing for a name in the current folder.
+  const int error = errno;
+  const SystemPath path(name);
+  errno = error;
   return takeOpened(path, request, openForCreate(path, request, made));
 }
 

@@ -210,10 +210,10 @@ class PosixPlatform : public Platform {
   [[gnu::noinline]] OsHandle createOther(const char* name, std::uint32_t access,
                                          Disposition disposition, std::uint32_t attributes,
                                          bool inheritable);
-  // The rest of a create whose first open gave `made` (-1: failed, with
-  // errno as it left it), and the handle it ends with.
-  [[gnu::noinline]] OsHandle createRest(const SystemPath& path, const OpenRequest& request,
-                                        int made);
+  // The rest of a create of `name`, a name in the current folder, whose
+  // first open gave `made` (-1: failed, with errno as it left it), and the
+  // handle it ends with.
+  [[gnu::noinline]] OsHandle createRest(const char* name, const OpenRequest& request, int made);
   // The handle of the open `opened` of `path`, judged and taken, or
   // kInvalidHandle with the error left.
   OsHandle takeOpened(const SystemPath& path, const OpenRequest& request, Opened opened);
@@ -221,8 +221,8 @@ class PosixPlatform : public Platform {
   static constexpr std::uint32_t kMadeFileMode = 0100000;
   // The descriptor `fd` of a file that this open has just made, taken.
   OsHandle takeMade(int fd) {
-    lastOpened_ = OpenedFile{fd, kMadeFileMode};
     locks_.forget(fd);  // a new description, with no locks
+    lastOpened_ = OpenedFile{fd, kMadeFileMode};
     return fd;
   }
   // Judges and prepares a file that an open found rather than made: its mode
@@ -306,14 +306,14 @@ inline int PosixPlatform::descriptor(OsHandle handle) {
   // open. Every other call is createOther's. Put in place even where the
   // link would not choose to: there the arguments are known, and the open's
   // flags with them.
-  if (disposition != Disposition::kOpenExisting) {
-    lastOpened_.fd = -1;
-    const SystemPath path(name);
-    if (path && !path.empty() && !path.separated()) {
+  if (disposition != Disposition::kOpenExisting && name != nullptr) {
+    const char* const end = SystemPath::plainEnd(name);
+    if (*end == '\0' && end != name) {
+      lastOpened_.fd = -1;
       const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
-      const int made = openNew(path.c_str(), request);
+      const int made = openNew(name, request);
       if (made >= 0) return takeMade(made);
-      return createRest(path, request, made);
+      return createRest(name, request, made);
     }
   }
   return createOther(name, access, disposition, attributes, inheritable);

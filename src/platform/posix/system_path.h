@@ -21,6 +21,18 @@ class SystemPath {
   // at in registers, without a call of its own.
   [[gnu::always_inline]] explicit SystemPath(const char* name) {
     if (name == nullptr) return;
+    const char* const end = plainEnd(name);
+    if (*end == '\0') {
+      text_ = name;
+      size_ = static_cast<std::size_t>(end - name);
+      return;
+    }
+    takeSeparated(name, static_cast<std::size_t>(end - name));
+  }
+  // The end of the plain start of `name` (not null): its end, or its first
+  // wildcard or separator. So a name is one in the current folder, taken as
+  // it stands, when this is a NUL byte after at least one other.
+  [[gnu::always_inline]] static const char* plainEnd(const char* name) {
     // One pass finds the length of the usual name, a name in the current
     // folder, or the first wildcard or separator: a byte at a time against
     // a table, which for a name of a few bytes costs less than setting up
@@ -28,26 +40,11 @@ class SystemPath {
     // the one before it was no end.
     const char* end = name;
     for (;; end += 4) {
-      if (endsPlain(end[0])) break;
-      if (endsPlain(end[1])) {
-        end += 1;
-        break;
-      }
-      if (endsPlain(end[2])) {
-        end += 2;
-        break;
-      }
-      if (endsPlain(end[3])) {
-        end += 3;
-        break;
-      }
+      if (endsPlain(end[0])) return end;
+      if (endsPlain(end[1])) return end + 1;
+      if (endsPlain(end[2])) return end + 2;
+      if (endsPlain(end[3])) return end + 3;
     }
-    if (*end == '\0') {
-      text_ = name;
-      size_ = static_cast<std::size_t>(end - name);
-      return;
-    }
-    takeSeparated(name, static_cast<std::size_t>(end - name));
   }
   // Points into itself or into the name it was given: neither copied nor
   // moved.
