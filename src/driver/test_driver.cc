@@ -60,7 +60,7 @@ Value fieldDef(const FieldDefinition& f) {
     run.core.setQuitRequest(true);
     errors::unwindToShutdown();
   }
-  run.errors.callTrace().setLine(line);
+  run.errors.callTrace().setOwnLine(line);
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ class CallTrace {
   // Sets the line of the innermost frame (nothing when there is none).
   [[gnu::always_inline]] void setLine(std::uint16_t line) {
     if (frames_.empty()) return;
+    setOwnLine(line);
+  }
+  // Sets the line of the innermost frame, which is the caller's own (one it
+  // runs in), so that there is one to set.
+  [[gnu::always_inline]] void setOwnLine(std::uint16_t line) {
     frames_.back().line = line;
     current_->line = line;
   }
