@@ -19,6 +19,7 @@ SmallBlocks::~SmallBlocks() {
     spares_ = spare->next;
     std::free(spare);
   }
+  spareRoom_ = 0;
   cursor_ = nullptr;
   left_ = 0;
 }
@@ -53,14 +54,16 @@ void SmallBlocks::release(void* block, std::size_t bytes) noexcept {
 void SmallBlocks::releaseLarge(void* block, std::size_t bytes) noexcept {
   // The memory of a large block given back has been had already: small
   // blocks cut from it need no memory of the C runtime's that the run has
-  // not touched yet. A block larger than a chunk goes back to the C runtime,
-  // and so does every block where none are kept, or once the chunks are
-  // gone.
-  if (!kKeeps || closed_ || bytes > kChunkSize) {
+  // not touched yet. A block that would make the room kept larger than a
+  // chunk goes back to the C runtime, which serves the next large request
+  // from it, and so does every block where none are kept, or once the
+  // chunks are gone.
+  if (!kKeeps || closed_ || bytes > kChunkSize - spareRoom_) {
     std::free(block);
     return;
   }
   spares_ = new (block) Spare{spares_, bytes};
+  spareRoom_ += bytes;
 }
 
 void* SmallBlocks::cut(std::size_t size) noexcept {
@@ -71,6 +74,7 @@ void* SmallBlocks::cut(std::size_t size) noexcept {
     if (Spare* const spare = *room) {
       *room = spare->next;
       const std::size_t bytes = spare->size;
+      spareRoom_ -= bytes;
       void* const raw = spare;
       chunks_ = new (raw) Chunk{chunks_};
       cursor_ = static_cast<std::byte*>(raw) + kChunkHead;

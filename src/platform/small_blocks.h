@@ -7,10 +7,11 @@
 // list of its class for the next request of that class, so that neither
 // asks the C runtime's heap for anything. What is kept is never more than
 // the most the run ever had at once. A larger block comes from the C
-// runtime; given back, one no larger than a chunk is kept as room that
-// small blocks are cut from before another chunk is taken, so that the run
-// uses again memory it has touched already instead of touching new pages
-// (each one a page fault), and a larger one goes back to the C runtime.
+// runtime; given back, it is kept as room that small blocks are cut from
+// before another chunk is taken, so that the run uses again memory it has
+// touched already instead of touching new pages (each one a page fault),
+// as long as the room kept so stays within one chunk's size; any other goes
+// back to the C runtime, which serves the next large request from it.
 // Under AddressSanitizer every block comes from the C runtime, so that each
 // block freed is the sanitizer's to watch.
 #pragma once
@@ -48,6 +49,11 @@ class SmallBlocks {
   // class, else one cut from a chunk (a large one from the C runtime); null
   // when no memory is left.
   void* allocate(std::size_t bytes) noexcept;
+  // The bytes of the large blocks given back and kept as room, not yet cut
+  // from: never more than a chunk's 16 KiB.
+  std::size_t spareRoom() const noexcept {
+    return spareRoom_;
+  }
   // Gives back `block`, which allocate made for a request of `bytes`. Null
   // is ignored.
   void release(void* block, std::size_t bytes) noexcept;
@@ -85,14 +91,15 @@ class SmallBlocks {
   void* cut(std::size_t size) noexcept;
 
   // Gives back `block`, a block of the C runtime for a request of `bytes`:
-  // kept as room to cut small blocks from when it is no larger than a chunk,
-  // else freed. Out of line, so that a small block given back needs none of
+  // kept as room to cut small blocks from while the room kept stays within
+  // a chunk's size, else freed. Out of line, so that a small block given back needs none of
   // its set-up.
   [[gnu::noinline]] void releaseLarge(void* block, std::size_t bytes) noexcept;
 
   std::array<Kept*, kClasses> kept_{};
   Chunk* chunks_ = nullptr;
   Spare* spares_ = nullptr;      // large blocks given back, not yet cut from
+  std::size_t spareRoom_ = 0;    // their bytes, at most kChunkSize
   std::byte* cursor_ = nullptr;  // the free rest of the newest chunk
   std::size_t left_ = 0;
   bool closed_ = false;

@@ -75,6 +75,7 @@ TEST(SmallBlocksTest, ALargeBlockGivenBackIsRoomForTheSmallBlocksThatFollow) {
   ASSERT_NE(large, nullptr);
   const auto start = reinterpret_cast<std::uintptr_t>(large);
   blocks.release(large, 4096);
+  EXPECT_EQ(blocks.spareRoom(), 4096u);
   std::vector<unsigned char*> small;
   for (int i = 0; i < 4; ++i) {
     auto* block = static_cast<unsigned char*>(blocks.allocate(1000));
@@ -94,6 +95,23 @@ TEST(SmallBlocksTest, ALargeBlockGivenBackIsRoomForTheSmallBlocksThatFollow) {
   EXPECT_TRUE(at + 1000 <= start || at >= start + 4096);
   for (unsigned char* block : small) blocks.release(block, 1000);
   blocks.release(next, 1000);
+  EXPECT_EQ(blocks.spareRoom(), 0u);
+}
+
+// The room kept so never grows past a chunk's 16 KiB, however many large
+// blocks come and go: the others go back to the C runtime, which makes the
+// next large ones of them.
+TEST(SmallBlocksTest, TheRoomKeptOfLargeBlocksStaysWithinAChunk) {
+  SmallBlocks blocks;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<void*> large;
+    for (int i = 0; i < 8; ++i) large.push_back(blocks.allocate(3000));
+    for (void* block : large) {
+      ASSERT_NE(block, nullptr);
+      blocks.release(block, 3000);
+    }
+    EXPECT_EQ(blocks.spareRoom(), SmallBlocks::kKeeps ? 15000u : 0u);
+  }
 }
 
 }  // namespace
