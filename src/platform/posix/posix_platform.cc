@@ -553,20 +553,41 @@ FileType PosixPlatform::fileTypeOf(std::uint32_t mode) {
   return FileType::kUnknown;
 }
 
-std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
+std::uint32_t PosixPlatform::attributesOther(const char* name) {
   const SystemPath path(name);
   if (!usable(path)) return kInvalidAttributes;
   // As Win32 does, a link is looked at itself: it exists even when it leads
   // nowhere, so that the name can be seen, and removed, instead of being
   // written through to wherever the link points.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
+  std::uint32_t mode = 0;
+  if (nameMode(path.c_str(), &mode) != 0) {
     failWithErrno(path);
     return kInvalidAttributes;
   }
-  if (S_ISLNK(st.st_mode)) return linksToDirectory(path) ? kAttrDirectory : kAttrArchive;
-  if (S_ISDIR(st.st_mode)) return kAttrDirectory;
-  return hasWriteBits(st) ? kAttrArchive : kAttrReadOnly | kAttrArchive;
+  return attributesOf(path.c_str(), mode);
+}
+
+int PosixPlatform::nameMode(const char* path, std::uint32_t* mode) {
+  struct stat st;
+  if (::lstat(path, &st) != 0) return -1;
+  *mode = static_cast<std::uint32_t>(st.st_mode);
+  return 0;
+}
+
+std::uint32_t PosixPlatform::attributesOf(const char* path, std::uint32_t mode) {
+  // A link is looked at itself, and is a directory when it leads to one.
+  if (S_ISLNK(mode)) return linksToDirectory(SystemPath(path)) ? kAttrDirectory : kAttrArchive;
+  if (S_ISDIR(mode)) return kAttrDirectory;
+  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 ? kAttrArchive : kAttrReadOnly | kAttrArchive;
+}
+
+std::uint32_t PosixPlatform::plainLookFailed() {
+  // A name in the current folder has no folder on its way to be missing.
+  if (errno == ENOENT)
+    fail(Win32Error::kFileNotFound);
+  else
+    failWithErrno();
+  return kInvalidAttributes;
 }
 
 bool PosixPlatform::deleteFile(const char* name) {

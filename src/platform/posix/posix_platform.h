@@ -172,6 +172,15 @@ class PosixPlatform : public Platform {
   static std::ptrdiff_t writeDescriptor(int fd, const void* buffer, std::uint32_t count);
   static std::int64_t seekDescriptor(int fd, std::int32_t distance, MoveMethod method);
   static int duplicateDescriptor(int fd);
+  // lstat of `path`: 0 with its st_mode, or -1 (errno).
+  static int nameMode(const char* path, std::uint32_t* mode);
+  // The attributes of what `path`, a path as the system takes it, names: a
+  // file of mode `mode` (st_mode).
+  std::uint32_t attributesOf(const char* path, std::uint32_t mode);
+  // The failure of the look at a name in the current folder (errno).
+  [[gnu::noinline]] std::uint32_t plainLookFailed();
+  // getFileAttributes but the usual look, which the inline part makes.
+  [[gnu::noinline]] std::uint32_t attributesOther(const char* name);
   // The failure of a read that gave -1 (errno).
   [[gnu::noinline]] bool readFailed(int fd);
 
@@ -317,6 +326,20 @@ inline int PosixPlatform::descriptor(OsHandle handle) {
     }
   }
   return createOther(name, access, disposition, attributes, inheritable);
+}
+
+[[gnu::always_inline]] inline std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
+  // The usual look: a name in the current folder. Every other one is
+  // attributesOther's.
+  if (name != nullptr) {
+    const char* const end = SystemPath::plainEnd(name);
+    if (*end == '\0' && end != name) {
+      std::uint32_t mode = 0;
+      if (nameMode(name, &mode) != 0) return plainLookFailed();
+      return attributesOf(name, mode);
+    }
+  }
+  return attributesOther(name);
 }
 
 inline bool PosixPlatform::closeHandle(OsHandle handle) {
