@@ -80,7 +80,8 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
   std::size_t slot = slotOf(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   // The new entry keeps at most half of the slots taken.
-  if (2 * (entries_.size() + 1) > slots_.size()) {
+  const std::size_t index = entries_.size();
+  if (2 * (index + 1) > slots_.size()) {
     grow();
     slot = slotOf(name, hash);
   }
@@ -91,8 +92,8 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
   } else {
     entries_.emplace_back(name, hash);
   }
-  slots_[slot] = entries_.size();
-  return entries_.size() - 1;
+  slots_[slot] = index + 1;
+  return index;
 }
 
 std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {
