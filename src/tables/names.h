@@ -26,9 +26,11 @@ inline constexpr std::size_t kFieldNameLength = 63;
 // A data or memo file name, extension included.
 inline constexpr std::size_t kFileNameLength = 255;
 
-// The first `count` characters of `text` (all of it when shorter).
+// The first `count` characters of `text` (all of it when shorter). Cut
+// without substr, whose check of the start, which cannot fail here, keeps
+// it out of line in some callers.
 inline std::string_view firstChars(std::string_view text, std::size_t count) {
-  return text.substr(0, count);
+  return text.size() <= count ? text : std::string_view(text.data(), count);
 }
 
 // `text` cut to the size of `out`, with a to z made A to Z (every other
