@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/copy_few.h"
+#include "platform/ascii.h"
 #include "tables/names.h"
 
 namespace qn::tables {
@@ -49,15 +50,25 @@ EntryName entryName(std::string_view alias, NameBuffer& buffer) {
 
 }  // namespace
 
-inline std::size_t AliasRegistry::slotOf(std::string_view name, std::uint32_t hash) const {
+template <class Same>
+inline std::size_t AliasRegistry::slotWhere(std::uint32_t hash, Same same) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
     const AliasEntry& held = entries_[slots_[slot] - 1];
-    if (held.hash == hash && sameName(held.name, name)) break;
+    if (held.hash == hash && same(held.name)) break;
     slot = (slot + 1) & mask;
   }
   return slot;
+}
+
+inline std::size_t AliasRegistry::slotOf(std::string_view name, std::uint32_t hash) const {
+  return slotWhere(hash, [name](const AliasName& held) { return sameName(held, name); });
+}
+
+inline std::size_t AliasRegistry::slotOfWord(std::size_t size, std::uint64_t word,
+                                             std::uint32_t hash) const {
+  return slotWhere(hash, [size, word](const AliasName& held) { return held.isWord(size, word); });
 }
 
 void AliasRegistry::grow() {
@@ -73,27 +84,46 @@ void AliasRegistry::grow() {
   }
 }
 
-std::size_t AliasRegistry::lookUp(std::string_view alias) {
-  NameBuffer buffer;
-  const auto [name, hash, word] = entryName(alias, buffer);
-  if (slots_.empty()) grow();
-  std::size_t slot = slotOf(name, hash);
-  if (slots_[slot] != 0) return slots_[slot] - 1;
+template <class Make, class Again>
+inline std::size_t AliasRegistry::add(std::size_t slot, std::uint32_t hash, Make make,
+                                      Again again) {
   // The new entry keeps at most half of the slots taken.
   const std::size_t index = entries_.size();
   if (2 * (index + 1) > slots_.size()) {
     grow();
-    slot = slotOf(name, hash);
+    slot = again();
   }
-  // The entry is made in its place, its name written there once; a name of
-  // one word as that word.
-  if (name.size() <= core::kWordChars) {
-    entries_.emplace_back(name, word, hash);
-  } else {
-    entries_.emplace_back(name, hash);
-  }
+  // The entry is made in its place, its name written there once.
+  make(hash);
   slots_[slot] = index + 1;
   return index;
+}
+
+std::size_t AliasRegistry::lookUp(std::string_view alias) {
+  if (slots_.empty()) grow();
+  // A name of one word, as aliases mostly are, is upper-cased, hashed,
+  // compared and placed as that word.
+  if (alias.size() <= core::kWordChars) {
+    const std::size_t size = alias.size();
+    const std::uint64_t word = platform::upperAsciiPair({core::wordOfFew(alias), 0}).first;
+    const std::uint32_t hash = finishHash(size == 0 ? kHashSeed : mixWord(kHashSeed, word), size);
+    const std::size_t slot = slotOfWord(size, word, hash);
+    if (slots_[slot] != 0) return slots_[slot] - 1;
+    return add(
+        slot, hash,
+        [&](std::uint32_t h) {
+          entries_.emplace_back(std::string_view(alias.data(), size), word, h);
+        },
+        [&] { return slotOfWord(size, word, hash); });
+  }
+  NameBuffer buffer;
+  const std::string_view name = upperCasedInto(alias, buffer);
+  const std::uint32_t hash = hashOf(name);
+  const std::size_t slot = slotOf(name, hash);
+  if (slots_[slot] != 0) return slots_[slot] - 1;
+  return add(
+      slot, hash, [&](std::uint32_t h) { entries_.emplace_back(name, h); },
+      [&] { return slotOf(name, hash); });
 }
 
 std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {

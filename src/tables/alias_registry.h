@@ -45,6 +45,14 @@ class AliasName {
   }
 
   std::string_view view() const { return {outside_ ? outside_.get() : inPlace_.data(), size_}; }
+  // Whether this is the name of `size` characters, at most eight, that
+  // `word` holds as the constructor above takes it: such a name is held in
+  // place with 0x00 after its characters, however it was made.
+  bool isWord(std::size_t size, std::uint64_t word) const {
+    std::uint64_t held;
+    std::memcpy(&held, inPlace_.data(), sizeof held);
+    return size_ == size && held == word;
+  }
   operator std::string_view() const { return view(); }
 
  private:
@@ -93,6 +101,18 @@ class AliasRegistry {
   // hash is `hash`, or the empty slot where it would go. The slots are never
   // all taken.
   std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
+  // The same for a name of up to eight characters, `size` of them, that
+  // `word` holds (see AliasName).
+  std::size_t slotOfWord(std::size_t size, std::uint64_t word, std::uint32_t hash) const;
+  // The slot where the entry whose name `same` tells, whose hash is `hash`,
+  // is or would go.
+  template <class Same>
+  std::size_t slotWhere(std::uint32_t hash, Same same) const;
+  // Makes an unbound entry for the name that `make` places at the end of
+  // the entries, in `slot` (the empty slot slotOf gave), and gives its
+  // index; `again` finds the slot once more should the slots grow.
+  template <class Make, class Again>
+  std::size_t add(std::size_t slot, std::uint32_t hash, Make make, Again again);
   // Doubles the slots (16 at first) and places every entry again.
   void grow();
 

@@ -41,6 +41,9 @@ TEST(AliasRegistryTest, NamesThatDifferInLetterCaseOrBeyond63CharactersShareOneE
   EXPECT_FALSE(aliases.find(std::string_view("ABCDEFGH\0", 9)));
   EXPECT_FALSE(aliases.find("Longer_Alias8"));
   EXPECT_NE(aliases.lookUp("Longer_Alias8"), aliases.lookUp("Longer_Alias9"));
+  // A short name is compared as a word with 0x00 after its characters: a
+  // 0x00 of its own still makes another name.
+  EXPECT_NE(aliases.lookUp(std::string_view("A1\0", 3)), aliases.lookUp("A1"));
 }
 
 // Thousands of entries, made through every growth of the table: each is
