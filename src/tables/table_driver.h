@@ -21,6 +21,7 @@
 #include "errors/error.h"
 #include "files/file_layer.h"
 #include "platform/ascii.h"
+#include "tables/alias_registry.h"
 #include "tables/field_rules.h"
 #include "tables/open_info.h"
 #include "tables/table_context.h"
@@ -97,6 +98,19 @@ inline bool addGenericField(WorkArea& area, const FieldSpec& field, std::uint32_
 }
 inline bool addGenericField(WorkArea& area, const FieldSpec& field) {
   return addGenericField(area, field, 0);
+}
+
+// The generic base's close, which a derived driver's close calls as its
+// parent's: unbinds the alias (the runtime keeps no filter, relation or
+// locate condition to clear), but only while its entry is bound to this
+// area: an area that was refused an alias another area holds must leave
+// that area's binding alone.
+inline bool closeGeneric(WorkArea& area) {
+  if (area.alias != kNoAlias) {
+    AliasEntry& entry = area.context->aliases.entry(area.alias);
+    if (entry.area == area.number) entry.area = 0;
+  }
+  return true;
 }
 
 // Builds the work area's field list from a checked structure: makes room
