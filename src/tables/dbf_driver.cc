@@ -236,7 +236,7 @@ bool readFields(WorkArea& area) {
   const TableDriver& driver = *area.driver;
   const std::uint32_t n =
       table.headerLength >= kHeaderSize ? (table.headerLength - kHeaderSize) / kDescriptorSize : 0;
-  if (!driver.setFieldExtent(area, n)) return false;
+  if (!setFieldExtentOf(area, n)) return false;
   DescriptorBlock block(n);
   const auto size = static_cast<std::uint16_t>(block.bytes().size());
   auto readDescriptors = [&] {

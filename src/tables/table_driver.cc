@@ -20,13 +20,6 @@ bool createFields(WorkArea& area, const core::List& structure) {
   });
 }
 
-bool setFieldExtent(WorkArea& area, std::uint32_t count) {
-  if (count > kMaxFields) return false;
-  area.table.fields.clear();
-  area.table.fields.reserve(count);
-  return true;
-}
-
 // A fresh table state in place: its memory goes back, and no temporary
 // state is made to move from. Made by its members' own initializers only,
 // without the clearing of the whole state first that construct_at's
@@ -96,7 +89,7 @@ bool noStep(WorkArea&) {
 constexpr TableDriver kGeneric = {
     .addField = addGenericField,
     .createFields = createFields,
-    .setFieldExtent = setFieldExtent,
+    .setFieldExtent = setGenericFieldExtent,
     .recCount = recCount,
     .close = closeGeneric,
     .create = notSupported,

@@ -113,6 +113,21 @@ inline bool closeGeneric(WorkArea& area) {
   return true;
 }
 
+// The generic base's setFieldExtent.
+inline bool setGenericFieldExtent(WorkArea& area, std::uint32_t count) {
+  if (count > kMaxFields) return false;
+  area.table.fields.clear();
+  area.table.fields.reserve(count);
+  return true;
+}
+
+// The driver's setFieldExtent; the generic one, which no registered driver
+// replaces, is called directly.
+inline bool setFieldExtentOf(WorkArea& area, std::uint32_t count) {
+  const auto extent = area.driver->setFieldExtent;
+  return extent == setGenericFieldExtent ? setGenericFieldExtent(area, count) : extent(area, count);
+}
+
 // Builds the work area's field list from a checked structure: makes room
 // for its fields with the driver's setFieldExtent, turns each definition
 // into a stored field by its type letter and hands it to `add` (the
@@ -121,8 +136,7 @@ inline bool closeGeneric(WorkArea& area) {
 template <class AddField>
 bool buildFieldList(WorkArea& area, const core::List& structure, AddField&& add) {
   if (structure.size() > kMaxFields) return false;
-  if (!area.driver->setFieldExtent(area, static_cast<std::uint32_t>(structure.size())))
-    return false;
+  if (!setFieldExtentOf(area, static_cast<std::uint32_t>(structure.size()))) return false;
   for (const core::Value& definition : structure) {
     if (!definition.isList()) return false;
     const core::List& items = definition.asList();
