@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "core/copy_few.h"
 #include "core/core_scope.h"
@@ -73,15 +76,48 @@ ShortText& ShortText::operator+=(std::string_view text) {
   return *this;
 }
 
+namespace {
+
+// STR's field of ten characters for a whole number, made where its digits
+// are written: they follow sixteen blanks, and the field is the ten
+// characters that end with them, so that neither the blanks nor the digits
+// are copied into it. A number of more than ten characters gives ten
+// asterisks, as alignRight does.
+class CountField {
+ public:
+  static constexpr std::size_t kWidth = 10;
+
+  std::string_view make(int counter) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020u;  // eight ' ' in any byte order
+    std::memcpy(chars_.data(), &kBlanks, sizeof kBlanks);
+    std::memcpy(chars_.data() + sizeof kBlanks, &kBlanks, sizeof kBlanks);
+    char* const digits = chars_.data() + kBlankRoom;
+    const auto [end, ec] = std::to_chars(digits, chars_.data() + chars_.size(), counter);
+    (void)ec;  // the room holds every such number
+    if (static_cast<std::size_t>(end - digits) > kWidth) {
+      std::fill_n(digits, kWidth, '*');
+      return {digits, kWidth};
+    }
+    return {end - kWidth, kWidth};
+  }
+
+ private:
+  static constexpr std::size_t kBlankRoom = 16;
+  static_assert(kWidth <= kBlankRoom);
+  std::array<char, kBlankRoom + std::numeric_limits<int>::digits10 + 2> chars_;
+};
+
+}  // namespace
+
 void appendCountText(errors::CallTrace& trace, int counter, ShortText& to) {
-  std::array<char, 10> field;
+  CountField field;
+  std::string_view text;
   {
     errors::Frame frame(trace, "STR");
-    core::IntegerDigits digits;
-    alignRight(core::integerText(digits, counter), field);
+    text = field.make(counter);
   }
   errors::Frame frame(trace, "ALLTRIM");
-  to += platform::trimBlanks(std::string_view(field.data(), field.size()));
+  to += platform::trimBlanks(text);
 }
 
 ShortText countText(errors::CallTrace& trace, int counter) {

@@ -1,5 +1,7 @@
 #include "tables/work_area_list.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "tables/driver_registry.h"
@@ -12,28 +14,28 @@ void WorkAreaList::selectFirstFree() {
   // number is the count of areas ends a list of 1 to that count, as it is
   // while tables are opened one after the other: the number after it is
   // the lowest free one, found without a walk.
-  const std::size_t count = areas_.size();
-  if (count != 0 && count < 0xFFFF && areas_.back().number == count) {
+  const std::size_t count = size_;
+  current_ = &head_;
+  if (count != 0 && count < 0xFFFF && lastArea().number == count) {
     currentNumber_ = static_cast<std::uint16_t>(count + 1);
-    current_ = areas_.end();
     return;
   }
   std::uint32_t number = 1;
-  for (const WorkArea& area : areas_) {
-    if (area.number == number) {
+  for (const Links* at = head_.next; at != &head_; at = at->next) {
+    const std::uint16_t held = nodeOf(at).area.number;
+    if (held == number) {
       ++number;
-    } else if (area.number > number) {
+    } else if (held > number) {
       break;
     }
   }
   currentNumber_ = number > 0xFFFF ? 0 : static_cast<std::uint16_t>(number);
-  current_ = areas_.end();
 }
 
 bool WorkAreaList::selectNumber(std::uint16_t number) {
   currentNumber_ = number;
   current_ = findNode(number);
-  return current_ != areas_.end();
+  return current_ != &head_;
 }
 
 bool WorkAreaList::insertArea(std::string_view driverName) {
@@ -46,53 +48,75 @@ bool WorkAreaList::insertArea(std::string_view driverName) {
   // In ascending order, a new area goes after every area whose number is not
   // greater; after the last one, as a new highest number does, without a
   // walk.
-  auto before = areas_.end();
-  if (!areas_.empty() && areas_.back().number > currentNumber_) {
-    before = areas_.begin();
-    while (before->number <= currentNumber_) ++before;
+  Links* before = &head_;
+  if (size_ != 0 && lastArea().number > currentNumber_) {
+    before = head_.next;
+    while (nodeOf(before).area.number <= currentNumber_) before = before->next;
   }
-  auto it = areas_.emplace(before);
-  it->context = &context_;
-  it->driver = &ops;
-  current_ = it;
-  ops.newArea(*it);
+  Node& node = *::new (core::allocate(sizeof(Node))) Node;
+  node.prev = before->prev;
+  node.next = before;
+  before->prev->next = &node;
+  before->prev = &node;
+  ++size_;
+  WorkArea& area = node.area;
+  area.context = &context_;
+  area.driver = &ops;
+  current_ = &node;
+  ops.newArea(area);
   return true;
 }
 
 void WorkAreaList::releaseCurrent() {
-  if (current_ == areas_.end()) return;
-  const Areas::iterator node = std::exchange(current_, areas_.end());
-  closeAndRelease(*node);
-  areas_.erase(node);
+  if (current_ == &head_) return;
+  Links* const node = std::exchange(current_, &head_);
+  closeAndRelease(nodeOf(node).area);
+  unlink(node);
 }
 
 void WorkAreaList::closeAll() {
-  current_ = areas_.end();
+  current_ = &head_;
   currentNumber_ = 1;
-  while (!areas_.empty()) {
+  while (size_ != 0) {
     // The area leaves the list before its close, so that a close whose error
     // ends the program by unwinding (shutdown then goes on and calls this
     // again) leaves the list without it and the area is freed all the same.
-    Areas closing;
-    closing.splice(closing.begin(), areas_, areas_.begin());
-    closeAndRelease(closing.front());
+    const OwnedNode closing = unlink(head_.next);
+    closeAndRelease(closing->area);
   }
 }
 
-WorkAreaList::Areas::iterator WorkAreaList::findNode(std::uint16_t number) {
-  auto it = areas_.begin();
-  while (it != areas_.end() && it->number != number) ++it;
-  return it;
+WorkAreaList::~WorkAreaList() {
+  while (size_ != 0) unlink(head_.next);
+}
+
+void WorkAreaList::NodeRelease::operator()(Node* node) const noexcept {
+  std::destroy_at(node);
+  core::release(node);
+}
+
+WorkAreaList::OwnedNode WorkAreaList::unlink(Links* node) {
+  node->prev->next = node->next;
+  node->next->prev = node->prev;
+  --size_;
+  return OwnedNode(&nodeOf(node));
+}
+
+WorkAreaList::Links* WorkAreaList::findNode(std::uint16_t number) {
+  Links* at = head_.next;
+  while (at != &head_ && nodeOf(at).area.number != number) at = at->next;
+  return at;
 }
 
 WorkArea* WorkAreaList::find(std::uint16_t number) {
-  const Areas::iterator it = findNode(number);
-  return it == areas_.end() ? nullptr : &*it;
+  Links* const at = findNode(number);
+  return at == &head_ ? nullptr : &nodeOf(at).area;
 }
 
 core::Vector<std::uint16_t> WorkAreaList::numbers() const {
   core::Vector<std::uint16_t> out;
-  for (const WorkArea& area : areas_) out.push_back(area.number);
+  for (const Links* at = head_.next; at != &head_; at = at->next)
+    out.push_back(nodeOf(at).area.number);
   return out;
 }
 

@@ -5,8 +5,9 @@
 // current area number. The list owns its work areas; closeAll empties it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <list>
+#include <memory>
 #include <string_view>
 
 #include "core/allocator.h"
@@ -22,10 +23,12 @@ class WorkAreaList {
   explicit WorkAreaList(TableContext& context) : context_(context) {}
   WorkAreaList(const WorkAreaList&) = delete;
   WorkAreaList& operator=(const WorkAreaList&) = delete;
+  // Frees every area left, first to last, without closing it.
+  ~WorkAreaList();
 
   std::uint16_t currentNumber() const { return currentNumber_; }
   // The current area, or null when none is selected.
-  WorkArea* current() { return current_ == areas_.end() ? nullptr : &*current_; }
+  WorkArea* current() { return current_ == &head_ ? nullptr : &nodeOf(current_).area; }
 
   // The current area number becomes the lowest number that no work area
   // has (areas 1, 2 and 4 give 3); the current area becomes none. With every
@@ -57,24 +60,46 @@ class WorkAreaList {
 
   // The work area with `number`, or null.
   WorkArea* find(std::uint16_t number);
-  std::size_t size() const { return areas_.size(); }
+  std::size_t size() const { return size_; }
   // The area numbers in list order.
   core::Vector<std::uint16_t> numbers() const;
 
  private:
-  using Areas = std::list<WorkArea, core::CountingAllocator<WorkArea>>;
+  // The links of an area's node, and of the list's head, which stands before
+  // the first area and after the last: the areas form a ring through it.
+  // Linking and unlinking are a few stores in place.
+  struct Links {
+    Links* prev;
+    Links* next;
+  };
+  // A work area and its links, in one block of the counting allocator.
+  struct Node : Links {
+    WorkArea area;
+  };
+  // Gives back a node that is out of the ring: its area, then its block.
+  struct NodeRelease {
+    void operator()(Node* node) const noexcept;
+  };
+  using OwnedNode = std::unique_ptr<Node, NodeRelease>;
+
+  // The node of `links`, which is an area's and not the head.
+  static Node& nodeOf(Links* links) { return static_cast<Node&>(*links); }
+  static const Node& nodeOf(const Links* links) { return static_cast<const Node&>(*links); }
+  const WorkArea& lastArea() const { return nodeOf(head_.prev).area; }
+  // Takes `node` out of the ring; it is the caller's from then on.
+  OwnedNode unlink(Links* node);
   // Closes and releases the area through its driver (the area stays linked).
   static void closeAndRelease(WorkArea& area);
-  // The area with `number`, or the end of the list.
-  Areas::iterator findNode(std::uint16_t number);
+  // The node of the area with `number`, or the head.
+  Links* findNode(std::uint16_t number);
 
   TableContext& context_;
-  Areas areas_;
+  Links head_{&head_, &head_};
+  std::size_t size_ = 0;
   std::uint16_t currentNumber_ = 1;
   // The node of the current area, so that it is unlinked without a walk;
-  // the end of the list when none is selected (a list's end stays its end
-  // whatever is linked in or out).
-  Areas::iterator current_ = areas_.end();
+  // the head when none is selected.
+  Links* current_ = &head_;
 };
 
 }  // namespace qn::tables
