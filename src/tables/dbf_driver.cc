@@ -65,7 +65,7 @@ bool createFields(WorkArea& area, const core::List& structure) {
   return buildFieldList(area, structure, addField);
 }
 
-bool recCount(WorkArea& area, std::uint32_t* count) {
+bool dbfRecCount(WorkArea& area, std::uint32_t* count) {
   TableState& table = area.table;
   const bool counted = !(table.shared && table.dataFile != files::kNoHandle) || countFromFile(area);
   *count = table.recordCount;
@@ -83,7 +83,7 @@ void freeText(core::String& text) {
 // when the rewrite-header flag is set, then each open file is flushed and
 // closed. A table that was only opened or just created writes nothing.
 bool close(WorkArea& area) {
-  parent().close(area);
+  closeGeneric(area);
   TableState& table = area.table;
   if (table.dataFile != files::kNoHandle) {
     if (table.rewriteHeader) area.driver->writeHeader(area);
@@ -236,7 +236,7 @@ bool readFields(WorkArea& area) {
   const TableDriver& driver = *area.driver;
   const std::uint32_t n =
       table.headerLength >= kHeaderSize ? (table.headerLength - kHeaderSize) / kDescriptorSize : 0;
-  if (!driver.setFieldExtent(area, n)) return false;
+  if (!setFieldExtentOf(area, n)) return false;
   DescriptorBlock block(n);
   const auto size = static_cast<std::uint16_t>(block.bytes().size());
   auto readDescriptors = [&] {
@@ -336,7 +336,10 @@ bool writeHeaderWith(WorkArea& area, std::uint8_t memoVersion) {
   header.day = static_cast<std::uint8_t>(now.day);
   header.tableFlags = table.tableFlags;
   std::uint32_t count = table.recordCount;
-  if (!area.driver->recCount(area, &count)) return false;
+  // The count through the driver's recCount; this driver's own, the usual
+  // one, is called directly.
+  const auto countOf = area.driver->recCount;
+  if (!(countOf == dbfRecCount ? dbfRecCount(area, &count) : countOf(area, &count))) return false;
   header.recordCount = count;
   header.headerLength = table.headerLength;
   header.recordLength = static_cast<std::uint16_t>(table.recordLength);
@@ -354,7 +357,7 @@ bool DBF_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
   ops = parent();
   ops.addField = addField;
   ops.createFields = createFields;
-  ops.recCount = recCount;
+  ops.recCount = dbfRecCount;
   ops.close = close;
   ops.create = create;
   ops.info = info;

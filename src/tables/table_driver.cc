@@ -20,25 +20,6 @@ bool createFields(WorkArea& area, const core::List& structure) {
   });
 }
 
-bool setFieldExtent(WorkArea& area, std::uint32_t count) {
-  if (count > kMaxFields) return false;
-  area.table.fields.clear();
-  area.table.fields.reserve(count);
-  return true;
-}
-
-// Unbinds the alias (the runtime keeps no filter, relation or locate
-// condition to clear), but only while its entry is bound to this area: an
-// area that was refused an alias another area holds must leave that area's
-// binding alone.
-bool close(WorkArea& area) {
-  if (area.alias != kNoAlias) {
-    AliasEntry& entry = area.context->aliases.entry(area.alias);
-    if (entry.area == area.number) entry.area = 0;
-  }
-  return true;
-}
-
 // A fresh table state in place: its memory goes back, and no temporary
 // state is made to move from. Made by its members' own initializers only,
 // without the clearing of the whole state first that construct_at's
@@ -108,9 +89,9 @@ bool noStep(WorkArea&) {
 constexpr TableDriver kGeneric = {
     .addField = addGenericField,
     .createFields = createFields,
-    .setFieldExtent = setFieldExtent,
+    .setFieldExtent = setGenericFieldExtent,
     .recCount = recCount,
-    .close = close,
+    .close = closeGeneric,
     .create = notSupported,
     .info = info,
     .newArea = newArea,

@@ -21,6 +21,7 @@
 #include "errors/error.h"
 #include "files/file_layer.h"
 #include "platform/ascii.h"
+#include "tables/alias_registry.h"
 #include "tables/field_rules.h"
 #include "tables/open_info.h"
 #include "tables/table_context.h"
@@ -99,6 +100,34 @@ inline bool addGenericField(WorkArea& area, const FieldSpec& field) {
   return addGenericField(area, field, 0);
 }
 
+// The generic base's close, which a derived driver's close calls as its
+// parent's: unbinds the alias (the runtime keeps no filter, relation or
+// locate condition to clear), but only while its entry is bound to this
+// area: an area that was refused an alias another area holds must leave
+// that area's binding alone.
+inline bool closeGeneric(WorkArea& area) {
+  if (area.alias != kNoAlias) {
+    AliasEntry& entry = area.context->aliases.entry(area.alias);
+    if (entry.area == area.number) entry.area = 0;
+  }
+  return true;
+}
+
+// The generic base's setFieldExtent.
+inline bool setGenericFieldExtent(WorkArea& area, std::uint32_t count) {
+  if (count > kMaxFields) return false;
+  area.table.fields.clear();
+  area.table.fields.reserve(count);
+  return true;
+}
+
+// The driver's setFieldExtent; the generic one, which no registered driver
+// replaces, is called directly.
+inline bool setFieldExtentOf(WorkArea& area, std::uint32_t count) {
+  const auto extent = area.driver->setFieldExtent;
+  return extent == setGenericFieldExtent ? setGenericFieldExtent(area, count) : extent(area, count);
+}
+
 // Builds the work area's field list from a checked structure: makes room
 // for its fields with the driver's setFieldExtent, turns each definition
 // into a stored field by its type letter and hands it to `add` (the
@@ -107,8 +136,7 @@ inline bool addGenericField(WorkArea& area, const FieldSpec& field) {
 template <class AddField>
 bool buildFieldList(WorkArea& area, const core::List& structure, AddField&& add) {
   if (structure.size() > kMaxFields) return false;
-  if (!area.driver->setFieldExtent(area, static_cast<std::uint32_t>(structure.size())))
-    return false;
+  if (!setFieldExtentOf(area, static_cast<std::uint32_t>(structure.size()))) return false;
   for (const core::Value& definition : structure) {
     if (!definition.isList()) return false;
     const core::List& items = definition.asList();
