@@ -111,12 +111,9 @@ class CountField {
 
 void appendCountText(errors::CallTrace& trace, int counter, ShortText& to) {
   CountField field;
-  std::string_view text;
-  {
-    errors::Frame frame(trace, "STR");
-    text = field.make(counter);
-  }
-  errors::Frame frame(trace, "ALLTRIM");
+  errors::Frame frame(trace, "STR");
+  const std::string_view text = field.make(counter);
+  frame.next("ALLTRIM");
   to += platform::trimBlanks(text);
 }
 

@@ -52,6 +52,14 @@ class CallTrace {
     frames_.pop_back();
     *current_ = frames_.empty() ? core::Location{} : locationOf(frames_.back());
   }
+  // Leaves the innermost frame, which the caller entered and has not left,
+  // and enters a frame named `name`, with line 0, in its place: as
+  // leaveEntered and then enter, between which nothing runs, but without
+  // the trace's growth, for the new frame takes the room of the one left.
+  [[gnu::always_inline]] void leaveEnteredAndEnter(const char* name) {
+    frames_.back() = {name, 0};
+    *current_ = {name, 0};
+  }
   // Sets the line of the innermost frame (nothing when there is none).
   [[gnu::always_inline]] void setLine(std::uint16_t line) {
     if (frames_.empty()) return;
@@ -101,6 +109,9 @@ class Frame {
     trace_.enter(name);
   }
   [[gnu::always_inline]] ~Frame() { trace_.leaveEntered(); }
+  // Leaves this frame and enters one named `name` in its place, which this
+  // Frame then leaves: for one step that follows another at once.
+  [[gnu::always_inline]] void next(const char* name) { trace_.leaveEnteredAndEnter(name); }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 

@@ -96,6 +96,13 @@ TEST_F(CallTraceTest, LinesBelongToTheInnermostFrame) {
     EXPECT_STREQ(trace.innermost().name, "DBCREATE");
     EXPECT_EQ(trace.innermost().line, 0);
     trace.setLine(3);
+    // The next step's frame takes the place of this one, at line 0.
+    f.next("DBUSEAREA");
+    EXPECT_EQ(trace.depth(), 2u);
+    EXPECT_STREQ(trace.frame(1).name, "DBUSEAREA");
+    EXPECT_STREQ(trace.innermost().name, "DBUSEAREA");
+    EXPECT_EQ(trace.innermost().line, 0);
+    EXPECT_EQ(trace.frame(1).line, 0);
   }
   EXPECT_STREQ(trace.innermost().name, "MAIN");
   EXPECT_EQ(trace.innermost().line, 22);
