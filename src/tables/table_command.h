@@ -34,20 +34,20 @@ struct CommandName {
 // the two commands, which use the parts where they stand.
 [[gnu::always_inline]] inline CommandName checkCommandName(const core::Value& file,
                                                            const core::Value& aliasArg) {
-  CommandName name;
-  if (!core::isNonEmptyText(file)) {
-    name.fault = CommandName::Fault::kBadName;
-    return name;
-  }
-  name.parts = splitFileName(file.asText());
+  using Fault = CommandName::Fault;
+  if (!core::isNonEmptyText(file)) return {Fault::kBadName, NameParts(), std::string_view()};
+  // Made whole at the end, from parts that the compiler may keep apart.
+  const NameParts parts = splitFileName(file.asText());
   const bool aliasGiven = core::isNonEmptyText(aliasArg);
-  name.alias = firstChars(aliasGiven ? aliasArg.asText() : name.parts.base, kAliasTextLength);
-  if (aliasGiven && isRefusedAlias(name.alias)) {
-    name.fault = CommandName::Fault::kRefusedAlias;
-  } else if (name.alias.empty()) {
-    name.fault = CommandName::Fault::kBadName;
+  const std::string_view alias =
+      firstChars(aliasGiven ? aliasArg.asText() : parts.base, kAliasTextLength);
+  Fault fault = Fault::kNone;
+  if (aliasGiven && isRefusedAlias(alias)) {
+    fault = Fault::kRefusedAlias;
+  } else if (alias.empty()) {
+    fault = Fault::kBadName;
   }
-  return name;
+  return {fault, parts, alias};
 }
 
 // The area a command works in: with `firstFree` the lowest free area number
