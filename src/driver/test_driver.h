@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "core/value.h"
@@ -49,6 +50,17 @@ class ShortText {
   static constexpr std::size_t kCapacity = 15;
   // Appends as much of `text` as there is room for.
   ShortText& operator+=(std::string_view text);
+  // The same for a literal, whose few characters are copied as one piece
+  // when there is room for all of them.
+  template <std::size_t N>
+  ShortText& operator+=(const char (&literal)[N]) {
+    constexpr std::size_t kSize = N - 1;  // without the closing 0x00
+    static_assert(kSize <= kCapacity);
+    if (kCapacity - size_ < kSize) return *this += std::string_view(literal, kSize);
+    std::memcpy(chars_.data() + size_, literal, kSize);
+    size_ += kSize;
+    return *this;
+  }
   std::string_view view() const { return {chars_.data(), size_}; }
 
  private:
