@@ -66,7 +66,9 @@ TEST(Builtins, CountTextIsAlltrimOfStrAndLeavesTheTraceAsItWas) {
   for (int counter : {1, 9, 10, 47, 255, 0, -7, 999999999, std::numeric_limits<int>::max(),
                       std::numeric_limits<int>::min()}) {
     std::array<Value, 1> a = {STR(std::array{Value::integer(counter)})};
-    EXPECT_EQ(countText(trace, counter).view(), ALLTRIM(core::Args(a)).asText()) << counter;
+    ShortText text;
+    appendCountText(trace, counter, text);
+    EXPECT_EQ(text.view(), ALLTRIM(core::Args(a)).asText()) << counter;
     EXPECT_EQ(trace.depth(), 1u);
     EXPECT_STREQ(trace.innermost().name, "MAIN");
   }

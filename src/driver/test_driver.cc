@@ -117,12 +117,6 @@ void appendCountText(errors::CallTrace& trace, int counter, ShortText& to) {
   to += platform::trimBlanks(text);
 }
 
-ShortText countText(errors::CallTrace& trace, int counter) {
-  ShortText text;
-  appendCountText(trace, counter, text);
-  return text;
-}
-
 namespace {
 
 // Lines 18 to 22: each table is looked for, erased when it is there, and
@@ -170,11 +164,14 @@ namespace {
     int counter = 1;
     while (counter <= kTableCount) {
       setLine(run, 27);
-      const ShortText countString = countText(trace, counter);
+      // The table name is "A" and the count text, which is formed in place
+      // after the "A" and shown as it stands there.
       ShortText tableName;
       tableName += "A";
-      tableName += countString.view();
-      std::array<Value, 1> count = {Value::text(countString.view())};
+      appendCountText(trace, counter, tableName);
+      const std::string_view countString = tableName.view();
+      std::array<Value, 1> count = {
+          Value::text(std::string_view(countString.data() + 1, countString.size() - 1))};
       std::array<Value, 6> use = {Value::logical(true),          Value(),
                                   Value::text(tableName.view()), Value(),
                                   Value::logical(true),          Value::logical(false)};

@@ -68,14 +68,12 @@ class ShortText {
   std::size_t size_ = 0;
 };
 
-// The count text of `counter`: the counter right-aligned in a field of ten
-// characters, as STR writes a whole number, then without the blanks at
-// either end, as ALLTRIM gives it ("1" for 1; ten asterisks for a number
-// that does not fit). Each of the two steps runs in a frame of `trace`
-// named after its procedure, STR first.
-ShortText countText(errors::CallTrace& trace, int counter);
-// The same text appended to `to`, as far as there is room, for a caller that
-// forms a longer text from it.
+// Appends to `to`, as far as there is room, the count text of `counter`:
+// the counter right-aligned in a field of ten characters, as STR writes a
+// whole number, then without the blanks at either end, as ALLTRIM gives it
+// ("1" for 1; ten asterisks for a number that does not fit). Each of the two
+// steps runs in a frame of `trace` named after its procedure, STR first.
+// The table names are formed with it, the count text in place after "A".
 void appendCountText(errors::CallTrace& trace, int counter, ShortText& to);
 
 // The arguments (the command-line words) are ignored.
