@@ -53,17 +53,19 @@ Value fieldDef(const FieldDefinition& f) {
   return Value::list(std::move(items));
 }
 
-// Sets the driver's line before a step. A quit asked from outside the
-// program during the step before (a signal, see Platform::quitSignal)
-// becomes the quit request here instead, and the driver stops without
-// running the step: the shutdown path unwinds it, as the launcher's does.
-// Kept beside every step, which it comes before.
-[[gnu::always_inline]] inline void setLine(const RunScopes& run, std::uint16_t line) {
+// Sets the driver's line in `trace`, the run's call trace, which each loop
+// holds at hand, before a step. A quit asked from outside the program
+// during the step before (a signal, see Platform::quitSignal) becomes the
+// quit request here instead, and the driver stops without running the
+// step: the shutdown path unwinds it, as the launcher's does. Kept beside
+// every step, which it comes before.
+[[gnu::always_inline]] inline void setLine(const RunScopes& run, errors::CallTrace& trace,
+                                           std::uint16_t line) {
   if (run.platform.quitSignal() != 0) {
     run.core.setQuitRequest(true);
     errors::unwindToShutdown();
   }
-  run.errors.callTrace().setOwnLine(line);
+  trace.setOwnLine(line);
 }
 
 }  // namespace
@@ -126,10 +128,10 @@ namespace {
 [[gnu::noinline]] void createTables(const RunScopes& run, std::array<Value, 2>& create) {
   errors::CallTrace& trace = run.errors.callTrace();
   files::FileLayer& files = run.files.layer();
-  setLine(run, 18);
+  setLine(run, trace, 18);
   int counter = 1;
   while (counter <= kTableCount) {
-    setLine(run, 19);
+    setLine(run, trace, 19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
     ShortText fileName;
@@ -140,10 +142,10 @@ namespace {
     const core::Args name(create.data(), 1);
     bool found = errors::call(trace, "FILE", files::FILE, files, name).asLogical();
     if (found) {
-      setLine(run, 20);
+      setLine(run, trace, 20);
       errors::call(trace, "FERASE", files::FERASE, files, name);
     }
-    setLine(run, 22);
+    setLine(run, trace, 22);
     errors::call(trace, "DBCREATE", tables::DBCREATE, run.tables, core::Args(create));
     ++counter;
   }
@@ -160,10 +162,10 @@ namespace {
 [[gnu::noinline]] void openTables(const RunScopes& run) {
   errors::CallTrace& trace = run.errors.callTrace();
   try {
-    setLine(run, 26);
+    setLine(run, trace, 26);
     int counter = 1;
     while (counter <= kTableCount) {
-      setLine(run, 27);
+      setLine(run, trace, 27);
       // The table name is "A" and the count text, which is formed in place
       // after the "A" and shown as it stands there.
       ShortText tableName;
@@ -176,11 +178,11 @@ namespace {
                                   Value::text(tableName.view()), Value(),
                                   Value::logical(true),          Value::logical(false)};
       errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, run.tables, core::Args(use));
-      setLine(run, 29);
+      setLine(run, trace, 29);
       errors::call(trace, "MSGINFO", ui::MSGINFO, run.platform, core::Args(count));
       ++counter;
     }
-    setLine(run, 36);
+    setLine(run, trace, 36);
   } catch (const errors::ShutdownRequest&) {
     // The driver stops: MAIN has no step left after this loop.
   }
@@ -196,7 +198,7 @@ namespace {
 // creation included, is always finished.
 void MAIN(const RunScopes& run, core::Args) {
   errors::CallTrace& trace = run.errors.callTrace();
-  setLine(run, 7);
+  setLine(run, trace, 7);
   {
     std::array<Value, 1> a = {Value::integer(200)};
     errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, run.platform, core::Args(a));
@@ -207,10 +209,10 @@ void MAIN(const RunScopes& run, core::Args) {
   // is MAIN's until it returns.
   std::array<Value, 2> create;
   Value& structure = create[1];
-  setLine(run, 9);
+  setLine(run, trace, 9);
   structure = Value::list({});
   for (std::size_t i = 0; i < kFields.size(); ++i) {
-    setLine(run, static_cast<std::uint16_t>(10 + i));
+    setLine(run, trace, static_cast<std::uint16_t>(10 + i));
     errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
   }
 
