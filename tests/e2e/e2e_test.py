@@ -954,8 +954,25 @@ def built_with_sanitizers(path):
     return any(mark in image for mark in SANITIZER_MARKS)
 
 
+def start_signals_at_default():
+    """The program under test starts with the quit signals' default actions,
+    as from a shell's foreground: a suite started under nohup, or as a
+    background job of a shell without job control, inherits SIGHUP, or
+    SIGINT and SIGQUIT, ignored, and hands that on to every program it
+    starts. The cases that want a signal ignored at the start ignore it
+    themselves."""
+    import signal
+
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
+                   signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM):
+        if signal.getsignal(number) == signal.SIG_IGN:
+            signal.signal(number, signal.default_int_handler if number == signal.SIGINT
+                          else signal.SIG_DFL)
+
+
 def main():
     global EXE, FAULT_EXE, RUNNER, SANITIZED
+    start_signals_at_default()
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--runner", default="")

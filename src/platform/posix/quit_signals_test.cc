@@ -15,6 +15,16 @@ void check(bool held, int code) {
   if (!held) ::_exit(code);
 }
 
+// Gives every quit signal, and SIGQUIT, its default action, as a process
+// started from a shell's foreground has them: a test run started under
+// nohup, or as a background job, hands them on ignored, which would be the
+// case ASignalIgnoredAtStartStaysIgnored makes on purpose.
+void startAtDefault() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
+    ::signal(signal, SIG_DFL);
+  }
+}
+
 bool readable(int fd) {
   pollfd ready{fd, POLLIN, 0};
   return ::poll(&ready, 1, 0) == 1;
@@ -28,6 +38,7 @@ TEST(QuitSignalsDeathTest, ASignalIsNotedWakesTheWaitAndEndsTheProcessByItself) 
     SCOPED_TRACE(signal);
     EXPECT_EXIT(
         {
+          startAtDefault();
           check(catchQuitSignals(), 10);
           struct sigaction now {};
           ::sigaction(signal, nullptr, &now);
@@ -51,6 +62,7 @@ TEST(QuitSignalsDeathTest, ASignalIsNotedWakesTheWaitAndEndsTheProcessByItself) 
 TEST(QuitSignalsDeathTest, SigquitKeepsItsOwnAction) {
   EXPECT_EXIT(
       {
+        startAtDefault();
         check(catchQuitSignals(), 10);
         struct sigaction now {};
         ::sigaction(SIGQUIT, nullptr, &now);
@@ -63,6 +75,7 @@ TEST(QuitSignalsDeathTest, SigquitKeepsItsOwnAction) {
 TEST(QuitSignalsDeathTest, ASignalBeforeTheWakeIsSeenInTheAnswer) {
   EXPECT_EXIT(
       {
+        startAtDefault();
         check(catchQuitSignals(), 10);
         ::kill(::getpid(), SIGTERM);
         check(quitWakeDescriptor() >= 0, 11);
@@ -78,6 +91,7 @@ TEST(QuitSignalsDeathTest, ASignalIgnoredAtStartStaysIgnored) {
     SCOPED_TRACE(signal);
     EXPECT_EXIT(
         {
+          startAtDefault();
           ::signal(signal, SIG_IGN);
           check(catchQuitSignals(), 10);
           struct sigaction now {};
