@@ -94,11 +94,11 @@ class CallTrace {
   core::Vector<TraceFrame> frames_;
   // The location of its own, for a trace that was handed none.
   core::Location own_;
-  // A copy of the innermost frame, kept apart from frames_ and changed only
-  // once frames_ has grown, so that the trace's own growth is remembered at
-  // the frame that was innermost before. Every change of the innermost
-  // frame goes through it, and only through it, so that it always matches
-  // the top of frames_.
+  // Where the innermost frame's name and line are kept, apart from frames_
+  // (the location handed in, or own_): written only once frames_ has grown,
+  // so that the trace's own growth is remembered at the frame that was
+  // innermost before. Every change of the innermost frame writes it, so
+  // that it always matches the top of frames_.
   core::Location* current_;
 };
 
