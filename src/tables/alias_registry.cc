@@ -21,6 +21,11 @@ std::uint64_t mixWord(std::uint64_t h, std::uint64_t word) {
 std::uint32_t finishHash(std::uint64_t h, std::size_t length) {
   return static_cast<std::uint32_t>(mixWord(h, length) >> 32);
 }
+// The hash of a name of `size` characters, at most eight, that `word`
+// holds with 0x00 after them: hashOf's, in one step.
+std::uint32_t hashOfWord(std::uint64_t word, std::size_t size) {
+  return finishHash(size == 0 ? kHashSeed : mixWord(kHashSeed, word), size);
+}
 std::uint32_t hashOf(std::string_view name) {
   std::uint64_t h = kHashSeed;
   for (std::size_t at = 0; at < name.size(); at += core::kWordChars)
@@ -36,16 +41,14 @@ using NameBuffer = std::array<char, kAliasNameLength>;
 struct EntryName {
   std::string_view name;
   std::uint32_t hash;
-  std::uint64_t word;  // the name as one word, for a name of one word
 };
 EntryName entryName(std::string_view alias, NameBuffer& buffer) {
   if (alias.size() <= core::kWordChars) {
     const std::uint64_t word = upperCasedWordInto(alias, buffer.data());
-    const std::uint64_t h = alias.empty() ? kHashSeed : mixWord(kHashSeed, word);
-    return {{buffer.data(), alias.size()}, finishHash(h, alias.size()), word};
+    return {{buffer.data(), alias.size()}, hashOfWord(word, alias.size())};
   }
   const std::string_view name = upperCasedInto(alias, buffer);
-  return {name, hashOf(name), 0};
+  return {name, hashOf(name)};
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
   if (alias.size() <= core::kWordChars) {
     const std::size_t size = alias.size();
     const std::uint64_t word = platform::upperAsciiPair({core::wordOfFew(alias), 0}).first;
-    const std::uint32_t hash = finishHash(size == 0 ? kHashSeed : mixWord(kHashSeed, word), size);
+    const std::uint32_t hash = hashOfWord(word, size);
     const std::size_t slot = slotOfWord(size, word, hash);
     if (slots_[slot] != 0) return slots_[slot] - 1;
     return add(
@@ -129,7 +132,7 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
 std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {
   if (slots_.empty()) return std::nullopt;
   NameBuffer buffer;
-  [[maybe_unused]] const auto [name, hash, word] = entryName(alias, buffer);
+  const auto [name, hash] = entryName(alias, buffer);
   const std::size_t slot = slotOf(name, hash);
   if (slots_[slot] == 0) return std::nullopt;
   return slots_[slot] - 1;
