@@ -172,6 +172,8 @@ class PosixPlatform : public Platform {
   static std::ptrdiff_t writeDescriptor(int fd, const void* buffer, std::uint32_t count);
   static std::int64_t seekDescriptor(int fd, std::int32_t distance, MoveMethod method);
   static int duplicateDescriptor(int fd);
+  // Whether `handle` can be a descriptor: the range of an int from 0.
+  static bool isDescriptor(OsHandle handle) { return handle >= 0 && handle <= INT_MAX; }
   // lstat of `path`: 0 with its st_mode, or -1 (errno).
   static int nameMode(const char* path, std::uint32_t* mode);
   // The attributes of what `path`, a path as the system takes it, names: a
@@ -301,7 +303,7 @@ class PosixPlatform : public Platform {
 // the usual call needs no call of its own on top of the system's.
 
 inline int PosixPlatform::descriptor(OsHandle handle) {
-  if (handle < 0 || handle > INT_MAX) {
+  if (!isDescriptor(handle)) {
     fail(Win32Error::kInvalidHandle);
     return -1;
   }
@@ -315,15 +317,12 @@ inline int PosixPlatform::descriptor(OsHandle handle) {
   // open. Every other call is createOther's. Put in place even where the
   // link would not choose to: there the arguments are known, and the open's
   // flags with them.
-  if (disposition != Disposition::kOpenExisting && name != nullptr) {
-    const char* const end = SystemPath::plainEnd(name);
-    if (*end == '\0' && end != name) {
-      lastOpened_.fd = -1;
-      const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
-      const int made = openNew(name, request);
-      if (made >= 0) return takeMade(made);
-      return createRest(name, request, made);
-    }
+  if (disposition != Disposition::kOpenExisting && SystemPath::isPlain(name)) {
+    lastOpened_.fd = -1;
+    const OpenRequest request = openRequest(access, disposition, attributes, inheritable);
+    const int made = openNew(name, request);
+    if (made >= 0) return takeMade(made);
+    return createRest(name, request, made);
   }
   return createOther(name, access, disposition, attributes, inheritable);
 }
@@ -331,13 +330,10 @@ inline int PosixPlatform::descriptor(OsHandle handle) {
 [[gnu::always_inline]] inline std::uint32_t PosixPlatform::getFileAttributes(const char* name) {
   // The usual look: a name in the current folder. Every other one is
   // attributesOther's.
-  if (name != nullptr) {
-    const char* const end = SystemPath::plainEnd(name);
-    if (*end == '\0' && end != name) {
-      std::uint32_t mode = 0;
-      if (nameMode(name, &mode) != 0) return plainLookFailed();
-      return attributesOf(name, mode);
-    }
+  if (SystemPath::isPlain(name)) {
+    std::uint32_t mode = 0;
+    if (nameMode(name, &mode) != 0) return plainLookFailed();
+    return attributesOf(name, mode);
   }
   return attributesOther(name);
 }
@@ -365,7 +361,7 @@ inline bool PosixPlatform::readFile(OsHandle handle, void* buffer, std::uint32_t
 inline bool PosixPlatform::writeFile(OsHandle handle, const void* buffer, std::uint32_t count,
                                      std::uint32_t* done) {
   // The usual write: a descriptor, and all of it written at once.
-  if (handle >= 0 && handle <= INT_MAX && count != 0) {
+  if (isDescriptor(handle) && count != 0) {
     const int fd = static_cast<int>(handle);
     const std::ptrdiff_t n = writeDescriptor(fd, buffer, count);
     if (n == static_cast<std::ptrdiff_t>(count)) {
@@ -382,7 +378,7 @@ inline bool PosixPlatform::setFilePointer(OsHandle handle, std::int32_t distance
                                           std::uint32_t* position) {
   // The usual move: from the start to a place after it, or from the
   // current place.
-  if (handle >= 0 && handle <= INT_MAX && method != MoveMethod::kEnd &&
+  if (isDescriptor(handle) && method != MoveMethod::kEnd &&
       (distance >= 0 || method == MoveMethod::kCurrent)) {
     const int fd = static_cast<int>(handle);
     const std::int64_t target = seekDescriptor(fd, distance, method);

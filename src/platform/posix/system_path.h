@@ -29,6 +29,13 @@ class SystemPath {
     }
     takeSeparated(name, static_cast<std::size_t>(end - name));
   }
+  // Whether `name` names a file in the current folder as it stands: not
+  // null, not empty, and no wildcard or separator in it.
+  [[gnu::always_inline]] static bool isPlain(const char* name) {
+    if (name == nullptr) return false;
+    const char* const end = plainEnd(name);
+    return *end == '\0' && end != name;
+  }
   // The end of the plain start of `name` (not null): its end, or its first
   // wildcard or separator. So a name is one in the current folder, taken as
   // it stands, when this is a NUL byte after at least one other.
