@@ -35,16 +35,9 @@ core::String upperCased(std::string_view text, std::size_t count) {
 
 namespace {
 
-// Where a file name's file part begins and where its last "." stands (the
-// name's size when it has none), as offsets into the name.
-struct SplitPoints {
-  std::size_t fileStart;
-  std::size_t dot;
-};
-
 // From the end back to where the file part begins, noting the last "." on
 // the way; most characters are neither, which one test tells.
-SplitPoints splitPointsOf(std::string_view name) {
+SplitPoints splitPointsByChar(std::string_view name) {
   const std::size_t n = name.size();
   std::size_t fileStart = n;
   std::size_t dot = n;
@@ -93,29 +86,13 @@ SplitPoints splitPointsOfWord(std::string_view name) {
 
 }  // namespace
 
-NameParts splitFileName(std::string_view name) {
-  SplitPoints points;
+SplitPoints splitPointsOf(std::string_view name) {
   if constexpr (std::endian::native == std::endian::little) {
     const std::size_t n = name.size();
-    points = n >= 4 && n <= 8 ? splitPointsOfWord(name) : splitPointsOf(name);
+    return n >= 4 && n <= 8 ? splitPointsOfWord(name) : splitPointsByChar(name);
   } else {
-    points = splitPointsOf(name);
+    return splitPointsByChar(name);
   }
-  const auto [fileStart, dot] = points;
-  // Cut in place rather than with substr, whose check of the start cannot
-  // fail here.
-  const char* const at = name.data();
-  const std::size_t n = name.size();
-  NameParts parts;
-  parts.path = std::string_view(at, fileStart);
-  if (dot != n && dot != fileStart) {
-    parts.base = std::string_view(at + fileStart, dot - fileStart);
-    parts.extension = std::string_view(at + dot, n - dot);
-    parts.hasExtension = true;
-  } else {
-    parts.base = std::string_view(at + fileStart, n - fileStart);
-  }
-  return parts;
 }
 
 std::string_view withDefaultExtension(std::string_view name, bool hasExtension,
