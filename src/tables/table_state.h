@@ -1,6 +1,7 @@
 // The state a work area keeps for the table open in it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,19 +11,23 @@
 
 namespace qn::tables {
 
-// One field of the work area's field list.
+// One field of the work area's field list: 24 bytes, for a name kept in
+// place as far as its head.
 struct Field {
   // The field named by the first 63 characters of the trimmed `trimmedName`,
-  // upper-cased, made in its place in the list.
+  // upper-cased, made in its place in the list. The whole of a name longer
+  // than its head goes to the table state's longFieldNames, beside it.
   Field(std::string_view trimmedName, char type, std::uint16_t length, std::uint16_t decimals,
-        std::uint32_t offset)
+        std::uint16_t offset)
       : name(trimmedName), type(type), length(length), decimals(decimals), offset(offset) {}
 
   FieldName name;  // trimmed, upper-cased, at most 63 characters
   char type = 0;
   std::uint16_t length = 0;    // stored length
   std::uint16_t decimals = 0;  // stored decimals
-  std::uint32_t offset = 0;    // its place in the record (the DBF driver's)
+  // Its place in the record (the DBF driver's): within a record of at most
+  // 65535 bytes.
+  std::uint16_t offset = 0;
 };
 
 // The local calendar date a table was last written, as its header holds it.
@@ -35,17 +40,17 @@ struct LastUpdate {
 struct TableState {
   // The data file: its name (freed at close) and its file-layer handle.
   core::String dataFileName;
-  files::Handle dataFile = files::kNoHandle;
   // The memo file, for a table with memo fields.
   core::String memoFileName;
+  files::Handle dataFile = files::kNoHandle;
   files::Handle memoFile = files::kNoHandle;
   std::uint32_t memoBlockSize = 0;
 
-  std::uint16_t headerLength = 0;
   // 1 for the deletion flag plus the stored lengths; never above 65535.
   std::uint32_t recordLength = 0;
   std::uint32_t recordCount = 0;
   LastUpdate lastUpdate;
+  std::uint16_t headerLength = 0;
   bool hasMemo = false;
   std::uint8_t tableFlags = 0;
   bool shared = false;
@@ -54,8 +59,16 @@ struct TableState {
   bool rewriteHeader = false;
 
   core::Vector<Field> fields;
+  // The whole names of the fields whose name is longer than its head.
+  LongFieldNames longFieldNames;
   // One record; sized by the record length, so never above 65535 bytes.
   core::Vector<std::uint8_t> recordBuffer;
+
+  // The name of field `i`: in place, or kept whole beside the fields.
+  std::string_view fieldName(std::size_t i) const {
+    const FieldName& name = fields[i].name;
+    return name.inPlace() ? name.inPlaceChars() : longFieldNames.name(i, name.size());
+  }
 };
 
 }  // namespace qn::tables
