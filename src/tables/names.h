@@ -55,7 +55,9 @@ class FieldName {
   // last of them when it is shorter.
   static constexpr std::size_t kHeadSize = 16;
 
-  FieldName() : size_(0) {}
+  // A name to be assigned: it holds nothing that is read until then, and
+  // costs nothing to make.
+  FieldName() = default;
   // The first 63 characters of `text`, with a to z made A to Z; the head
   // holds the first 16 of them.
   explicit FieldName(std::string_view text) { assignUpperCased(text); }
@@ -82,8 +84,7 @@ class FieldName {
 
   // Unsigned, so that copying them is defined.
   std::array<unsigned char, kHeadSize> bytes_;
-  // Set by every constructor: a name made from a text sets it once, after
-  // its characters, and before that nothing reads it.
+  // Set by every assignment, once, after the characters.
   std::uint8_t size_;
 };
 static_assert(FieldName::kHeadSize <= kFieldNameLength);

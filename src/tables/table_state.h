@@ -7,28 +7,10 @@
 
 #include "core/allocator.h"
 #include "files/file_layer.h"
+#include "tables/field_list.h"
 #include "tables/names.h"
 
 namespace qn::tables {
-
-// One field of the work area's field list: 24 bytes, for a name kept in
-// place as far as its head.
-struct Field {
-  // The field named by the first 63 characters of the trimmed `trimmedName`,
-  // upper-cased, made in its place in the list. The whole of a name longer
-  // than its head goes to the table state's longFieldNames, beside it.
-  Field(std::string_view trimmedName, char type, std::uint16_t length, std::uint16_t decimals,
-        std::uint16_t offset)
-      : name(trimmedName), type(type), length(length), decimals(decimals), offset(offset) {}
-
-  FieldName name;  // trimmed, upper-cased, at most 63 characters
-  char type = 0;
-  std::uint16_t length = 0;    // stored length
-  std::uint16_t decimals = 0;  // stored decimals
-  // Its place in the record (the DBF driver's): within a record of at most
-  // 65535 bytes.
-  std::uint16_t offset = 0;
-};
 
 // The local calendar date a table was last written, as its header holds it.
 struct LastUpdate {
@@ -58,7 +40,7 @@ struct TableState {
   // The header must be written again when the table closes.
   bool rewriteHeader = false;
 
-  core::Vector<Field> fields;
+  FieldList fields;
   // The whole names of the fields whose name is longer than its head.
   LongFieldNames longFieldNames;
   // One record; sized by the record length, so never above 65535 bytes.
