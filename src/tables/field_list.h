@@ -4,8 +4,12 @@
 // moves to a block of the allocator, which it keeps until it is freed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -50,7 +54,7 @@ class FieldList {
   FieldList(FieldList&& other) noexcept : FieldList() { take(other); }
   FieldList& operator=(FieldList&& other) noexcept {
     if (this != &other) {
-      core::Vector<Field>().swap(moved_);
+      moved_.reset();
       data_ = inPlace_;
       capacity_ = kInPlace;
       take(other);
@@ -87,13 +91,17 @@ class FieldList {
   }
 
  private:
-  // The fields move to a block of `count` places.
+  // The fields move to a block of `count` places, each of which is a field
+  // from the start (which costs nothing), ready to be assigned.
   void moveTo(std::size_t count) {
-    core::Vector<Field> room(count);
-    for (std::size_t i = 0; i < size_; ++i) room[i] = data_[i];
-    moved_.swap(room);
-    data_ = moved_.data();
-    capacity_ = count;
+    if (count > std::numeric_limits<std::uint32_t>::max() / sizeof(Field))
+      throw std::bad_array_new_length();
+    Moved room(static_cast<Field*>(core::allocate(count * sizeof(Field))));
+    std::uninitialized_default_construct_n(room.get(), count);
+    std::copy_n(data_, size_, room.get());
+    moved_ = std::move(room);
+    data_ = moved_.get();
+    capacity_ = static_cast<std::uint32_t>(count);
   }
   // Takes the fields of `other` into this list, which is empty and in
   // place; `other` is left so too. Only the fields made are copied.
@@ -102,8 +110,8 @@ class FieldList {
     if (other.data_ == other.inPlace_) {
       for (std::size_t i = 0; i < size_; ++i) inPlace_[i] = other.inPlace_[i];
     } else {
-      moved_.swap(other.moved_);
-      data_ = moved_.data();
+      moved_ = std::move(other.moved_);
+      data_ = moved_.get();
       capacity_ = other.capacity_;
     }
     other.data_ = other.inPlace_;
@@ -111,11 +119,17 @@ class FieldList {
     other.capacity_ = kInPlace;
   }
 
+  // A block of the allocator that the fields moved to.
+  struct Release {
+    void operator()(Field* fields) const noexcept { core::release(fields); }
+  };
+  using Moved = std::unique_ptr<Field[], Release>;
+
   // The fields: the places in the list itself, or those of moved_.
   Field* data_;
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = kInPlace;
-  core::Vector<Field> moved_;
+  Moved moved_;
   Field inPlace_[kInPlace];
 };
 
