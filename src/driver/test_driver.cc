@@ -27,9 +27,11 @@ namespace {
 
 using core::Value;
 
+// The texts are held in place, so that the table holds no pointer that the
+// loader would have to relocate at every start.
 struct FieldDefinition {
-  const char* name;
-  const char* type;
+  char name[11];  // at most ten characters
+  char type[2];
   int length;
   int decimals;
 };
