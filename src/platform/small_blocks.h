@@ -90,6 +90,13 @@ class SmallBlocks {
   // had.
   void* cut(std::size_t size) noexcept;
 
+  // The requests and blocks that the test of allocate and release sends
+  // the other way: a request of no bytes (taken as one of one byte), one
+  // above the largest class, and every one where no blocks are kept or once
+  // the chunks are gone. Out of line, so that the usual block needs none of
+  // their set-up.
+  [[gnu::noinline]] void* allocateOther(std::size_t bytes) noexcept;
+  [[gnu::noinline]] void releaseOther(void* block, std::size_t bytes) noexcept;
   // Gives back `block`, a block of the C runtime for a request of `bytes`:
   // kept as room to cut small blocks from while the room kept stays within
   // a chunk's size, else freed. Out of line, so that a small block given back needs none of
