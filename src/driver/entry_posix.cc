@@ -29,3 +29,13 @@ int main(int argc, char** argv) {
   qn::platform::PosixPlatform platform;
   return qn::driver::runProgram(platform, line);
 }
+
+// What std::terminate calls, in place of the C++ runtime's own handler,
+// which names the exception in flight and for that brings the runtime's
+// demangler, with its tables, into the program. Nothing is left to do but
+// end the process. The program's link hands the runtime this function for
+// its own.
+[[noreturn]] void quietTerminate() asm("__wrap__ZN9__gnu_cxx27__verbose_terminate_handlerEv");
+void quietTerminate() {
+  ::abort();
+}

@@ -80,43 +80,48 @@ ShortText& ShortText::operator+=(std::string_view text) {
 
 namespace {
 
-// STR's field of ten characters for a whole number, made where its digits
-// are written: they follow sixteen blanks, and the field is the ten
-// characters that end with them, so that neither the blanks nor the digits
-// are copied into it. A number of more than ten characters gives ten
-// asterisks, as alignRight does.
+// STR's field of ten characters for a whole number, kept as what it is made
+// of: the number's digits, right-aligned, after as many blanks as the rest
+// of the ten, which need not be written out. A number of more than ten
+// characters gives ten asterisks, as alignRight does.
 class CountField {
  public:
   static constexpr std::size_t kWidth = 10;
 
-  std::string_view make(int counter) {
-    constexpr std::uint64_t kBlanks = 0x2020202020202020u;  // eight ' ' in any byte order
-    std::memcpy(chars_.data(), &kBlanks, sizeof kBlanks);
-    std::memcpy(chars_.data() + sizeof kBlanks, &kBlanks, sizeof kBlanks);
-    char* const digits = chars_.data() + kBlankRoom;
-    const auto [end, ec] = std::to_chars(digits, chars_.data() + chars_.size(), counter);
+  explicit CountField(int counter) {
+    const auto [end, ec] = std::to_chars(chars_.data(), chars_.data() + chars_.size(), counter);
     (void)ec;  // the room holds every such number
-    if (static_cast<std::size_t>(end - digits) > kWidth) {
-      std::fill_n(digits, kWidth, '*');
-      return {digits, kWidth};
+    size_ = static_cast<std::size_t>(end - chars_.data());
+    if (size_ > kWidth) {
+      std::fill_n(chars_.data(), kWidth, '*');
+      size_ = kWidth;
     }
-    return {end - kWidth, kWidth};
   }
 
+  // The field after its blanks: the digits, or the asterisks.
+  std::string_view written() const { return {chars_.data(), size_}; }
+
  private:
-  static constexpr std::size_t kBlankRoom = 16;
-  static_assert(kWidth <= kBlankRoom);
-  std::array<char, kBlankRoom + std::numeric_limits<int>::digits10 + 2> chars_;
+  std::array<char, std::numeric_limits<int>::digits10 + 2> chars_;
+  std::size_t size_;
 };
+
+// appendCountText, kept beside each loop: the two steps and their frames
+// cost less than the call around them.
+[[gnu::always_inline]] inline void appendCount(errors::CallTrace& trace, int counter,
+                                               ShortText& to) {
+  errors::Frame frame(trace, "STR");
+  const CountField field(counter);
+  frame.next("ALLTRIM");
+  // The blanks before the written part are the field's only ones; ALLTRIM's
+  // look at either end of that part finds no more.
+  to += platform::trimBlanks(field.written());
+}
 
 }  // namespace
 
 void appendCountText(errors::CallTrace& trace, int counter, ShortText& to) {
-  CountField field;
-  errors::Frame frame(trace, "STR");
-  const std::string_view text = field.make(counter);
-  frame.next("ALLTRIM");
-  to += platform::trimBlanks(text);
+  appendCount(trace, counter, to);
 }
 
 namespace {
@@ -136,7 +141,7 @@ namespace {
     // the creation.
     ShortText fileName;
     fileName += "A";
-    appendCountText(trace, counter, fileName);
+    appendCount(trace, counter, fileName);
     fileName += ".dbf";
     create[0].setText(fileName.view());
     const core::Args name(create.data(), 1);
@@ -170,7 +175,7 @@ namespace {
       // after the "A" and shown as it stands there.
       ShortText tableName;
       tableName += "A";
-      appendCountText(trace, counter, tableName);
+      appendCount(trace, counter, tableName);
       const std::string_view countString = tableName.view();
       std::array<Value, 1> count = {
           Value::text(std::string_view(countString.data() + 1, countString.size() - 1))};

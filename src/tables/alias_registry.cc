@@ -1,6 +1,7 @@
 #include "tables/alias_registry.h"
 
 #include <array>
+#include <new>
 #include <utility>
 
 #include "core/copy_few.h"
@@ -74,8 +75,16 @@ inline std::size_t AliasRegistry::slotOfWord(std::size_t size, std::uint64_t wor
   return slotWhere(hash, [size, word](const AliasName& held) { return held.isWord(size, word); });
 }
 
+// An entry takes three words, its name's last byte shared with the members
+// after it.
+static_assert(sizeof(AliasEntry) <= 3 * sizeof(std::uint64_t));
+
 void AliasRegistry::grow() {
-  core::Vector<std::size_t> slots(slots_.empty() ? 16 : slots_.size() * 2, 0);
+  // Slots beyond 2^32 would hold indexes that a slot cannot: as much memory
+  // as that is taken for none to be had.
+  constexpr std::uint64_t kMostSlots = std::uint64_t{1} << 32;
+  if (slots_.size() >= kMostSlots / 2) throw std::bad_alloc();
+  core::Vector<std::uint32_t> slots(slots_.empty() ? 16 : slots_.size() * 2, 0);
   slots_.swap(slots);
   // The names are all different: each entry takes the first empty slot from
   // its hash on.
@@ -83,7 +92,7 @@ void AliasRegistry::grow() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     std::size_t slot = entries_[i].hash & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = i + 1;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
   }
 }
 
@@ -98,7 +107,7 @@ inline std::size_t AliasRegistry::add(std::size_t slot, std::uint32_t hash, Make
   }
   // The entry is made in its place, its name written there once.
   make(hash);
-  slots_[slot] = index + 1;
+  slots_[slot] = static_cast<std::uint32_t>(index + 1);
   return index;
 }
 
@@ -140,7 +149,7 @@ std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {
 
 void AliasRegistry::clear() {
   core::Vector<AliasEntry>().swap(entries_);
-  core::Vector<std::size_t>().swap(slots_);
+  core::Vector<std::uint32_t>().swap(slots_);
 }
 
 }  // namespace qn::tables

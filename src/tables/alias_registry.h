@@ -19,18 +19,22 @@
 
 #include "core/allocator.h"
 #include "core/copy_few.h"
+#include "tables/names.h"
 
 namespace qn::tables {
 
-// An entry's name. A name of up to 15 characters, as aliases mostly are, is
-// held in place and placed, moved and compared without a call; a longer one
-// is held in a block of its own, as long as the name and a zero byte after
-// it, which is the block a string of the counting allocator would take.
+// An entry's name. A name of up to eight characters, as a DOS file's base
+// name and so most aliases are, is held in place, with 0x00 after its
+// characters, and placed, moved and compared as one word without a call; a
+// longer one is held in a block of its own, as long as the name and a zero
+// byte after it, which is the block a string of the counting allocator would
+// take. At most kAliasNameLength characters.
 class AliasName {
  public:
-  explicit AliasName(std::string_view name) : size_(name.size()) {
-    if (name.size() < kInPlace) {
-      core::copyFew(name, inPlace_.data());
+  explicit AliasName(std::string_view name) : size_(static_cast<std::uint8_t>(name.size())) {
+    if (name.size() <= kInPlace) {
+      const std::uint64_t word = core::wordOfFew(name);
+      std::memcpy(inPlace_.data(), &word, sizeof word);
     } else {
       outside_.reset(static_cast<char*>(core::allocate(name.size() + 1)));
       std::memcpy(outside_.get(), name.data(), name.size());
@@ -40,7 +44,8 @@ class AliasName {
 
   // A name of up to eight characters that `word` holds in the order they
   // stand in memory, with 0x00 after them (as core::wordOfFew gives it).
-  AliasName(std::string_view name, std::uint64_t word) : size_(name.size()) {
+  AliasName(std::string_view name, std::uint64_t word)
+      : size_(static_cast<std::uint8_t>(name.size())) {
     std::memcpy(inPlace_.data(), &word, sizeof word);
   }
 
@@ -59,11 +64,12 @@ class AliasName {
   struct Release {
     void operator()(char* block) const noexcept { core::release(block); }
   };
-  static constexpr std::size_t kInPlace = 16;
+  static constexpr std::size_t kInPlace = sizeof(std::uint64_t);
+  static_assert(kAliasNameLength <= 0xFF);
 
   std::unique_ptr<char[], Release> outside_;
-  std::size_t size_;
   std::array<char, kInPlace> inPlace_{};
+  std::uint8_t size_;
 };
 
 struct AliasEntry {
@@ -74,7 +80,10 @@ struct AliasEntry {
   AliasEntry(std::string_view name, std::uint64_t word, std::uint32_t hash)
       : name(name, word), hash(hash) {}
 
-  AliasName name;
+  // The members after the name take the room its last byte leaves, so that
+  // an entry is three words: the registry of a run that opens many tables
+  // touches fewer pages.
+  [[no_unique_address]] AliasName name;
   std::uint16_t area = 0;  // 0: unbound
   // The hash of the name, kept so that the registry places the entry again
   // without reading its name.
@@ -118,8 +127,10 @@ class AliasRegistry {
 
   core::Vector<AliasEntry> entries_;
   // Open addressing over a power-of-two number of slots, at most half of
-  // them taken: each holds an entry's index + 1, or 0 when empty.
-  core::Vector<std::size_t> slots_;
+  // them taken: each holds an entry's index + 1, or 0 when empty. A slot's
+  // 32 bits hold the index of every entry the slots can place: grow refuses
+  // more than 2^32 slots.
+  core::Vector<std::uint32_t> slots_;
 };
 
 }  // namespace qn::tables

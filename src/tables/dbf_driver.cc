@@ -265,7 +265,10 @@ bool readFields(WorkArea& area) {
 bool open(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
   const TableDriver& driver = *area.driver;
-  table.dataFileName.assign(info.fileName);
+  // Added to a cleared name, as create does: for a name that fits in place
+  // a copy and no more.
+  table.dataFileName.clear();
+  table.dataFileName.append(info.fileName);
   if (!bindAlias(area, info) || !openDataFile(area, info) || !driver.readHeader(area)) return false;
   if (table.hasMemo && !driver.openMemoFile(area, memoInfo(area, info))) return false;
   if (!readFields(area)) return false;

@@ -1,7 +1,9 @@
 #include "tables/names.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/copy_few.h"
 #include "platform/ascii.h"
@@ -31,29 +33,66 @@ core::String upperCased(std::string_view text, std::size_t count) {
   return out;
 }
 
-NameParts splitFileName(std::string_view name) {
-  // From the end back to where the file part begins, noting the last "."
-  // on the way; most characters are neither, which one test tells.
-  const char* const begin = name.data();
-  const char* fileStart = begin + name.size();
-  const char* dot = nullptr;
-  for (; fileStart != begin; --fileStart) {
-    const std::uint8_t kind = kindOf(fileStart[-1]);
+namespace {
+
+// From the end back to where the file part begins, noting the last "." on
+// the way; most characters are neither, which one test tells.
+SplitPoints splitPointsByChar(std::string_view name) {
+  const std::size_t n = name.size();
+  std::size_t fileStart = n;
+  std::size_t dot = n;
+  for (; fileStart != 0; --fileStart) {
+    const std::uint8_t kind = kindOf(name[fileStart - 1]);
     if (kind == kOtherChar) continue;
     if (kind == kSeparator) break;
-    if (dot == nullptr) dot = fileStart - 1;
+    if (dot == n) dot = fileStart - 1;
   }
-  const char* const end = begin + name.size();
-  NameParts parts;
-  parts.path = std::string_view(begin, static_cast<std::size_t>(fileStart - begin));
-  if (dot != nullptr && dot != fileStart) {
-    parts.base = std::string_view(fileStart, static_cast<std::size_t>(dot - fileStart));
-    parts.extension = std::string_view(dot, static_cast<std::size_t>(end - dot));
-    parts.hasExtension = true;
+  return {fileStart, dot};
+}
+
+// The same for a name of four to eight characters, as a table's name mostly
+// is, read as one word on a little-endian machine, where the name's
+// character i is the word's byte i, and 0x00 after them: each kind of
+// character is found in all eight bytes at once, and the last of them is the
+// highest byte found. The 0x00 bytes after the name are none of them. The
+// word is put together from the name's first four and last four characters,
+// which overlap in a name shorter than eight, so that nothing past the name
+// is read.
+SplitPoints splitPointsOfWord(std::string_view name) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::size_t n = name.size();
+  std::uint32_t head;
+  std::uint32_t tail;
+  std::memcpy(&head, name.data(), sizeof head);
+  std::memcpy(&tail, name.data() + n - sizeof tail, sizeof tail);
+  const std::uint64_t word = head | std::uint64_t{tail} << (8 * (n - sizeof tail));
+  // The high bit of each byte of the word that is `c`, and no other bit.
+  auto bytesOf = [word](char c) {
+    const std::uint64_t diff = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
+    return ~(((diff & kLow7) + kLow7) | diff | kLow7);
+  };
+  // The offset of the highest byte whose high bit `bits` holds.
+  auto lastOf = [](std::uint64_t bits) {
+    return static_cast<std::size_t>(63 - std::countl_zero(bits)) / 8;
+  };
+  const std::uint64_t separators = bytesOf('\\') | bytesOf('/') | bytesOf(':');
+  const std::size_t fileStart = separators == 0 ? 0 : lastOf(separators) + 1;
+  // The dots of the file part: the bytes from fileStart on (none when the
+  // name ends in a separator, which leaves no byte of the word to it).
+  const std::uint64_t part = fileStart == 8 ? 0 : ~std::uint64_t{0} << (8 * fileStart);
+  const std::uint64_t dots = bytesOf('.') & part;
+  return {fileStart, dots == 0 ? name.size() : lastOf(dots)};
+}
+
+}  // namespace
+
+SplitPoints splitPointsOf(std::string_view name) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t n = name.size();
+    return n >= 4 && n <= 8 ? splitPointsOfWord(name) : splitPointsByChar(name);
   } else {
-    parts.base = std::string_view(fileStart, static_cast<std::size_t>(end - fileStart));
+    return splitPointsByChar(name);
   }
-  return parts;
 }
 
 std::string_view withDefaultExtension(std::string_view name, bool hasExtension,

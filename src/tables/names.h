@@ -116,7 +116,31 @@ struct NameParts {
   std::string_view extension;  // empty when there is none
   bool hasExtension = false;   // true also for a lone trailing "."
 };
-NameParts splitFileName(std::string_view name);
+// Where the file part of `name` begins and where its last "." stands (the
+// name's size when it has none), as offsets into the name.
+struct SplitPoints {
+  std::size_t fileStart;
+  std::size_t dot;
+};
+SplitPoints splitPointsOf(std::string_view name);
+// The two offsets come back in registers and the parts are cut where they
+// are used, in place rather than with substr, whose check of the start
+// cannot fail here.
+inline NameParts splitFileName(std::string_view name) {
+  const auto [fileStart, dot] = splitPointsOf(name);
+  const char* const at = name.data();
+  const std::size_t n = name.size();
+  NameParts parts;
+  parts.path = std::string_view(at, fileStart);
+  if (dot != n && dot != fileStart) {
+    parts.base = std::string_view(at + fileStart, dot - fileStart);
+    parts.extension = std::string_view(at + dot, n - dot);
+    parts.hasExtension = true;
+  } else {
+    parts.base = std::string_view(at + fileStart, n - fileStart);
+  }
+  return parts;
+}
 
 // `name` cut to 255 characters, then, when `hasExtension` is false,
 // `extension` appended as far as the 255 characters allow. A name with an
