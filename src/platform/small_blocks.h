@@ -49,6 +49,15 @@ class SmallBlocks {
   // class, else one cut from a chunk (a large one from the C runtime); null
   // when no memory is left.
   void* allocate(std::size_t bytes) noexcept;
+  // A kept block of the class of `bytes` (at least 1), or null when there
+  // is none at hand (or no blocks are kept): then allocate makes one.
+  void* takeKept(std::size_t bytes) noexcept {
+    if (bytes - 1 >= keptLimit_) return nullptr;
+    const std::size_t c = classOf(bytes);
+    Kept* const block = kept_[c];
+    if (block != nullptr) kept_[c] = block->next;
+    return block;
+  }
   // The bytes of the large blocks given back and kept as room, not yet cut
   // from: never more than a chunk's 16 KiB.
   std::size_t spareRoom() const noexcept {
