@@ -27,9 +27,11 @@ namespace {
 
 using core::Value;
 
+// The texts are held in place, so that the table holds no pointer that the
+// loader would have to relocate at every start.
 struct FieldDefinition {
-  const char* name;
-  const char* type;
+  char name[11];  // at most ten characters
+  char type[2];
   int length;
   int decimals;
 };
@@ -54,14 +56,14 @@ Value fieldDef(const FieldDefinition& f) {
 }
 
 // Sets the driver's line in `trace`, the run's call trace, which each loop
-// holds at hand, before a step. A quit asked from outside the program
+// holds at hand with the run's platform `os`, before a step. A quit asked from outside the program
 // during the step before (a signal, see Platform::quitSignal) becomes the
 // quit request here instead, and the driver stops without running the
 // step: the shutdown path unwinds it, as the launcher's does. Kept beside
 // every step, which it comes before.
-[[gnu::always_inline]] inline void setLine(const RunScopes& run, errors::CallTrace& trace,
-                                           std::uint16_t line) {
-  if (run.platform.quitSignal() != 0) {
+[[gnu::always_inline]] inline void setLine(const RunScopes& run, platform::Platform& os,
+                                           errors::CallTrace& trace, std::uint16_t line) {
+  if (os.quitSignal() != 0) {
     run.core.setQuitRequest(true);
     errors::unwindToShutdown();
   }
@@ -132,11 +134,12 @@ namespace {
 // of its own.
 [[gnu::noinline]] void createTables(const RunScopes& run, std::array<Value, 2>& create) {
   errors::CallTrace& trace = run.errors.callTrace();
+  platform::Platform& os = run.platform;
   files::FileLayer& files = run.files.layer();
-  setLine(run, trace, 18);
+  setLine(run, os, trace, 18);
   int counter = 1;
   while (counter <= kTableCount) {
-    setLine(run, trace, 19);
+    setLine(run, os, trace, 19);
     // The name is formed once per table and serves the test, the erase and
     // the creation.
     ShortText fileName;
@@ -147,10 +150,10 @@ namespace {
     const core::Args name(create.data(), 1);
     bool found = errors::call(trace, "FILE", files::FILE, files, name).asLogical();
     if (found) {
-      setLine(run, trace, 20);
+      setLine(run, os, trace, 20);
       errors::call(trace, "FERASE", files::FERASE, files, name);
     }
-    setLine(run, trace, 22);
+    setLine(run, os, trace, 22);
     errors::call(trace, "DBCREATE", tables::DBCREATE, run.tables, core::Args(create));
     ++counter;
   }
@@ -166,28 +169,32 @@ namespace {
 // start.
 [[gnu::noinline]] void openTables(const RunScopes& run) {
   errors::CallTrace& trace = run.errors.callTrace();
+  platform::Platform& os = run.platform;
   try {
-    setLine(run, trace, 26);
+    // The arguments of every open and every box, made once: only the table
+    // name and the count text change from one table to the next.
+    std::array<Value, 6> use = {Value::logical(true), Value(),
+                                Value::text(""),      Value(),
+                                Value::logical(true), Value::logical(false)};
+    std::array<Value, 1> count = {Value::text("")};
+    setLine(run, os, trace, 26);
     int counter = 1;
     while (counter <= kTableCount) {
-      setLine(run, trace, 27);
+      setLine(run, os, trace, 27);
       // The table name is "A" and the count text, which is formed in place
       // after the "A" and shown as it stands there.
       ShortText tableName;
       tableName += "A";
       appendCount(trace, counter, tableName);
       const std::string_view countString = tableName.view();
-      std::array<Value, 1> count = {
-          Value::text(std::string_view(countString.data() + 1, countString.size() - 1))};
-      std::array<Value, 6> use = {Value::logical(true),          Value(),
-                                  Value::text(tableName.view()), Value(),
-                                  Value::logical(true),          Value::logical(false)};
+      count[0].setText(countString.substr(1));
+      use[2].setText(countString);
       errors::call(trace, "DBUSEAREA", tables::DBUSEAREA, run.tables, core::Args(use));
-      setLine(run, trace, 29);
+      setLine(run, os, trace, 29);
       errors::call(trace, "MSGINFO", ui::MSGINFO, run.platform, core::Args(count));
       ++counter;
     }
-    setLine(run, trace, 36);
+    setLine(run, os, trace, 36);
   } catch (const errors::ShutdownRequest&) {
     // The driver stops: MAIN has no step left after this loop.
   }
@@ -203,7 +210,8 @@ namespace {
 // creation included, is always finished.
 void MAIN(const RunScopes& run, core::Args) {
   errors::CallTrace& trace = run.errors.callTrace();
-  setLine(run, trace, 7);
+  platform::Platform& os = run.platform;
+  setLine(run, os, trace, 7);
   {
     std::array<Value, 1> a = {Value::integer(200)};
     errors::call(trace, "SETHANDLECOUNT", SETHANDLECOUNT, run.platform, core::Args(a));
@@ -214,10 +222,10 @@ void MAIN(const RunScopes& run, core::Args) {
   // is MAIN's until it returns.
   std::array<Value, 2> create;
   Value& structure = create[1];
-  setLine(run, trace, 9);
+  setLine(run, os, trace, 9);
   structure = Value::list({});
   for (std::size_t i = 0; i < kFields.size(); ++i) {
-    setLine(run, trace, static_cast<std::uint16_t>(10 + i));
+    setLine(run, os, trace, static_cast<std::uint16_t>(10 + i));
     errors::call(trace, "AADD", AADD, structure, fieldDef(kFields[i]));
   }
 

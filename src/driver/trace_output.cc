@@ -1,6 +1,6 @@
 #include "driver/trace_output.h"
 
-#include <array>
+#include <iterator>
 #include <string>
 
 #include "driver/standard_error.h"
@@ -10,7 +10,9 @@
 namespace qn::driver {
 namespace {
 
-constexpr std::array<std::string_view, 6> kLevelNames = {
+// Held in place, so that the table holds no pointer that the loader would
+// have to relocate at every start.
+constexpr char kLevelNames[][sizeof "QN_TR_WARNING"] = {
     "QN_TR_ALWAYS", "QN_TR_FATAL", "QN_TR_ERROR", "QN_TR_WARNING", "QN_TR_INFO", "QN_TR_DEBUG"};
 
 // Why the file layer could not make `name`: the system's words for the
@@ -30,7 +32,7 @@ std::string failureReason(platform::Platform& platform, const files::FileLayer& 
 }  // namespace
 
 std::optional<int> traceLevelFromName(std::string_view name) {
-  for (std::size_t i = 0; i < kLevelNames.size(); ++i)
+  for (std::size_t i = 0; i < std::size(kLevelNames); ++i)
     if (platform::equalsIgnoringCase(name, kLevelNames[i])) return static_cast<int>(i);
   return std::nullopt;
 }

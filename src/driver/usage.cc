@@ -1,9 +1,7 @@
 #include "driver/usage.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "driver/standard_error.h"
 #include "platform/ascii.h"
@@ -59,12 +57,18 @@ constexpr char kUsage[] =
 
 constexpr char kVersion[] = "tablecount " QN_VERSION "\n";
 
-constexpr std::array<std::pair<std::string_view, TextRequest>, 4> kWords = {{
+// The words held in place, so that the table holds no pointer that the
+// loader would have to relocate at every start.
+struct KnownWord {
+  char word[sizeof "--version"];
+  TextRequest request;
+};
+constexpr KnownWord kWords[] = {
     {"--help", TextRequest::kUsage},
     {"-h", TextRequest::kUsage},
     {"/?", TextRequest::kUsage},
     {"--version", TextRequest::kVersion},
-}};
+};
 
 // The most of an unknown option that its usage error shows.
 constexpr std::size_t kShownOptionBytes = 64;

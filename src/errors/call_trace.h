@@ -52,6 +52,13 @@ class CallTrace {
     frames_.pop_back();
     *current_ = frames_.empty() ? core::Location{} : locationOf(frames_.back());
   }
+  // The same, where the caller knows the frame below the one it leaves: its
+  // name and line as innermost() gave them when it entered its own (a
+  // procedure changes only its own line, so they are still the same).
+  [[gnu::always_inline]] void leaveEnteredTo(core::Location below) {
+    frames_.pop_back();
+    *current_ = below;
+  }
   // Leaves the innermost frame, which the caller entered and has not left,
   // and enters a frame named `name`, with line 0, in its place: as
   // leaveEntered and then enter, between which nothing runs, but without
@@ -84,6 +91,8 @@ class CallTrace {
 
   // The innermost frame, or a frame with a null name when there is none.
   TraceFrame innermost() const { return {current_->procedure, current_->line}; }
+  // The same as the allocator's location.
+  [[gnu::always_inline]] core::Location innermostLocation() const { return *current_; }
 
   // Empties the trace and releases its memory.
   void clear();
@@ -105,10 +114,11 @@ class CallTrace {
 // Enters a frame of `trace` for its lifetime.
 class Frame {
  public:
-  [[gnu::always_inline]] Frame(CallTrace& trace, const char* name) : trace_(trace) {
+  [[gnu::always_inline]] Frame(CallTrace& trace, const char* name)
+      : trace_(trace), below_(trace.innermostLocation()) {
     trace_.enter(name);
   }
-  [[gnu::always_inline]] ~Frame() { trace_.leaveEntered(); }
+  [[gnu::always_inline]] ~Frame() { trace_.leaveEnteredTo(below_); }
   // Leaves this frame and enters one named `name` in its place, which this
   // Frame then leaves: for one step that follows another at once.
   [[gnu::always_inline]] void next(const char* name) { trace_.leaveEnteredAndEnter(name); }
@@ -117,6 +127,9 @@ class Frame {
 
  private:
   CallTrace& trace_;
+  // The frame that was innermost when this one was entered, which is
+  // innermost again when it is left.
+  core::Location below_;
 };
 
 // Calls `fn(args...)` in a frame of `trace` named `name`.

@@ -1,12 +1,16 @@
 #include "errors/error.h"
 
-#include <array>
+#include <cstddef>
+#include <iterator>
 
 namespace qn::errors {
 namespace {
 
-// The English message table of general codes 0 to 50.
-constexpr std::array<std::string_view, 51> kDescriptions = {
+// The English message table of general codes 0 to 50. The texts are held
+// in place, each in room for the longest, so that the table holds no
+// pointer that the loader would have to relocate at every start.
+constexpr std::size_t kLongestDescription = 27;  // "Illegal characters in alias"
+constexpr char kDescriptions[][kLongestDescription + 1] = {
     "Unknown error",                // 0
     "Argument error",               // 1
     "Bound error",                  // 2
@@ -59,6 +63,7 @@ constexpr std::array<std::string_view, 51> kDescriptions = {
     "not an array",                 // 49
     "conditional",                  // 50
 };
+static_assert(std::size(kDescriptions) == 51);
 
 }  // namespace
 
@@ -78,7 +83,8 @@ Error ERRORNEW() {
 }
 
 std::string_view errorDescription(std::uint32_t genCode) {
-  return genCode < kDescriptions.size() ? kDescriptions[genCode] : std::string_view();
+  return genCode < std::size(kDescriptions) ? std::string_view(kDescriptions[genCode])
+                                            : std::string_view();
 }
 
 Error errorNewRuntime(std::uint16_t severity, const char* subSystem, std::uint16_t genCode,

@@ -1,5 +1,6 @@
 #include "errors/memo_write.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,9 +34,12 @@ core::Value MEMOWRIT(files::FileLayer& layer, core::Args args) {
   const core::Value& text = core::arg(args, 1);
   if (!name.isText() || !text.isText()) return core::Value::logical(false);
   // The layer ends a name at its first NUL byte; the temporary name is
-  // built from the same part.
+  // built from the same part. The few bytes of a name are looked at one by
+  // one, without the C library's search, which the run would otherwise bind
+  // here for this one use.
   std::string_view target = name.asText();
-  target = target.substr(0, target.find('\0'));
+  const auto nul = std::find(target.begin(), target.end(), '\0');
+  target = target.substr(0, static_cast<std::size_t>(nul - target.begin()));
 
   // A new file of a name that nothing holds yet. Without a free slot the
   // first try fails with code 4 and nothing is touched.

@@ -52,7 +52,8 @@ bool countFromFile(WorkArea& area) {
 bool addField(WorkArea& area, const FieldSpec& field) {
   TableState& table = area.table;
   if (table.recordLength + field.length > kMaxRecordLength) return false;
-  const std::uint32_t offset = table.recordLength;
+  // At most 65535, for the record that holds the field from here fits.
+  const auto offset = static_cast<std::uint16_t>(table.recordLength);
   table.recordLength += field.length;
   return addGenericField(area, field, offset);
 }
