@@ -59,7 +59,7 @@ class DbUseAreaTest : public testing::TableFixture {
     return std::string(area.table.dataFileName);
   }
   std::string aliasOf(const WorkArea& area) {
-    return std::string(aliasRegistry().entry(area.alias).name);
+    return std::string(aliasRegistry().nameOf(area.alias));
   }
 
   void expectOneCorruption(const std::string& file, std::size_t launches = 1) {
@@ -103,7 +103,7 @@ TEST_F(DbUseAreaTest, OpensTheTestTableInANewAreaOnThePhantomRecord) {
   EXPECT_EQ(t.lastUpdate.month, 3);
   EXPECT_EQ(t.lastUpdate.day, 7);
   ASSERT_EQ(t.fields.size(), 7u);
-  EXPECT_EQ(t.fields[4].name, "TOTAMTSECT");
+  EXPECT_EQ(t.fieldName(4), "TOTAMTSECT");
   EXPECT_EQ(t.fields[4].type, 'N');
   EXPECT_EQ(t.fields[4].length, 16);
   EXPECT_EQ(t.fields[4].decimals, 3);
@@ -138,7 +138,7 @@ TEST_F(DbUseAreaTest, EveryDescriptorBecomesItsField) {
     std::uint32_t offset = 1;
     for (std::size_t i = 0; i < n; ++i) {
       const Field& f = area->table.fields[i];
-      EXPECT_EQ(f.name, "F" + std::to_string(i)) << n;
+      EXPECT_EQ(area->table.fieldName(i), "F" + std::to_string(i)) << n;
       EXPECT_EQ(f.length, i % 30 + 1) << n << " " << i;
       EXPECT_EQ(f.offset, offset) << n << " " << i;
       offset += f.length;
@@ -356,7 +356,7 @@ TEST_F(DbUseAreaTest, LengthsComeFromTheDescriptorsNotTheHeader) {
   EXPECT_EQ(t.fields[0].decimals, 0);
   EXPECT_EQ(t.fields[1].length, 1);
   EXPECT_EQ(t.fields[2].length, 300);
-  EXPECT_EQ(t.fields[3].name, "LOWER");
+  EXPECT_EQ(t.fieldName(3), "LOWER");
   EXPECT_EQ(t.fields[3].decimals, 30);
   EXPECT_EQ(t.recordLength, 1u + 8 + 1 + 300 + 20);
   EXPECT_EQ(t.recordBuffer.size(), t.recordLength);
@@ -660,8 +660,7 @@ TEST_F(DbUseAreaTest, TablesOfOtherWritersOpen) {
     EXPECT_EQ(t.recordCount, c.records) << c.file;
     EXPECT_EQ(t.hasMemo, c.memo) << c.file;
     ASSERT_EQ(t.fields.size(), c.names.size()) << c.file;
-    for (std::size_t i = 0; i < c.names.size(); ++i)
-      EXPECT_EQ(std::string(t.fields[i].name), c.names[i]);
+    for (std::size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(t.fieldName(i), c.names[i]);
     EXPECT_EQ(workAreas().current()->recordNumber, 1u) << c.file;
     EXPECT_EQ(std::filesystem::file_size(c.file) - t.headerLength - 1, t.recordLength * c.records)
         << c.file;

@@ -170,11 +170,16 @@ TEST_F(DriverRegistryTest, DerivedAddFieldBuildsTheFieldList) {
   area.context = &scope_.context();
   area.driver = &derived;
   derived.newArea(area);
-  const Value structure = testing::structureOf({{"a", "C", 3, 0}, {"b", "N", 2, 0}});
+  // A name longer than a field holds in place is kept whole, cut to 63.
+  const std::string longName = " " + std::string(40, 'q') + std::string(30, 'r');
+  const Value structure =
+      testing::structureOf({{"a", "C", 3, 0}, {longName, "L", 1, 0}, {"b", "N", 2, 0}});
   ASSERT_TRUE(derived.createFields(area, structure.asList()));
-  EXPECT_EQ(added, (std::vector<std::string>{"a", "b"}));
-  ASSERT_EQ(area.table.fields.size(), 2u);
-  EXPECT_EQ(area.table.fields[1].name, "B");
+  EXPECT_EQ(added, (std::vector<std::string>{"a", longName, "b"}));
+  ASSERT_EQ(area.table.fields.size(), 3u);
+  EXPECT_EQ(area.table.fieldName(0), "A");
+  EXPECT_EQ(area.table.fieldName(1), std::string(40, 'Q') + std::string(23, 'R'));
+  EXPECT_EQ(area.table.fieldName(2), "B");
   // The generic addField keeps no offsets and the record length as it was.
   EXPECT_EQ(area.table.recordLength, 1u);
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/copy_few.h"
 #include "platform/ascii.h"
@@ -31,6 +33,21 @@ core::String upperCased(std::string_view text, std::size_t count) {
   core::String out(firstChars(text, count).size(), '\0');
   upperCasedInto(text, out);
   return out;
+}
+
+// The slots reach to the field's own; the room before a later long name
+// is made when it comes.
+void LongFieldNames::keep(std::size_t index, std::string_view text) {
+  if (!chars_) chars_.reset(::new (core::allocate(sizeof(core::String))) core::String());
+  const std::size_t end = (index + 1) * kFieldNameLength;
+  if (chars_->size() < end) chars_->resize(end);
+  upperCasedInto(text,
+                 std::span<char>(chars_->data() + index * kFieldNameLength, kFieldNameLength));
+}
+
+void LongFieldNames::Release::operator()(core::String* chars) const noexcept {
+  std::destroy_at(chars);
+  core::release(chars);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -43,45 +44,71 @@ inline std::string_view upperCasedInto(std::string_view text, std::span<char> ou
 // character stays as it is.
 core::String upperCased(std::string_view text, std::size_t count);
 
-// A field's name, held in the field itself (no memory of its own): at most
-// 63 characters. A new name writes only as far as it needs, and costs no
-// filling of the rest beyond its head.
+// A field's name as its field holds it, in place (no memory of its own):
+// its first 16 characters upper-cased, the head, and the length of the whole
+// name, at most 63 characters. The whole of a longer name is kept beside the
+// field list (LongFieldNames), so that a field, whose name is mostly short,
+// is no larger than its head. A new name writes only its head.
 class FieldName {
  public:
   // The bytes of the name's head: its first characters, and 0x00 after the
   // last of them when it is shorter.
   static constexpr std::size_t kHeadSize = 16;
 
-  FieldName() : size_(0) {}
-  // The first 63 characters of `text`, with a to z made A to Z.
+  // A name to be assigned: it holds nothing that is read until then, and
+  // costs nothing to make.
+  FieldName() = default;
+  // The first 63 characters of `text`, with a to z made A to Z; the head
+  // holds the first 16 of them.
   explicit FieldName(std::string_view text) { assignUpperCased(text); }
   // Becomes the first 63 characters of `text`, with a to z made A to Z.
   void assignUpperCased(std::string_view text);
 
-  std::string_view view() const { return {chars(), size_}; }
-  operator std::string_view() const { return view(); }
-  friend bool operator==(const FieldName& a, std::string_view b) { return a.view() == b; }
-
-  // The first kHeadSize bytes: the name's characters, then 0x00 up to the
-  // head's end, so that a reader of a fixed number of them (a stored
-  // descriptor's name) takes them as they stand.
-  std::span<const unsigned char, kHeadSize> head() const {
-    return std::span<const unsigned char>(bytes_).first<kHeadSize>();
+  // The length of the whole name.
+  std::size_t size() const { return size_; }
+  // Whether the head holds the whole name: one of at most 16 characters.
+  bool inPlace() const { return size_ <= kHeadSize; }
+  // The characters in the head: the whole name when it is in place, else
+  // its first 16.
+  std::string_view inPlaceChars() const {
+    return {reinterpret_cast<const char*>(bytes_.data()), inPlace() ? size_ : kHeadSize};
   }
+
+  // The head: the name's first characters, then 0x00 up to the head's end,
+  // so that a reader of a fixed number of them (a stored descriptor's name)
+  // takes them as they stand.
+  std::span<const unsigned char, kHeadSize> head() const { return bytes_; }
 
  private:
   char* chars() { return reinterpret_cast<char*>(bytes_.data()); }
-  const char* chars() const { return reinterpret_cast<const char*>(bytes_.data()); }
 
-  // Written as far as the name reaches and at least to the head's end;
-  // beyond both, a copy of the name copies the bytes as they are (unsigned,
-  // so that copying them is defined), and nothing reads them.
-  std::array<unsigned char, kFieldNameLength> bytes_;
-  // Set by every constructor: a name made from a text sets it once, after
-  // its characters, and before that nothing reads it.
+  // Unsigned, so that copying them is defined.
+  std::array<unsigned char, kHeadSize> bytes_;
+  // Set by every assignment, once, after the characters.
   std::uint8_t size_;
 };
 static_assert(FieldName::kHeadSize <= kFieldNameLength);
+
+// The whole names of the fields of one list whose names are longer than a
+// FieldName's head, each in a slot of 63 characters at its field's place in
+// the list (the slots of fields with a short name before it stay unused).
+// No memory until the first such name; they are rare.
+class LongFieldNames {
+ public:
+  // Keeps the first 63 characters of `text`, with a to z made A to Z, as the
+  // name of field `index` of the list.
+  void keep(std::size_t index, std::string_view text);
+  // The name of `size` characters kept for field `index`.
+  std::string_view name(std::size_t index, std::size_t size) const {
+    return {chars_->data() + index * kFieldNameLength, size};
+  }
+
+ private:
+  struct Release {
+    void operator()(core::String* chars) const noexcept;
+  };
+  std::unique_ptr<core::String, Release> chars_;
+};
 
 // Whether `a` and `b` are the same name. Names of up to 16 characters, as
 // driver names and aliases mostly are, are compared in place, a word or a
@@ -185,21 +212,24 @@ inline std::uint64_t upperCasedWordInto(std::string_view text, char* to) {
 // shorter name) and the rest, which are upper-cased as one pair and go to
 // the head whole. On a little-endian machine the rest is read as the word
 // that ends with the name's last character, whose characters before the
-// rest are shifted out. A longer name takes the general way, which writes
-// all of its characters, past the head.
+// rest are shifted out. A longer name gives its first 16 characters as
+// they stand.
 inline void FieldName::assignUpperCased(std::string_view text) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   const std::size_t n = text.size();
-  if (n > kHeadSize) {
-    size_ = static_cast<std::uint8_t>(
-        upperCasedInto(text, std::span<char>(chars(), kFieldNameLength)).size());
-    return;
-  }
   auto putHead = [this](platform::WordPair head) {
     head = platform::upperAsciiPair(head);
     std::memcpy(chars(), &head.first, sizeof head.first);
     std::memcpy(chars() + kWord, &head.second, sizeof head.second);
   };
+  if (n > kHeadSize) {
+    platform::WordPair head;
+    std::memcpy(&head.first, text.data(), sizeof head.first);
+    std::memcpy(&head.second, text.data() + kWord, sizeof head.second);
+    putHead(head);
+    size_ = static_cast<std::uint8_t>(n < kFieldNameLength ? n : kFieldNameLength);
+    return;
+  }
   if (n <= kWord) {
     putHead({core::wordOfFew(text), 0});
   } else {

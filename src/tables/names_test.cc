@@ -113,11 +113,21 @@ TEST(NamesTest, NamesOfEveryLengthAreUpperCasedAndCut) {
     FieldName name;
     name.assignUpperCased("a longer name that was there before it");
     name.assignUpperCased(in);
-    EXPECT_EQ(std::string(name.view()), expected) << in;
+    EXPECT_EQ(name.size(), expected.size()) << in;
+    EXPECT_EQ(std::string(name.inPlaceChars()), expected.substr(0, FieldName::kHeadSize)) << in;
     // The head holds the name and 0x00 after it, what a longer name left
     // there before included.
     const auto head = name.head();
     for (std::size_t i = expected.size(); i < head.size(); ++i) EXPECT_EQ(head[i], 0) << in;
+    // A name longer than the head is kept whole beside it, at its field's
+    // place, after a slot left unused.
+    LongFieldNames longNames;
+    longNames.keep(3, std::string(70, 'x'));
+    longNames.keep(1, in);
+    if (!name.inPlace()) {
+      EXPECT_EQ(std::string(longNames.name(1, name.size())), expected) << in;
+    }
+    EXPECT_EQ(std::string(longNames.name(3, kFieldNameLength)), std::string(63, 'X')) << in;
   }
 }
 

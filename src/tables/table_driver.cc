@@ -112,6 +112,14 @@ const TableDriver& genericDriver() {
   return kGeneric;
 }
 
+bool addLongNamedField(WorkArea& area, std::string_view name, char type, std::uint16_t length,
+                       std::uint16_t decimals, std::uint16_t offset) {
+  TableState& table = area.table;
+  table.longFieldNames.keep(table.fields.size(), name);
+  table.fields.emplace_back(name, type, length, decimals, offset);
+  return true;
+}
+
 errors::Error fileError(std::uint16_t genCode, std::uint16_t subCode, std::string_view fileName,
                         std::uint32_t flags) {
   errors::Error record = errors::ERRORNEW();

@@ -85,14 +85,23 @@ struct TableDriver {
 // entry above.
 const TableDriver& genericDriver();
 
+// The rest of addGenericField for a trimmed name longer than a field's head,
+// which the table state keeps whole beside its fields. Apart, so that the
+// usual short name pays nothing for it; takes the field's parts one by one,
+// so that a caller's field needs no place in memory.
+bool addLongNamedField(WorkArea& area, std::string_view name, char type, std::uint16_t length,
+                       std::uint16_t decimals, std::uint16_t offset);
+
 // The generic base's addField, which a derived driver's addField calls as
 // its parent's: trims the name, upper-cases it and cuts it to 63
 // characters, and appends the field, at `offset` in the record when the
 // derived driver keeps one; a name of blanks only fails.
-inline bool addGenericField(WorkArea& area, const FieldSpec& field, std::uint32_t offset) {
+inline bool addGenericField(WorkArea& area, const FieldSpec& field, std::uint16_t offset) {
   const std::string_view name =
       platform::hasNoBlankEnds(field.name) ? field.name : platform::trimBlanks(field.name);
   if (name.empty()) return false;
+  if (name.size() > FieldName::kHeadSize) [[unlikely]]
+    return addLongNamedField(area, name, field.type, field.length, field.decimals, offset);
   area.table.fields.emplace_back(name, field.type, field.length, field.decimals, offset);
   return true;
 }

@@ -1,29 +1,16 @@
 // The state a work area keeps for the table open in it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "core/allocator.h"
 #include "files/file_layer.h"
+#include "tables/field_list.h"
 #include "tables/names.h"
 
 namespace qn::tables {
-
-// One field of the work area's field list.
-struct Field {
-  // The field named by the first 63 characters of the trimmed `trimmedName`,
-  // upper-cased, made in its place in the list.
-  Field(std::string_view trimmedName, char type, std::uint16_t length, std::uint16_t decimals,
-        std::uint32_t offset)
-      : name(trimmedName), type(type), length(length), decimals(decimals), offset(offset) {}
-
-  FieldName name;  // trimmed, upper-cased, at most 63 characters
-  char type = 0;
-  std::uint16_t length = 0;    // stored length
-  std::uint16_t decimals = 0;  // stored decimals
-  std::uint32_t offset = 0;    // its place in the record (the DBF driver's)
-};
 
 // The local calendar date a table was last written, as its header holds it.
 struct LastUpdate {
@@ -35,17 +22,17 @@ struct LastUpdate {
 struct TableState {
   // The data file: its name (freed at close) and its file-layer handle.
   core::String dataFileName;
-  files::Handle dataFile = files::kNoHandle;
   // The memo file, for a table with memo fields.
   core::String memoFileName;
+  files::Handle dataFile = files::kNoHandle;
   files::Handle memoFile = files::kNoHandle;
   std::uint32_t memoBlockSize = 0;
 
-  std::uint16_t headerLength = 0;
   // 1 for the deletion flag plus the stored lengths; never above 65535.
   std::uint32_t recordLength = 0;
   std::uint32_t recordCount = 0;
   LastUpdate lastUpdate;
+  std::uint16_t headerLength = 0;
   bool hasMemo = false;
   std::uint8_t tableFlags = 0;
   bool shared = false;
@@ -53,9 +40,17 @@ struct TableState {
   // The header must be written again when the table closes.
   bool rewriteHeader = false;
 
-  core::Vector<Field> fields;
+  FieldList fields;
+  // The whole names of the fields whose name is longer than its head.
+  LongFieldNames longFieldNames;
   // One record; sized by the record length, so never above 65535 bytes.
   core::Vector<std::uint8_t> recordBuffer;
+
+  // The name of field `i`: in place, or kept whole beside the fields.
+  std::string_view fieldName(std::size_t i) const {
+    const FieldName& name = fields[i].name;
+    return name.inPlace() ? name.inPlaceChars() : longFieldNames.name(i, name.size());
+  }
 };
 
 }  // namespace qn::tables
