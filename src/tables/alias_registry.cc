@@ -1,6 +1,7 @@
 #include "tables/alias_registry.h"
 
 #include <array>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -67,7 +68,10 @@ inline std::size_t AliasRegistry::slotWhere(std::uint32_t hash, Same same) const
 }
 
 inline std::size_t AliasRegistry::slotOf(std::string_view name, std::uint32_t hash) const {
-  return slotWhere(hash, [name](const AliasName& held) { return sameName(held, name); });
+  const char* const store = longNames_.data();
+  return slotWhere(hash, [name, store](const AliasName& held) {
+    return held.size() == name.size() && sameName(held.view(store), name);
+  });
 }
 
 inline std::size_t AliasRegistry::slotOfWord(std::size_t size, std::uint64_t word,
@@ -75,9 +79,9 @@ inline std::size_t AliasRegistry::slotOfWord(std::size_t size, std::uint64_t wor
   return slotWhere(hash, [size, word](const AliasName& held) { return held.isWord(size, word); });
 }
 
-// An entry takes three words, its name's last byte shared with the members
+// An entry takes two words, its name's last byte shared with the members
 // after it.
-static_assert(sizeof(AliasEntry) <= 3 * sizeof(std::uint64_t));
+static_assert(sizeof(AliasEntry) <= 2 * sizeof(std::uint64_t));
 
 void AliasRegistry::grow() {
   // Slots beyond 2^32 would hold indexes that a slot cannot: as much memory
@@ -122,10 +126,7 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
     const std::size_t slot = slotOfWord(size, word, hash);
     if (slots_[slot] != 0) return slots_[slot] - 1;
     return add(
-        slot, hash,
-        [&](std::uint32_t h) {
-          entries_.emplace_back(std::string_view(alias.data(), size), word, h);
-        },
+        slot, hash, [&](std::uint32_t h) { entries_.emplace_back(AliasName(size, word), h); },
         [&] { return slotOfWord(size, word, hash); });
   }
   NameBuffer buffer;
@@ -134,7 +135,16 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
   const std::size_t slot = slotOf(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   return add(
-      slot, hash, [&](std::uint32_t h) { entries_.emplace_back(name, h); },
+      slot, hash,
+      [&](std::uint32_t h) {
+        // The characters go to the store first: should the entry not be
+        // had, they are only characters that no entry names.
+        const std::size_t offset = longNames_.size();
+        if (offset > UINT32_MAX - name.size()) throw std::bad_alloc();
+        longNames_.insert(longNames_.end(), name.begin(), name.end());
+        entries_.emplace_back(AliasName::stored(name.size(), static_cast<std::uint32_t>(offset)),
+                              h);
+      },
       [&] { return slotOf(name, hash); });
 }
 
@@ -149,6 +159,7 @@ std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {
 
 void AliasRegistry::clear() {
   core::Vector<AliasEntry>().swap(entries_);
+  core::Vector<char>().swap(longNames_);
   core::Vector<std::uint32_t>().swap(slots_);
 }
 

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -23,66 +22,58 @@
 
 namespace qn::tables {
 
-// An entry's name. A name of up to eight characters, as a DOS file's base
-// name and so most aliases are, is held in place, with 0x00 after its
-// characters, and placed, moved and compared as one word without a call; a
-// longer one is held in a block of its own, as long as the name and a zero
-// byte after it, which is the block a string of the counting allocator would
-// take. At most kAliasNameLength characters.
+// An entry's name: its size and eight bytes. A name of up to eight
+// characters, as a DOS file's base name and so most aliases are, is held in
+// them, with 0x00 after its characters, and placed, moved and compared as
+// one word without a call; a longer one is kept in the registry's store of
+// long names, and the bytes hold where it starts there. At most
+// kAliasNameLength characters.
 class AliasName {
  public:
-  explicit AliasName(std::string_view name) : size_(static_cast<std::uint8_t>(name.size())) {
-    if (name.size() <= kInPlace) {
-      const std::uint64_t word = core::wordOfFew(name);
-      std::memcpy(inPlace_.data(), &word, sizeof word);
-    } else {
-      outside_.reset(static_cast<char*>(core::allocate(name.size() + 1)));
-      std::memcpy(outside_.get(), name.data(), name.size());
-      outside_[name.size()] = '\0';
-    }
+  // A name of up to eight characters, `size` of them, that `word` holds in
+  // the order they stand in memory, with 0x00 after them (as
+  // core::wordOfFew gives it).
+  AliasName(std::size_t size, std::uint64_t word) : size_(static_cast<std::uint8_t>(size)) {
+    std::memcpy(held_.data(), &word, sizeof word);
+  }
+  // A name of more than eight characters, `size` of them, kept in the store
+  // from `offset` on.
+  static AliasName stored(std::size_t size, std::uint32_t offset) {
+    AliasName name(size, 0);
+    std::memcpy(name.held_.data(), &offset, sizeof offset);
+    return name;
   }
 
-  // A name of up to eight characters that `word` holds in the order they
-  // stand in memory, with 0x00 after them (as core::wordOfFew gives it).
-  AliasName(std::string_view name, std::uint64_t word)
-      : size_(static_cast<std::uint8_t>(name.size())) {
-    std::memcpy(inPlace_.data(), &word, sizeof word);
+  std::size_t size() const { return size_; }
+  // The name, with `store` the registry's store of long names.
+  std::string_view view(const char* store) const {
+    if (size_ <= kInPlace) return {held_.data(), size_};
+    std::uint32_t offset;
+    std::memcpy(&offset, held_.data(), sizeof offset);
+    return {store + offset, size_};
   }
-
-  std::string_view view() const { return {outside_ ? outside_.get() : inPlace_.data(), size_}; }
   // Whether this is the name of `size` characters, at most eight, that
-  // `word` holds as the constructor above takes it: such a name is held in
-  // place with 0x00 after its characters, however it was made.
+  // `word` holds as the first constructor takes it.
   bool isWord(std::size_t size, std::uint64_t word) const {
     std::uint64_t held;
-    std::memcpy(&held, inPlace_.data(), sizeof held);
+    std::memcpy(&held, held_.data(), sizeof held);
     return size_ == size && held == word;
   }
-  operator std::string_view() const { return view(); }
 
  private:
-  struct Release {
-    void operator()(char* block) const noexcept { core::release(block); }
-  };
   static constexpr std::size_t kInPlace = sizeof(std::uint64_t);
   static_assert(kAliasNameLength <= 0xFF);
 
-  std::unique_ptr<char[], Release> outside_;
-  std::array<char, kInPlace> inPlace_{};
+  std::array<char, kInPlace> held_;
   std::uint8_t size_;
 };
 
 struct AliasEntry {
-  // An unbound entry of `name`, whose hash is `hash`.
-  AliasEntry(std::string_view name, std::uint32_t hash) : name(name), hash(hash) {}
-  // The same, for a name of up to eight characters that `word` holds (see
-  // AliasName).
-  AliasEntry(std::string_view name, std::uint64_t word, std::uint32_t hash)
-      : name(name, word), hash(hash) {}
+  AliasEntry(AliasName name, std::uint32_t hash) : name(name), hash(hash) {}
 
   // The members after the name take the room its last byte leaves, so that
-  // an entry is three words: the registry of a run that opens many tables
-  // touches fewer pages.
+  // an entry is two words: the registry of a run that opens many tables
+  // touches fewer pages, and grows by copying its entries' bytes.
   [[no_unique_address]] AliasName name;
   std::uint16_t area = 0;  // 0: unbound
   // The hash of the name, kept so that the registry places the entry again
@@ -100,6 +91,10 @@ class AliasRegistry {
   // Entry `index`, which lookUp or find gave.
   AliasEntry& entry(std::size_t index) { return entries_[index]; }
   const AliasEntry& entry(std::size_t index) const { return entries_[index]; }
+  // The name of entry `index`; it lasts while the registry is not changed.
+  std::string_view nameOf(std::size_t index) const {
+    return entries_[index].name.view(longNames_.data());
+  }
   std::size_t size() const { return entries_.size(); }
 
   // Forgets every entry and releases their memory.
@@ -126,6 +121,10 @@ class AliasRegistry {
   void grow();
 
   core::Vector<AliasEntry> entries_;
+  // The characters of the names longer than eight, one after the other:
+  // entries are never removed, so the store only grows. Its size stays
+  // within what an entry's 32-bit offset holds.
+  core::Vector<char> longNames_;
   // Open addressing over a power-of-two number of slots, at most half of
   // them taken: each holds an entry's index + 1, or 0 when empty. A slot's
   // 32 bits hold the index of every entry the slots can place: grow refuses

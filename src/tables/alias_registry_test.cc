@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ TEST(AliasRegistryTest, NamesThatDifferInLetterCaseOrBeyond63CharactersShareOneE
     EXPECT_EQ(aliases.lookUp(c.second), index) << c.first;
     EXPECT_EQ(aliases.find(c.second), index) << c.first;
     const std::string stored = c.stored ? c.stored : std::string(63, 'Q');
-    EXPECT_EQ(std::string_view(aliases.entry(index).name), stored) << c.first;
+    EXPECT_EQ(aliases.nameOf(index), stored) << c.first;
     EXPECT_EQ(aliases.entry(index).area, 0) << c.first;
   }
   EXPECT_EQ(aliases.size(), 6u);
@@ -46,21 +47,25 @@ TEST(AliasRegistryTest, NamesThatDifferInLetterCaseOrBeyond63CharactersShareOneE
   EXPECT_NE(aliases.lookUp(std::string_view("A1\0", 3)), aliases.lookUp("A1"));
 }
 
-// Thousands of entries, made through every growth of the table: each is
-// found again at the index it was given, bindings stay with their entries,
-// and a name never made is not found and makes nothing.
+// Thousands of entries, short and long names by turns, made through every
+// growth of the table and of the store of long names: each is found again at
+// the index it was given under the name it was made with, bindings stay with
+// their entries, and a name never made is not found and makes nothing.
 TEST(AliasRegistryTest, EveryEntryIsFoundAgainAfterTheTableGrows) {
   AliasRegistry aliases;
+  auto nameOf = [](int i) { return (i % 2 == 0 ? "a" : "table_alias_") + std::to_string(i); };
   std::vector<std::size_t> indexes;
   for (int i = 0; i < 5000; ++i) {
-    indexes.push_back(aliases.lookUp("a" + std::to_string(i)));
+    indexes.push_back(aliases.lookUp(nameOf(i)));
     EXPECT_EQ(indexes.back(), static_cast<std::size_t>(i));
     aliases.entry(indexes.back()).area = static_cast<std::uint16_t>(i % 60000 + 1);
   }
   for (int i = 0; i < 5000; ++i) {
-    const std::string name = "A" + std::to_string(i);
+    std::string name = nameOf(i);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_EQ(aliases.find(name), indexes[i]) << name;
     EXPECT_EQ(aliases.lookUp(name), indexes[i]) << name;
+    EXPECT_EQ(aliases.nameOf(indexes[i]), name);
     EXPECT_EQ(aliases.entry(indexes[i]).area, i % 60000 + 1) << name;
   }
   EXPECT_FALSE(aliases.find("A5000"));

@@ -59,7 +59,7 @@ class DbUseAreaTest : public testing::TableFixture {
     return std::string(area.table.dataFileName);
   }
   std::string aliasOf(const WorkArea& area) {
-    return std::string(aliasRegistry().entry(area.alias).name);
+    return std::string(aliasRegistry().nameOf(area.alias));
   }
 
   void expectOneCorruption(const std::string& file, std::size_t launches = 1) {

@@ -259,11 +259,9 @@ bool readFields(WorkArea& area) {
   return true;
 }
 
-// Opens an existing table: the alias, the data file, its header, the memo
-// file when the header has one, the fields, then the first record. A failed
-// step returns at once: the command that made the area closes and releases
-// it.
-bool open(WorkArea& area, const OpenInfo& info) {
+}  // namespace
+
+bool openDbfThen(WorkArea& area, const OpenInfo& info, bool (*then)(WorkArea&)) {
   TableState& table = area.table;
   const TableDriver& driver = *area.driver;
   // Added to a cleared name, as create does: for a name that fits in place
@@ -275,8 +273,15 @@ bool open(WorkArea& area, const OpenInfo& info) {
   if (!readFields(area)) return false;
   table.recordBuffer.assign(table.recordLength, kRecordInUse);
   area.bufferValid = false;
-  return driver.goTop(area);
+  if (!driver.goTop(area)) return false;
+  return then == nullptr || then(area);
 }
+
+bool openDbf(WorkArea& area, const OpenInfo& info) {
+  return openDbfThen(area, info, nullptr);
+}
+
+namespace {
 
 bool sysName(WorkArea&, std::string_view* name) {
   *name = "DBF";
@@ -365,7 +370,7 @@ bool DBF_GETFUNCTABLE(const DriverRegistry&, DriverEntry& entry) {
   ops.close = close;
   ops.create = create;
   ops.info = info;
-  ops.open = open;
+  ops.open = openDbf;
   ops.sysName = sysName;
   ops.createMemoFile = createDbtMemo;
   ops.openMemoFile = openDbtMemo;

@@ -19,6 +19,15 @@ class DriverRegistry;
 // generic base and the DBF operations. Always succeeds.
 bool DBF_GETFUNCTABLE(const DriverRegistry& registry, DriverEntry& entry);
 
+// Opens an existing table: the alias, the data file, its header, the memo
+// file when the header has one, the fields, then the first record; then,
+// when all of that succeeded and `then` is not null, `then`, a derived
+// driver's own last step, whose result is the open's. A failed step returns
+// at once: the command that made the area closes and releases it.
+bool openDbfThen(WorkArea& area, const OpenInfo& info, bool (*then)(WorkArea&));
+// The DBF driver's open: openDbfThen with no step after it.
+bool openDbf(WorkArea& area, const OpenInfo& info);
+
 // The DBF steps that a derived driver shares with its own version number.
 
 // Reads the 32-byte header at offset 0: accepted when 32 bytes come and the

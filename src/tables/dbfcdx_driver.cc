@@ -33,15 +33,10 @@ bool info(WorkArea& area, InfoCode code, std::string_view* answer) {
   return parentOf(area).info(area, code, answer);
 }
 
-// The DBF open, with the auto-share setting 2 making every open exclusive,
-// then the memo file's header is stamped on its first open. No index file
-// is opened, whatever the table flags say. A failed step leaves the area to
-// the command that made it, as the DBF open does.
-bool open(WorkArea& area, const OpenInfo& info) {
-  OpenInfo own = info;
-  if (area.context->settings.autoShare == 2) own.shared = false;
-  if (!parentOf(area).open(area, own)) return false;
-
+// The step after the DBF open: the memo file's header is stamped on its
+// first open. A read-only open writes nothing; its memo file is stamped by
+// the first open that may write.
+bool stampMemo(WorkArea& area) {
   TableState& table = area.table;
   if (!table.hasMemo) return true;
   MemoHeader header{};
@@ -50,8 +45,6 @@ bool open(WorkArea& area, const OpenInfo& info) {
     raiseCorruption(area, table.memoFileName);
     return false;
   }
-  // A read-only open writes nothing; its memo file is stamped by the first
-  // open that may write.
   if (header[kMemoStampOffset] != 0 || table.readOnly) return true;
   std::copy(kMemoStamp.begin(), kMemoStamp.end(), header.begin() + kMemoStampOffset);
   // A stamp that does not reach the file is a write error, as in the
@@ -64,6 +57,28 @@ bool open(WorkArea& area, const OpenInfo& info) {
   };
   auto keep = [] {};
   return makeAndWrite(area, table.memoFileName, present, write, keep);
+}
+
+// The parent's open, then the stamp. While the parent's open is DBF's own,
+// as registered, the stamp is handed to it as its last step: this open then
+// ends by handing over to it, and the open is one frame rather than two.
+bool openThenStamp(WorkArea& area, const OpenInfo& info) {
+  const auto parentOpen = parentOf(area).open;
+  if (parentOpen == openDbf) return openDbfThen(area, info, stampMemo);
+  return parentOpen(area, info) && stampMemo(area);
+}
+
+// The DBF open, with the auto-share setting 2 making every open exclusive,
+// then the memo file's header is stamped on its first open. No index file
+// is opened, whatever the table flags say. A failed step leaves the area to
+// the command that made it, as the DBF open does.
+bool open(WorkArea& area, const OpenInfo& info) {
+  if (area.context->settings.autoShare == 2 && info.shared) {
+    OpenInfo own = info;
+    own.shared = false;
+    return openThenStamp(area, own);
+  }
+  return openThenStamp(area, info);
 }
 
 bool sysName(WorkArea&, std::string_view* name) {

@@ -18,7 +18,7 @@ using testing::testFields;
 class TableCommandTest : public testing::TableFixture {
  protected:
   std::string currentAlias() {
-    return std::string(aliasRegistry().entry(workAreas().current()->alias).name);
+    return std::string(aliasRegistry().nameOf(workAreas().current()->alias));
   }
 };
 
