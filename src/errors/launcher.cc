@@ -45,7 +45,11 @@ class LaunchDepthGuard {
 // Destroys the contents of a record so that its memory goes back before the
 // program ends; the record is left as a new one.
 void releaseRecord(Error& error) {
-  Error released = std::move(error);
+  {
+    // Takes the contents, and gives their memory back as it goes, before
+    // the new record is made, so that the two can share their room.
+    Error released = std::move(error);
+  }
   error = Error();
 }
 
