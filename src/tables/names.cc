@@ -87,9 +87,11 @@ SplitPoints splitPointsOfWord(std::string_view name) {
   // eight are compared at once, which sets such a byte whole.
   auto bytesOf = [word](char c) -> std::uint64_t {
 #if defined(__GNUC__)
-    using Bytes = unsigned char __attribute__((vector_size(8)));
-    return std::bit_cast<std::uint64_t>(std::bit_cast<Bytes>(word) ==
-                                        static_cast<unsigned char>(c));
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const Words in = {word, 0};
+    const auto same = reinterpret_cast<Bytes>(in) == static_cast<unsigned char>(c);
+    return reinterpret_cast<Words>(same)[0];
 #else
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     const std::uint64_t diff = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
