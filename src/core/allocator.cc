@@ -40,19 +40,10 @@ AllocatorState* installedState() noexcept {
   throw std::bad_alloc();
 }
 
-}  // namespace
-
-void* allocate(std::size_t size) {
-  AllocatorState* const state = installedState();
-  // One test finds both a request of no bytes, which is taken as one of
-  // one byte, and one too large to be had with its header.
-  constexpr std::size_t kLargest = static_cast<std::size_t>(-1) - sizeof(BlockHeader);
-  if (size - 1 >= kLargest) [[unlikely]] {
-    if (size != 0) exhausted(state);
-    size = 1;
-  }
-  void* raw = platform::heapAllocate(sizeof(BlockHeader) + size);
-  if (raw == nullptr) exhausted(state);
+// Fills in the header of `raw`, a block for a request of `size` bytes made
+// while `state` (null: none) is installed, and counts it and links it last:
+// the block's data.
+inline void* enter(void* raw, std::size_t size, AllocatorState* state) noexcept {
   auto* h = static_cast<BlockHeader*>(raw);
   h->size = size;
   h->owner = state;
@@ -77,23 +68,50 @@ void* allocate(std::size_t size) {
   return h + 1;
 }
 
+// The largest request that can be had with its header.
+constexpr std::size_t kLargest = static_cast<std::size_t>(-1) - sizeof(BlockHeader);
+
+// allocate but the usual block: a request of no bytes, which is taken as
+// one of one byte, one too large to be had with its header, and one that
+// the heap has no block at hand for. Out of line, so that the usual block
+// needs none of its set-up.
+[[gnu::noinline]] void* allocateOther(std::size_t size, AllocatorState* state) {
+  if (size - 1 >= kLargest) {
+    if (size != 0) exhausted(state);
+    size = 1;
+  }
+  void* const raw = platform::heapAllocate(sizeof(BlockHeader) + size);
+  if (raw == nullptr) exhausted(state);
+  return enter(raw, size, state);
+}
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+  AllocatorState* const state = installedState();
+  // The usual block: one byte or more, and one that the heap keeps at hand.
+  // One test finds both a request of no bytes and one too large.
+  if (size - 1 < kLargest) [[likely]] {
+    if (void* const raw = platform::heapTakeKept(sizeof(BlockHeader) + size))
+      return enter(raw, size, state);
+  }
+  return allocateOther(size, state);
+}
+
 void release(void* block) noexcept {
   if (block == nullptr) return;
   auto* h = static_cast<BlockHeader*>(block) - 1;
-  const std::size_t made = sizeof(BlockHeader) + h->size;
-  if (h->owner == nullptr) {
-    platform::heapRelease(h, made);
-    return;
+  if (h->owner != nullptr) {
+    AllocatorState& s = *h->owner;
+    // Each count beside one half of the unlinking: two plain subtractions,
+    // which the compiler would otherwise pack into vector moves that cost
+    // more.
+    s.counts.blocks -= 1;
+    (h->prev != nullptr ? h->prev->next : s.first) = h->next;
+    s.counts.bytes -= static_cast<std::int64_t>(h->size);
+    (h->next != nullptr ? h->next->prev : s.last) = h->prev;
   }
-  AllocatorState& s = *h->owner;
-  // Each count beside one half of the unlinking: two plain subtractions,
-  // which the compiler would otherwise pack into vector moves that cost
-  // more.
-  s.counts.blocks -= 1;
-  (h->prev != nullptr ? h->prev->next : s.first) = h->next;
-  s.counts.bytes -= static_cast<std::int64_t>(h->size);
-  (h->next != nullptr ? h->next->prev : s.last) = h->prev;
-  platform::heapRelease(h, made);
+  platform::heapRelease(h, sizeof(BlockHeader) + h->size);
 }
 
 namespace detail {

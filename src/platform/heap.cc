@@ -13,6 +13,10 @@ void* heapAllocate(std::size_t bytes) noexcept {
   return g_blocks.allocate(bytes);
 }
 
+void* heapTakeKept(std::size_t bytes) noexcept {
+  return g_blocks.takeKept(bytes);
+}
+
 void heapRelease(void* block, std::size_t bytes) noexcept {
   g_blocks.release(block, bytes);
 }

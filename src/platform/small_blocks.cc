@@ -25,8 +25,9 @@ SmallBlocks::~SmallBlocks() {
 }
 
 void* SmallBlocks::allocate(std::size_t bytes) noexcept {
-  if (bytes == 0) bytes = 1;
-  if (bytes > keptLimit_) return std::malloc(bytes);
+  // One test sends a request of no bytes, one above the largest class and
+  // every one where no blocks are kept the other way.
+  if (bytes - 1 >= keptLimit_) return allocateOther(bytes);
   const std::size_t c = classOf(bytes);
   if (Kept* const block = kept_[c]) {
     kept_[c] = block->next;
@@ -35,8 +36,24 @@ void* SmallBlocks::allocate(std::size_t bytes) noexcept {
   return cut((c + 1) * kGrain);
 }
 
+void* SmallBlocks::allocateOther(std::size_t bytes) noexcept {
+  if (bytes == 0) return allocate(1);
+  return std::malloc(bytes);
+}
+
 void SmallBlocks::release(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
+  // The test of allocate: a block of a class is kept for the next request
+  // of its class while blocks are kept.
+  if (bytes - 1 >= keptLimit_) {
+    releaseOther(block, bytes);
+    return;
+  }
+  const std::size_t c = classOf(bytes);
+  kept_[c] = new (block) Kept{kept_[c]};
+}
+
+void SmallBlocks::releaseOther(void* block, std::size_t bytes) noexcept {
   if (bytes == 0) bytes = 1;
   if (!kKeeps || bytes > kLargest) {
     releaseLarge(block, bytes);

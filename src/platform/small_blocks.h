@@ -49,6 +49,15 @@ class SmallBlocks {
   // class, else one cut from a chunk (a large one from the C runtime); null
   // when no memory is left.
   void* allocate(std::size_t bytes) noexcept;
+  // A kept block of the class of `bytes` (at least 1), or null when there
+  // is none at hand (or no blocks are kept): then allocate makes one.
+  void* takeKept(std::size_t bytes) noexcept {
+    if (bytes - 1 >= keptLimit_) return nullptr;
+    const std::size_t c = classOf(bytes);
+    Kept* const block = kept_[c];
+    if (block != nullptr) kept_[c] = block->next;
+    return block;
+  }
   // The bytes of the large blocks given back and kept as room, not yet cut
   // from: never more than a chunk's 16 KiB.
   std::size_t spareRoom() const noexcept {
@@ -90,6 +99,13 @@ class SmallBlocks {
   // had.
   void* cut(std::size_t size) noexcept;
 
+  // The requests and blocks that the test of allocate and release sends
+  // the other way: a request of no bytes (taken as one of one byte), one
+  // above the largest class, and every one where no blocks are kept or once
+  // the chunks are gone. Out of line, so that the usual block needs none of
+  // their set-up.
+  [[gnu::noinline]] void* allocateOther(std::size_t bytes) noexcept;
+  [[gnu::noinline]] void releaseOther(void* block, std::size_t bytes) noexcept;
   // Gives back `block`, a block of the C runtime for a request of `bytes`:
   // kept as room to cut small blocks from while the room kept stays within
   // a chunk's size, else freed. Out of line, so that a small block given back needs none of

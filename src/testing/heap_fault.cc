@@ -27,6 +27,12 @@ void* heapAllocate(std::size_t bytes) noexcept {
   return g_blocks.allocate(bytes);
 }
 
+void* heapTakeKept(std::size_t) noexcept {
+  // Every allocation is counted, and may be failed, where heapAllocate makes
+  // it: nothing is at hand before.
+  return nullptr;
+}
+
 void heapRelease(void* block, std::size_t bytes) noexcept {
   g_blocks.release(block, bytes);
 }

@@ -32,9 +32,15 @@ class SystemPath {
   // Whether `name` names a file in the current folder as it stands: not
   // null, not empty, and no wildcard or separator in it.
   [[gnu::always_inline]] static bool isPlain(const char* name) {
-    if (name == nullptr) return false;
-    const char* const end = plainEnd(name);
-    return *end == '\0' && end != name;
+    if (name == nullptr || endsPlain(name[0])) return false;
+    // Each byte that ends the scan is asked there whether it is the end of
+    // the name, so that the scan keeps no copy of the byte it last read.
+    for (const char* at = name + 1;; at += 4) {
+      if (endsPlain(at[0])) return at[0] == '\0';
+      if (endsPlain(at[1])) return at[1] == '\0';
+      if (endsPlain(at[2])) return at[2] == '\0';
+      if (endsPlain(at[3])) return at[3] == '\0';
+    }
   }
   // The end of the plain start of `name` (not null): its end, or its first
   // wildcard or separator. So a name is one in the current folder, taken as
