@@ -30,10 +30,15 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tablecount-boxes-XXXXXX")
 xvfb_pid=
 program_pid=
 held_prefix=
-# Ends the wine server of the desktop prefix, once this run holds it.
+# Ends the wine server of the desktop prefix, once this run holds it, and
+# waits until it has gone: a server still ending when this run starts its
+# program would be taken for a running one, with the desktop of the display
+# before, which is gone with its Xvfb, and the program's first box would
+# find no display to open.
 end_server() {
-  [ -n "$held_prefix" ] && [ -d "$held_prefix" ] &&
-    WINEPREFIX=$held_prefix wineserver -k >/dev/null 2>&1 || true
+  [ -n "$held_prefix" ] && [ -d "$held_prefix" ] || return 0
+  WINEPREFIX=$held_prefix wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX=$held_prefix wineserver -w >/dev/null 2>&1 || true
 }
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
