@@ -2,7 +2,10 @@
 // program's name joined by single spaces, handed to the program on the
 // system platform.
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <exception>
 #include <string>
 
 #include "driver/command_line.h"
@@ -32,10 +35,33 @@ int main(int argc, char** argv) {
 
 // What std::terminate calls, in place of the C++ runtime's own handler,
 // which names the exception in flight and for that brings the runtime's
-// demangler, with its tables, into the program. Nothing is left to do but
-// end the process. The program's link hands the runtime this function for
-// its own.
-[[noreturn]] void quietTerminate() asm("__wrap__ZN9__gnu_cxx27__verbose_terminate_handlerEv");
-void quietTerminate() {
+// demangler, with its tables, into the program. It says on the standard
+// error stream that the program was terminated, with the message of the
+// exception in flight when it is a standard one, and ends the process as
+// the runtime's handler does. The line goes out through the descriptor
+// itself, whatever state the program left its streams in. The program's
+// link hands the runtime this function for its own.
+namespace {
+void sayOnStandardError(const char* text) {
+  // The process ends either way: a short or failed write is left as it is.
+  const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+  static_cast<void>(written);
+}
+}  // namespace
+
+[[noreturn]] void terminateWithMessage() asm("__wrap__ZN9__gnu_cxx27__verbose_terminate_handlerEv");
+void terminateWithMessage() {
+  sayOnStandardError("tablecount: terminated");
+  if (const std::exception_ptr inFlight = std::current_exception()) {
+    try {
+      std::rethrow_exception(inFlight);
+    } catch (const std::exception& e) {
+      sayOnStandardError(": ");
+      sayOnStandardError(e.what());
+    } catch (...) {
+      // Not a standard exception: it has no message to show.
+    }
+  }
+  sayOnStandardError("\n");
   ::abort();
 }
