@@ -186,7 +186,7 @@ TEST_F(ProgramRun, CountsToFortySevenAndReportsTheFailedOpen) {
   const std::string path = fault_.moduleFileName();
   ASSERT_GT(path.size(), 15u);
   EXPECT_EQ(fault_.atExit->peakBlocks, 119);
-  const std::int64_t peakBytes = sizeof(void*) == 8 ? 33039 : 28855;
+  const std::int64_t peakBytes = sizeof(void*) == 8 ? 31887 : 27703;
   EXPECT_EQ(fault_.atExit->peakBytes - static_cast<std::int64_t>(path.size()), peakBytes);
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "qnerror.log"));
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "A255.dbf"), 259u);

@@ -74,10 +74,13 @@ bool dbfRecCount(WorkArea& area, std::uint32_t* count) {
 }
 
 // Empties `text` and gives its memory back; a short text holds none, and
-// costs no more than the emptying.
+// costs no more than the emptying, and a text block never set none either.
 void freeText(core::String& text) {
   text.clear();
   text.shrink_to_fit();
+}
+void freeText(TextBlock& text) {
+  text.free();
 }
 
 // The generic part (the alias), then the files: the header is rewritten only
@@ -110,7 +113,7 @@ OpenInfo memoInfo(WorkArea& area, const OpenInfo& info) {
   TableState& table = area.table;
   std::string_view extension;
   area.driver->info(area, InfoCode::kMemoExtension, &extension);
-  table.memoFileName = memoFileName(table.dataFileName, extension);
+  table.memoFileName.text() = memoFileName(table.dataFileName, extension);
   OpenInfo memo = info;
   memo.fileName = table.memoFileName;
   return memo;

@@ -1,5 +1,8 @@
 #include "tables/driver_registry.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <utility>
 
 #include "tables/names.h"
@@ -16,9 +19,14 @@ DriverRegistry::Registration DriverRegistry::add(std::string_view name, std::uin
   if (upper.empty()) return Registration::kEmptyName;
   if (find(upper)) return Registration::kAlreadyThere;
 
-  core::String providerName = upper;
-  providerName.append(kProviderSuffix);
-  TableProvider* provider = procedures_.find<TableProvider>(providerName);
+  // The provider's name is made in place: the driver's part is at most
+  // kDriverNameLength characters, and the name is needed only for the look.
+  std::array<char, kDriverNameLength + kProviderSuffix.size()> providerName;
+  const std::size_t nameSize = std::min(upper.size(), kDriverNameLength);
+  std::copy_n(upper.data(), nameSize, providerName.data());
+  std::copy_n(kProviderSuffix.data(), kProviderSuffix.size(), providerName.data() + nameSize);
+  TableProvider* provider = procedures_.find<TableProvider>(
+      std::string_view(providerName.data(), nameSize + kProviderSuffix.size()));
   if (provider == nullptr) return Registration::kFailed;
 
   // The entry is made in its place, where the tables the provider links

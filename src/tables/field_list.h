@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -47,7 +46,7 @@ class FieldList {
   // The fields that stand in the list itself.
   static constexpr std::size_t kInPlace = 8;
 
-  FieldList() noexcept : data_(inPlace_) {}
+  FieldList() noexcept : end_(inPlace_), limit_(inPlace_ + kInPlace) {}
   FieldList(const FieldList&) = delete;
   FieldList& operator=(const FieldList&) = delete;
   // Takes the fields of `other`, which is left empty.
@@ -55,68 +54,68 @@ class FieldList {
   FieldList& operator=(FieldList&& other) noexcept {
     if (this != &other) {
       moved_.reset();
-      data_ = inPlace_;
-      capacity_ = kInPlace;
+      end_ = inPlace_;
+      limit_ = inPlace_ + kInPlace;
       take(other);
     }
     return *this;
   }
   ~FieldList() = default;
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  std::size_t capacity() const { return capacity_; }
-  Field& operator[](std::size_t i) { return data_[i]; }
-  const Field& operator[](std::size_t i) const { return data_[i]; }
-  const Field* begin() const { return data_; }
-  const Field* end() const { return data_ + size_; }
+  std::size_t size() const { return static_cast<std::size_t>(end_ - begin()); }
+  bool empty() const { return end_ == begin(); }
+  std::size_t capacity() const { return static_cast<std::size_t>(limit_ - begin()); }
+  Field& operator[](std::size_t i) { return first()[i]; }
+  const Field& operator[](std::size_t i) const { return begin()[i]; }
+  const Field* begin() const { return moved_ ? moved_.get() : inPlace_; }
+  const Field* end() const { return end_; }
 
   // Forgets every field; the room stays.
-  void clear() { size_ = 0; }
+  void clear() { end_ = first(); }
   // Makes room for `count` fields in all, keeping those there are.
   void reserve(std::size_t count) {
-    if (count > capacity_) [[unlikely]]
+    if (count > capacity()) [[unlikely]]
       moveTo(count);
   }
   // Appends the field made of `args`, with room made first when there is
   // none left (twice as much).
   template <class... Args>
   Field& emplace_back(Args&&... args) {
-    if (size_ == capacity_) [[unlikely]]
-      moveTo(2 * capacity_);
-    Field& added = data_[size_];
+    if (end_ == limit_) [[unlikely]]
+      moveTo(2 * capacity());
+    Field& added = *end_;
     added = Field(std::forward<Args>(args)...);
-    ++size_;
+    ++end_;
     return added;
   }
 
  private:
+  Field* first() { return moved_ ? moved_.get() : inPlace_; }
+
   // The fields move to a block of `count` places, each of which is a field
   // from the start (which costs nothing), ready to be assigned.
   void moveTo(std::size_t count) {
-    if (count > std::numeric_limits<std::uint32_t>::max() / sizeof(Field))
-      throw std::bad_array_new_length();
+    if (count > static_cast<std::size_t>(-1) / sizeof(Field)) throw std::bad_array_new_length();
     Moved room(static_cast<Field*>(core::allocate(count * sizeof(Field))));
     std::uninitialized_default_construct_n(room.get(), count);
-    std::copy_n(data_, size_, room.get());
+    const std::size_t n = size();
+    std::copy_n(first(), n, room.get());
     moved_ = std::move(room);
-    data_ = moved_.get();
-    capacity_ = static_cast<std::uint32_t>(count);
+    end_ = moved_.get() + n;
+    limit_ = moved_.get() + count;
   }
   // Takes the fields of `other` into this list, which is empty and in
   // place; `other` is left so too. Only the fields made are copied.
   void take(FieldList& other) noexcept {
-    size_ = other.size_;
-    if (other.data_ == other.inPlace_) {
-      for (std::size_t i = 0; i < size_; ++i) inPlace_[i] = other.inPlace_[i];
-    } else {
+    if (other.moved_) {
+      end_ = other.end_;
+      limit_ = other.limit_;
       moved_ = std::move(other.moved_);
-      data_ = moved_.get();
-      capacity_ = other.capacity_;
+    } else {
+      end_ = std::copy(other.inPlace_, other.end_, inPlace_);
     }
-    other.data_ = other.inPlace_;
-    other.size_ = 0;
-    other.capacity_ = kInPlace;
+    other.end_ = other.inPlace_;
+    other.limit_ = other.inPlace_ + kInPlace;
   }
 
   // A block of the allocator that the fields moved to.
@@ -125,10 +124,10 @@ class FieldList {
   };
   using Moved = std::unique_ptr<Field[], Release>;
 
-  // The fields: the places in the list itself, or those of moved_.
-  Field* data_;
-  std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = kInPlace;
+  // The fields stand from the first place of moved_ when the list has moved
+  // there, else from the first of inPlace_, up to end_; limit_ ends the room.
+  Field* end_;
+  Field* limit_;
   Moved moved_;
   Field inPlace_[kInPlace];
 };

@@ -35,19 +35,23 @@ core::String upperCased(std::string_view text, std::size_t count) {
   return out;
 }
 
+core::String& TextBlock::text() {
+  if (!text_) text_.reset(::new (core::allocate(sizeof(core::String))) core::String());
+  return *text_;
+}
+
+void TextBlock::Release::operator()(core::String* text) const noexcept {
+  std::destroy_at(text);
+  core::release(text);
+}
+
 // The slots reach to the field's own; the room before a later long name
 // is made when it comes.
 void LongFieldNames::keep(std::size_t index, std::string_view text) {
-  if (!chars_) chars_.reset(::new (core::allocate(sizeof(core::String))) core::String());
+  core::String& chars = chars_.text();
   const std::size_t end = (index + 1) * kFieldNameLength;
-  if (chars_->size() < end) chars_->resize(end);
-  upperCasedInto(text,
-                 std::span<char>(chars_->data() + index * kFieldNameLength, kFieldNameLength));
-}
-
-void LongFieldNames::Release::operator()(core::String* chars) const noexcept {
-  std::destroy_at(chars);
-  core::release(chars);
+  if (chars.size() < end) chars.resize(end);
+  upperCasedInto(text, std::span<char>(chars.data() + index * kFieldNameLength, kFieldNameLength));
 }
 
 namespace {

@@ -89,6 +89,25 @@ class FieldName {
 };
 static_assert(FieldName::kHeadSize <= kFieldNameLength);
 
+// A text in a block of its own, for what only some tables have: a single
+// pointer, and nothing to make or free, until it is first set.
+class TextBlock {
+ public:
+  // The text; empty before it is first set.
+  std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+  operator std::string_view() const { return view(); }
+  // The text, made empty when there is none yet, to be changed in place.
+  core::String& text();
+  // Forgets the text and gives its memory back.
+  void free() noexcept { text_.reset(); }
+
+ private:
+  struct Release {
+    void operator()(core::String* text) const noexcept;
+  };
+  std::unique_ptr<core::String, Release> text_;
+};
+
 // The whole names of the fields of one list whose names are longer than a
 // FieldName's head, each in a slot of 63 characters at its field's place in
 // the list (the slots of fields with a short name before it stay unused).
@@ -100,14 +119,11 @@ class LongFieldNames {
   void keep(std::size_t index, std::string_view text);
   // The name of `size` characters kept for field `index`.
   std::string_view name(std::size_t index, std::size_t size) const {
-    return {chars_->data() + index * kFieldNameLength, size};
+    return chars_.view().substr(index * kFieldNameLength, size);
   }
 
  private:
-  struct Release {
-    void operator()(core::String* chars) const noexcept;
-  };
-  std::unique_ptr<core::String, Release> chars_;
+  TextBlock chars_;
 };
 
 // Whether `a` and `b` are the same name. Names of up to 16 characters, as

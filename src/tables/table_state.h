@@ -22,8 +22,9 @@ struct LastUpdate {
 struct TableState {
   // The data file: its name (freed at close) and its file-layer handle.
   core::String dataFileName;
-  // The memo file, for a table with memo fields.
-  core::String memoFileName;
+  // The memo file, for a table with memo fields: its name (freed at close)
+  // in a block of its own, which a table without one never makes.
+  TextBlock memoFileName;
   files::Handle dataFile = files::kNoHandle;
   files::Handle memoFile = files::kNoHandle;
   std::uint32_t memoBlockSize = 0;
