@@ -80,17 +80,27 @@ SplitPoints splitPointsByChar(std::string_view name) {
 // which overlap in a name shorter than eight, so that nothing past the name
 // is read.
 SplitPoints splitPointsOfWord(std::string_view name) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
   const std::size_t n = name.size();
   std::uint32_t head;
   std::uint32_t tail;
   std::memcpy(&head, name.data(), sizeof head);
   std::memcpy(&tail, name.data() + n - sizeof tail, sizeof tail);
   const std::uint64_t word = head | std::uint64_t{tail} << (8 * (n - sizeof tail));
-  // The high bit of each byte of the word that is `c`, and no other bit.
-  auto bytesOf = [word](char c) {
+  // The bytes of the word that are `c` with their high bit set, every other
+  // byte 0x00. Where the compiler has vectors of bytes (GCC and Clang), the
+  // eight are compared at once, which sets such a byte whole.
+  auto bytesOf = [word](char c) -> std::uint64_t {
+#if defined(__GNUC__)
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const Words in = {word, 0};
+    const auto same = reinterpret_cast<Bytes>(in) == static_cast<unsigned char>(c);
+    return reinterpret_cast<Words>(same)[0];
+#else
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     const std::uint64_t diff = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
     return ~(((diff & kLow7) + kLow7) | diff | kLow7);
+#endif
   };
   // The offset of the highest byte whose high bit `bits` holds.
   auto lastOf = [](std::uint64_t bits) {

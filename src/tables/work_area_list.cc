@@ -16,7 +16,12 @@ void WorkAreaList::selectFirstFree() {
   // the lowest free one, found without a walk.
   const std::size_t count = size_;
   current_ = &head_;
-  if (count != 0 && count < 0xFFFF && lastArea().number == count) {
+  // No area, as while each table is made: 1.
+  if (count == 0) {
+    currentNumber_ = 1;
+    return;
+  }
+  if (count < 0xFFFF && lastArea().number == count) {
     currentNumber_ = static_cast<std::uint16_t>(count + 1);
     return;
   }
