@@ -1,11 +1,15 @@
 #include "platform/heap.h"
 
+#include <type_traits>
+
 #include "platform/small_blocks.h"
 
 namespace qn::platform {
 namespace {
 
+// Nothing of it is left to run at exit (see SmallBlocks).
 constinit SmallBlocks g_blocks;
+static_assert(std::is_trivially_destructible_v<SmallBlocks>);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 
 namespace qn::platform {
 
-SmallBlocks::~SmallBlocks() {
+void SmallBlocks::close() noexcept {
   closed_ = true;
   keptLimit_ = 0;
   kept_.fill(nullptr);

@@ -38,12 +38,17 @@ class SmallBlocks {
   static constexpr bool kKeeps = true;
 #endif
 
+  // Has no destructor of its own: the heap of the process lasts as long as
+  // the process, whose end gives all of its memory back, and so is left
+  // open at exit rather than freeing every chunk moments before the end. A
+  // heap of a narrower scope is closed at its end (ScopedSmallBlocks).
   constexpr SmallBlocks() = default;
-  // Gives the chunks back to the C runtime. A small block given back after
-  // this is left alone: its chunk is gone with the others.
-  ~SmallBlocks();
   SmallBlocks(const SmallBlocks&) = delete;
   SmallBlocks& operator=(const SmallBlocks&) = delete;
+
+  // Gives the chunks back to the C runtime. A small block given back after
+  // this is left alone: its chunk is gone with the others.
+  void close() noexcept;
 
   // A block of `bytes` (at least 1), aligned for any type: a kept one of its
   // class, else one cut from a chunk (a large one from the C runtime); null
@@ -123,6 +128,15 @@ class SmallBlocks {
   // where blocks are not kept or once the chunks are gone, so that one test
   // sends every other request to the C runtime.
   std::size_t keptLimit_ = kKeeps ? kLargest : 0;
+};
+
+// Small blocks that are closed at the end of their scope.
+class ScopedSmallBlocks : public SmallBlocks {
+ public:
+  ScopedSmallBlocks() = default;
+  ~ScopedSmallBlocks() { close(); }
+  ScopedSmallBlocks(const ScopedSmallBlocks&) = delete;
+  ScopedSmallBlocks& operator=(const ScopedSmallBlocks&) = delete;
 };
 
 }  // namespace qn::platform

@@ -10,7 +10,7 @@ namespace qn::platform {
 namespace {
 
 TEST(SmallBlocksTest, ABlockGivenBackServesTheNextRequestOfItsClass) {
-  SmallBlocks blocks;
+  ScopedSmallBlocks blocks;
   void* const first = blocks.allocate(33);
   ASSERT_NE(first, nullptr);
   std::memset(first, 0xAB, 33);
@@ -43,7 +43,7 @@ TEST(SmallBlocksTest, ABlockGivenBackServesTheNextRequestOfItsClass) {
 // overlaps another, and every one given back comes back again, the latest
 // first.
 TEST(SmallBlocksTest, BlocksOfManyChunksAreAlignedApartAndKept) {
-  SmallBlocks blocks;
+  ScopedSmallBlocks blocks;
   std::vector<unsigned char*> given;
   for (int i = 0; i < 100; ++i) {
     auto* block = static_cast<unsigned char*>(blocks.allocate(1000));
@@ -70,7 +70,7 @@ TEST(SmallBlocksTest, BlocksOfManyChunksAreAlignedApartAndKept) {
 // block cut from it lies inside it, apart from the others.
 TEST(SmallBlocksTest, ALargeBlockGivenBackIsRoomForTheSmallBlocksThatFollow) {
   if (!SmallBlocks::kKeeps) GTEST_SKIP() << "every block comes from the C runtime here";
-  SmallBlocks blocks;
+  ScopedSmallBlocks blocks;
   void* const large = blocks.allocate(4096);
   ASSERT_NE(large, nullptr);
   const auto start = reinterpret_cast<std::uintptr_t>(large);
@@ -102,7 +102,7 @@ TEST(SmallBlocksTest, ALargeBlockGivenBackIsRoomForTheSmallBlocksThatFollow) {
 // blocks come and go: the others go back to the C runtime, which makes the
 // next large ones of them.
 TEST(SmallBlocksTest, TheRoomKeptOfLargeBlocksStaysWithinAChunk) {
-  SmallBlocks blocks;
+  ScopedSmallBlocks blocks;
   for (int round = 0; round < 3; ++round) {
     std::vector<void*> large;
     for (int i = 0; i < 8; ++i) large.push_back(blocks.allocate(3000));
