@@ -22,12 +22,6 @@ std::uint16_t fixedLength(char letter) {
 
 }  // namespace
 
-std::uint16_t definitionNumber(const core::Value& number) {
-  const std::int64_t n = number.asInteger();
-  if (n < 0) return 0;
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) & 0xFFFF);
-}
-
 char typeLetter(std::string_view typeText) {
   if (typeText.empty()) return 0;
   return platform::upperAscii(typeText.front());
@@ -50,19 +44,6 @@ bool storedFieldInto(FieldSpec& field) {
   field.length = fixedLength(field.type);
   field.decimals = 0;
   return field.length != 0;
-}
-
-// N and C, the letters of most fields, are told apart by their lower-case
-// form alone, which a character takes with the case bit set: no character
-// other than the letter's two cases has the same form.
-bool fieldFromDefinition(const core::List& items, FieldSpec& field) {
-  field.name = items[0].asText();
-  field.length = definitionNumber(items[2]);
-  field.decimals = definitionNumber(items[3]);
-  const std::string_view type = items[1].asText();
-  const char folded = type.empty() ? '\0' : static_cast<char>(type.front() | ('a' - 'A'));
-  field.type = folded == 'n' ? 'N' : folded == 'c' ? 'C' : typeLetter(type);
-  return storedFieldInto(field);
 }
 
 std::optional<FieldSpec> fieldFromDescriptor(

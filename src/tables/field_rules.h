@@ -33,7 +33,11 @@ struct FieldSpec {
 // A length or decimals number of a field definition: a whole number (a
 // fraction is cut off), a negative one counts as 0, only the low 16 bits are
 // kept.
-std::uint16_t definitionNumber(const core::Value& number);
+inline std::uint16_t definitionNumber(const core::Value& number) {
+  const std::int64_t n = number.asInteger();
+  if (n < 0) return 0;
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) & 0xFFFF);
+}
 
 // The type letter of a type text: its first character upper-cased (ASCII
 // letters only); 0 for an empty text.
@@ -53,8 +57,21 @@ bool storedFieldInto(FieldSpec& field);
 // (name text, type text, length number, decimals number), into `field`:
 // storedField with the definition's name, type letter, length and
 // decimals; false where it makes nothing. The name points into the
-// definition.
-bool fieldFromDefinition(const core::List& items, FieldSpec& field);
+// definition. Kept beside its callers, which make a field of every
+// definition with it.
+//
+// N and C, the letters of most fields, are told apart by their lower-case
+// form alone, which a character takes with the case bit set: no character
+// other than the letter's two cases has the same form.
+inline bool fieldFromDefinition(const core::List& items, FieldSpec& field) {
+  field.name = items[0].asText();
+  field.length = definitionNumber(items[2]);
+  field.decimals = definitionNumber(items[3]);
+  const std::string_view type = items[1].asText();
+  const char folded = type.empty() ? '\0' : static_cast<char>(type.front() | ('a' - 'A'));
+  field.type = folded == 'n' ? 'N' : folded == 'c' ? 'C' : typeLetter(type);
+  return storedFieldInto(field);
+}
 
 // The field a descriptor read from a file stands for, its type byte taken
 // as it is: C reads bytes 16 and 17 as one 16-bit length, D, L and M have
