@@ -161,6 +161,19 @@ int openCall(const char* path, int flags, mode_t mode) {
 #endif
 }
 
+// Whether the process's effective user is root, whom the system's
+// permission checks let pass. On 64-bit Linux asked with syscall(2), as the
+// opens are (openCall): the C library binds that call here, where the stack
+// is shallow, rather than at the first open, where the run's stack is at its
+// deepest, and needs no binding of geteuid besides.
+bool runsAsRoot() {
+#if defined(__linux__) && defined(__LP64__) && defined(SYS_geteuid)
+  return ::syscall(SYS_geteuid) == 0;
+#else
+  return ::geteuid() == 0;
+#endif
+}
+
 int openRetrying(const char* path, int flags, mode_t mode) {
   int fd;
   do {
@@ -259,7 +272,7 @@ std::uint32_t win32ErrorFromErrno(int error) {
   }
 }
 
-PosixPlatform::PosixPlatform() : privileged_(::geteuid() == 0) {}
+PosixPlatform::PosixPlatform() : privileged_(runsAsRoot()) {}
 
 bool PosixPlatform::failWithErrno() {
   const int error = errno;
