@@ -32,6 +32,9 @@ TEST(FieldListTest, FieldsSurviveGrowthAndMoves) {
     assigned.emplace_back("old", 'C', 1, 0, 0);
     assigned = std::move(moved);
     expectFields(assigned);
+    // The lists moved from are what is looked at here: each is left empty and
+    // in place, and takes fields again.
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     for (FieldList* left : {&list, &moved}) {
       EXPECT_TRUE(left->empty()) << n;
       EXPECT_EQ(left->capacity(), FieldList::kInPlace) << n;
