@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/copy_few.h"
-#include "platform/ascii.h"
 #include "tables/names.h"
 
 namespace qn::tables {
@@ -35,23 +34,9 @@ std::uint32_t hashOf(std::string_view name) {
   return finishHash(h, name.size());
 }
 
-// An alias as its entry is named, upper-cased and cut, in `buffer` (so that
-// a look-up of an alias already held allocates nothing), and its hash. A
-// name of one word, as aliases mostly are, is upper-cased and hashed as that
-// word.
+// The buffer a name of more than eight characters is upper-cased and cut
+// into, so that a look-up of an alias already held allocates nothing.
 using NameBuffer = std::array<char, kAliasNameLength>;
-struct EntryName {
-  std::string_view name;
-  std::uint32_t hash;
-};
-EntryName entryName(std::string_view alias, NameBuffer& buffer) {
-  if (alias.size() <= core::kWordChars) {
-    const std::uint64_t word = upperCasedWordInto(alias, buffer.data());
-    return {{buffer.data(), alias.size()}, hashOfWord(word, alias.size())};
-  }
-  const std::string_view name = upperCasedInto(alias, buffer);
-  return {name, hashOf(name)};
-}
 
 }  // namespace
 
@@ -121,7 +106,7 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
   // compared and placed as that word.
   if (alias.size() <= core::kWordChars) {
     const std::size_t size = alias.size();
-    const std::uint64_t word = platform::upperAsciiPair({core::wordOfFew(alias), 0}).first;
+    const std::uint64_t word = upperCasedWord(alias);
     const std::uint32_t hash = hashOfWord(word, size);
     const std::size_t slot = slotOfWord(size, word, hash);
     if (slots_[slot] != 0) return slots_[slot] - 1;
@@ -150,9 +135,15 @@ std::size_t AliasRegistry::lookUp(std::string_view alias) {
 
 std::optional<std::size_t> AliasRegistry::find(std::string_view alias) const {
   if (slots_.empty()) return std::nullopt;
-  NameBuffer buffer;
-  const auto [name, hash] = entryName(alias, buffer);
-  const std::size_t slot = slotOf(name, hash);
+  std::size_t slot;
+  if (alias.size() <= core::kWordChars) {
+    const std::uint64_t word = upperCasedWord(alias);
+    slot = slotOfWord(alias.size(), word, hashOfWord(word, alias.size()));
+  } else {
+    NameBuffer buffer;
+    const std::string_view name = upperCasedInto(alias, buffer);
+    slot = slotOf(name, hashOf(name));
+  }
   if (slots_[slot] == 0) return std::nullopt;
   return slots_[slot] - 1;
 }

@@ -213,14 +213,10 @@ void upperCaseWord(const char* from, char* to) {
 }  // namespace names_detail
 
 // `text`, at most eight characters, upper-cased as one word with 0x00 after
-// its characters (as the first of a pair, the cheaper way where the
-// compiler has byte vectors), which goes to `to` whole: `to` has room for
-// eight characters, and the bytes past the text's end are 0x00. The word
-// itself comes back, for a caller that reads it (a hash of the name).
-inline std::uint64_t upperCasedWordInto(std::string_view text, char* to) {
-  const std::uint64_t word = platform::upperAsciiPair({core::wordOfFew(text), 0}).first;
-  std::memcpy(to, &word, sizeof word);
-  return word;
+// its characters, in the order they stand in memory (as the first of a
+// pair, the cheaper way where the compiler has byte vectors).
+inline std::uint64_t upperCasedWord(std::string_view text) {
+  return platform::upperAsciiPair({core::wordOfFew(text), 0}).first;
 }
 
 // A name of at most 16 characters, the head, is read as two words with
