@@ -132,8 +132,10 @@ bool linksToDirectory(const SystemPath& path) {
   return ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
 
-bool hasWriteBits(const struct stat& st) {
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+// Whether a file of mode `mode` (st_mode) has a write permission bit, for
+// anyone: one with none is what Win32 calls read-only.
+bool hasWriteBits(std::uint32_t mode) {
+  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 // How often a create starts again that found its name taken and then gone.
@@ -415,7 +417,7 @@ std::optional<std::uint32_t> PosixPlatform::takeFound(int fd, const OpenRequest&
   // after the erase) is no more the name's own than a symbolic link is: a
   // create of a name the program chose neither follows nor cuts it.
   const bool writes = request.wantWrite() || request.create();
-  const bool readOnly = S_ISREG(st.st_mode) && !hasWriteBits(st);
+  const bool readOnly = S_ISREG(st.st_mode) && !hasWriteBits(st.st_mode);
   const bool linked =
       request.create() && !request.throughLink() && S_ISREG(st.st_mode) && st.st_nlink > 1;
   if (S_ISDIR(st.st_mode) || (privileged_ && readOnly && writes) || linked) {
@@ -621,7 +623,7 @@ std::uint32_t PosixPlatform::attributesOf(const char* path, std::uint32_t mode) 
   // A link is looked at itself, and is a directory when it leads to one.
   if (S_ISLNK(mode)) return linksToDirectory(SystemPath(path)) ? kAttrDirectory : kAttrArchive;
   if (S_ISDIR(mode)) return kAttrDirectory;
-  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 ? kAttrArchive : kAttrReadOnly | kAttrArchive;
+  return hasWriteBits(mode) ? kAttrArchive : kAttrReadOnly | kAttrArchive;
 }
 
 std::uint32_t PosixPlatform::plainLookFailed() {
@@ -641,7 +643,7 @@ bool PosixPlatform::deleteFile(const char* name) {
   if (::lstat(path.c_str(), &st) != 0) return failWithErrno(path);
   // DeleteFile removes no directory, nor a link to one, which is a
   // directory's name as Windows sees it, and no read-only file.
-  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !hasWriteBits(st)) ||
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !hasWriteBits(st.st_mode)) ||
       (S_ISLNK(st.st_mode) && linksToDirectory(path)))
     return fail(Win32Error::kAccessDenied);
   if (::unlink(path.c_str()) != 0) return failWithErrno();
@@ -683,7 +685,7 @@ bool PosixPlatform::replaceFile(const char* from, const char* to) {
   // A read-only file is not replaced, as it is not deleted. rename replaces
   // the target's name in one step: a link there is replaced, not followed.
   struct stat st;
-  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !hasWriteBits(st))
+  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !hasWriteBits(st.st_mode))
     return fail(Win32Error::kAccessDenied);
   if (::rename(source.c_str(), target.c_str()) != 0) return fail(moveError(source));
   return true;

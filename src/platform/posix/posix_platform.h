@@ -163,10 +163,12 @@ class PosixPlatform : public Platform {
   // cannot be one.
   int descriptor(OsHandle handle);
 
-  // One call each of the C library on a descriptor, for the calls defined
-  // in this header, which needs no system header so: close; read, again
-  // when a signal interrupts it; write; lseek from the start or the current
-  // place; fcntl F_DUPFD from 0. Each is put in place by the link.
+  // One call each of the system on a descriptor, for the calls defined in
+  // this header, which needs no system header so: close; read, again when a
+  // signal interrupts it; write; lseek from the start or the current place;
+  // fcntl F_DUPFD from 0 (made with syscall(2) on 64-bit Linux, through the
+  // C library's function elsewhere, as are the others). Each is put in place
+  // by the link.
   static int closeDescriptor(int fd);
   static std::ptrdiff_t readDescriptor(int fd, void* buffer, std::uint32_t count);
   static std::ptrdiff_t writeDescriptor(int fd, const void* buffer, std::uint32_t count);
