@@ -88,21 +88,21 @@ void* SmallBlocks::cut(std::size_t size) noexcept {
     // The first room kept that holds the block, else a new chunk.
     Spare** room = &spares_;
     while (*room != nullptr && (*room)->size - kChunkHead < size) room = &(*room)->next;
+    void* raw;
+    std::size_t bytes;
     if (Spare* const spare = *room) {
       *room = spare->next;
-      const std::size_t bytes = spare->size;
+      bytes = spare->size;
       spareRoom_ -= bytes;
-      void* const raw = spare;
-      chunks_ = new (raw) Chunk{chunks_};
-      cursor_ = static_cast<std::byte*>(raw) + kChunkHead;
-      left_ = bytes - kChunkHead;
+      raw = spare;
     } else {
-      void* const raw = std::malloc(kChunkSize);
+      raw = std::malloc(kChunkSize);
       if (raw == nullptr) return nullptr;
-      chunks_ = new (raw) Chunk{chunks_};
-      cursor_ = static_cast<std::byte*>(raw) + kChunkHead;
-      left_ = kChunkSize - kChunkHead;
+      bytes = kChunkSize;
     }
+    chunks_ = new (raw) Chunk{chunks_};
+    cursor_ = static_cast<std::byte*>(raw) + kChunkHead;
+    left_ = bytes - kChunkHead;
   }
   std::byte* const block = cursor_;
   cursor_ += size;
